@@ -1,0 +1,41 @@
+# Test helpers shared by every tests/ folder.
+#
+# amp_add_gtest(NAME SOURCES ... LIBS ...)
+#   A GoogleTest executable whose cases are registered with CTest one by one.
+#
+# amp_add_net_test(NAME COMMAND ...)
+#   A test that binds the protocol's fixed ports. It runs inside its own network namespace
+#   (so tests can run side by side) where the machine allows one, and otherwise holds a
+#   resource lock so that such tests run one at a time.
+
+execute_process(COMMAND unshare -n true RESULT_VARIABLE _amp_unshare_rc
+                OUTPUT_QUIET ERROR_QUIET)
+if(_amp_unshare_rc EQUAL 0)
+  set(AMP_HAVE_NETNS ON CACHE INTERNAL "network namespaces usable")
+else()
+  set(AMP_HAVE_NETNS OFF CACHE INTERNAL "network namespaces usable")
+endif()
+
+function(amp_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+function(amp_add_net_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  if(AMP_HAVE_NETNS)
+    add_test(NAME ${name}
+             COMMAND ${PROJECT_SOURCE_DIR}/scripts/in-netns.sh ${ARG_COMMAND})
+  else()
+    add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK amp_fixed_ports)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
