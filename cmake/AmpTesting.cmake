@@ -39,3 +39,14 @@ function(amp_add_net_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# amp_add_benchmark(NAME SOURCES ... LIBS ...)
+#   A Google Benchmark executable (not a test: run it by hand or from bench/ scripts).
+function(amp_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT AMP_BUILD_BENCH OR NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()
