@@ -9,7 +9,9 @@ namespace amp {
 
 namespace {
 
-[[maybe_unused]] bool isSlot(int index) { return index >= 0 && index < AmpRegistry::kSlots; }
+[[maybe_unused]] bool isSlot(int index) {
+    return index >= 0 && index < AmpRegistry::kSlots;
+}
 
 } // namespace
 
@@ -54,8 +56,8 @@ const MemoryBank& AmpRegistry::bank(int slot) const {
 }
 
 std::span<std::uint8_t, AmpRegistry::kBankStorageSize> AmpRegistry::bankBytes() {
-    return std::span<std::uint8_t, kBankStorageSize>(reinterpret_cast<std::uint8_t*>(banks_->data()),
-                                                     kBankStorageSize);
+    return std::span<std::uint8_t, kBankStorageSize>(
+        reinterpret_cast<std::uint8_t*>(banks_->data()), kBankStorageSize);
 }
 
 // A current memory beyond the bank would come only from a bad reply; memory 0 is read instead
@@ -69,7 +71,9 @@ const MemoryImage& AmpRegistry::currentRecord(int slot) const {
     return record(slot, m < MemoryBank::kRecords ? m : 0);
 }
 
-void AmpRegistry::setCount(int count) { count_ = std::clamp(count, 0, kSlots); }
+void AmpRegistry::setCount(int count) {
+    count_ = std::clamp(count, 0, kSlots);
+}
 
 void AmpRegistry::setSelected(int index) {
     assert(isSlot(index));

@@ -28,7 +28,8 @@ std::uint8_t defaultModelIndex(int index) {
 
 StatusBytes defaultStatusBytes() {
     StatusBytes s{};
-    for (std::size_t k = 0; k < 4; ++k) putU32(s, 4 * k, std::bit_cast<std::uint32_t>(kNoSignalDb));
+    for (std::size_t k = 0; k < 4; ++k)
+        putU32(s, 4 * k, std::bit_cast<std::uint32_t>(kNoSignalDb));
     s[kStandby] = 1;
     s[kAmplifierIndex] = kIgnoreIndex;
     return s;
@@ -51,7 +52,9 @@ void AmpSlot::setModelFromIdentityCode(std::uint8_t code) {
     if (const auto model = modelIndexForCode(code)) modelIndex = *model;
 }
 
-std::string AmpSlot::serialNumber() const { return serialFromMac(macAddress); }
+std::string AmpSlot::serialNumber() const {
+    return serialFromMac(macAddress);
+}
 
 std::string serialFromMac(std::string_view mac) {
     if (mac.size() <= kSerialStart) return {};

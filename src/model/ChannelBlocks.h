@@ -13,7 +13,9 @@ namespace amp {
 
 inline constexpr int kChannels = 4;
 
-constexpr bool isChannel(int c) { return c >= 0 && c < kChannels; }
+constexpr bool isChannel(int c) {
+    return c >= 0 && c < kChannels;
+}
 
 inline InputEqBlock inputEq(MemoryImage& m, int input) {
     assert(isChannel(input));

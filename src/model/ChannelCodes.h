@@ -20,15 +20,19 @@ enum class BandType : std::uint8_t {
     AllPass = 8,
 };
 inline constexpr std::array<std::string_view, 9> kBandTypeTexts{
-    "Bypass", "PEQ", "Low Shelv", "High Shelv", "Low Pass", "High Pass", "Band Pass", "Notch",
-    "All Pass"};
+    "Bypass",    "PEQ",       "Low Shelv", "High Shelv", "Low Pass",
+    "High Pass", "Band Pass", "Notch",     "All Pass"};
 
 // Which band types take the gain and the Q into account (shelves have a fixed slope).
-constexpr bool bandUsesGain(std::uint8_t type) { return type >= 1 && type <= 3; }
-constexpr bool bandUsesQ(std::uint8_t type) { return type == 1 || (type >= 4 && type <= 8); }
+constexpr bool bandUsesGain(std::uint8_t type) {
+    return type >= 1 && type <= 3;
+}
+constexpr bool bandUsesQ(std::uint8_t type) {
+    return type == 1 || (type >= 4 && type <= 8);
+}
 
-inline constexpr std::array<std::string_view, 3> kFilterTypeTexts{"Butterworth",
-                                                                  "Linkwitz-Riley", "Bessel"};
+inline constexpr std::array<std::string_view, 3> kFilterTypeTexts{"Butterworth", "Linkwitz-Riley",
+                                                                  "Bessel"};
 inline constexpr std::array<std::string_view, 5> kFilterSlopeTexts{"6dB", "12dB", "18dB", "24dB",
                                                                    "48dB"};
 inline constexpr std::array<std::string_view, 5> kImpedanceTexts{"4 Ohm", "6 Ohm", "8 Ohm",

@@ -19,7 +19,7 @@ constexpr std::array<std::uint16_t, kEqBands> kBandFrequencies{50,   100,  250, 
 constexpr std::uint16_t kBandQ = 70;
 constexpr std::array<std::uint16_t, kDynEqBands> kDynEqFrequencies{500, 1000, 4000};
 constexpr std::uint16_t kDynEqQ = 500;
-constexpr std::int16_t kDynEqThreshold = 10;   // 22.0 dBu
+constexpr std::int16_t kDynEqThreshold = 10;    // 22.0 dBu
 constexpr std::int16_t kLimiterThreshold = -98; // 11.2 dBu
 constexpr std::int16_t kLimiterAttack = 300;    // 30.0 ms
 constexpr std::int16_t kLimiterRelease = 3000;  // 300.0 ms
@@ -33,8 +33,8 @@ constexpr std::uint8_t kSpareBeforeLimiterEnable = 30;
 
 void writeDefaultBands(std::span<std::uint8_t> eq) {
     for (int i = 0; i < kEqBands; ++i) {
-        EqBand band(std::span<std::uint8_t, EqBand::kSize>(eq.data() + EqBand::kSize * i,
-                                                           EqBand::kSize));
+        EqBand band(
+            std::span<std::uint8_t, EqBand::kSize>(eq.data() + EqBand::kSize * i, EqBand::kSize));
         band.setGain(0);
         band.setFrequency(kBandFrequencies[static_cast<std::size_t>(i)]);
         band.setQ(kBandQ);
@@ -103,7 +103,8 @@ void buildDefaultRecord(MemoryImage& record) {
     }
     record.setEarthLift(false);
     record.setName(kDefaultText);
-    for (int o = 0; o < kChannels; ++o) writeOutputNames(record, o);
+    for (int o = 0; o < kChannels; ++o)
+        writeOutputNames(record, o);
 }
 
 MemoryImage defaultRecord() {

@@ -22,10 +22,14 @@ constexpr double kHalfFeetPerSample = 0.011722166666;
 
 double twiceSamplesPer(DelayUnit unit) {
     switch (unit) {
-    case DelayUnit::Milliseconds: return kTwiceSamplesPerMs;
-    case DelayUnit::Meters: return kTwiceSamplesPerMeter;
-    case DelayUnit::Feet: return kTwiceSamplesPerFoot;
-    case DelayUnit::Samples: break;
+    case DelayUnit::Milliseconds:
+        return kTwiceSamplesPerMs;
+    case DelayUnit::Meters:
+        return kTwiceSamplesPerMeter;
+    case DelayUnit::Feet:
+        return kTwiceSamplesPerFoot;
+    case DelayUnit::Samples:
+        break;
     }
     return 0.0; // not used: samples are taken as typed
 }
@@ -52,7 +56,8 @@ std::string delayText(std::uint32_t samples, DelayUnit unit, char decimalSeparat
         return formatNumber(s * kHalfMetersPerSample * 2, "##0.0##", decimalSeparator);
     case DelayUnit::Feet:
         return formatNumber(s * kHalfFeetPerSample * 2, "##0.0##", decimalSeparator);
-    case DelayUnit::Samples: break;
+    case DelayUnit::Samples:
+        break;
     }
     return formatNumber(s, "#####0", decimalSeparator);
 }

@@ -10,8 +10,7 @@
 
 namespace amp {
 
-template <typename Byte>
-class BasicDynEqBand {
+template <typename Byte> class BasicDynEqBand {
 public:
     static constexpr std::size_t kSize = 12;
     static constexpr std::size_t kHighLevel = 0;     // s16, tenths of dB
@@ -30,7 +29,9 @@ public:
     std::uint16_t frequency() const { return getU16(b_, kFrequency); }
     std::uint16_t q() const { return getU16(b_, kQ); }
 
-    void setHighLevel(std::int16_t v) requires(!std::is_const_v<Byte>) { putS16(b_, kHighLevel, v); }
+    void setHighLevel(std::int16_t v) requires(!std::is_const_v<Byte>) {
+        putS16(b_, kHighLevel, v);
+    }
     void setLowLevel(std::int16_t v) requires(!std::is_const_v<Byte>) { putS16(b_, kLowLevel, v); }
     void setHighThreshold(std::int16_t v) requires(!std::is_const_v<Byte>) {
         putS16(b_, kHighThreshold, v);
@@ -41,7 +42,9 @@ public:
     void setFrequency(std::uint16_t hz) requires(!std::is_const_v<Byte>) {
         putU16(b_, kFrequency, hz);
     }
-    void setQ(std::uint16_t hundredths) requires(!std::is_const_v<Byte>) { putU16(b_, kQ, hundredths); }
+    void setQ(std::uint16_t hundredths) requires(!std::is_const_v<Byte>) {
+        putU16(b_, kQ, hundredths);
+    }
 
     std::span<Byte, kSize> bytes() const { return b_; }
 

@@ -31,13 +31,19 @@ inline constexpr double kThresholdOffsetDbu = 21.0;
 double truncateScaled(double scaled);
 
 // Stored values; results beyond the field's width are held at the nearest end.
-std::int16_t encodeTenths(double value);   // gains, levels, attack, release
-std::int16_t encodeThreshold(double dbu);  // (dBu - 21) x 10
-std::uint16_t encodeQ(double q);           // q x 100
+std::int16_t encodeTenths(double value);  // gains, levels, attack, release
+std::int16_t encodeThreshold(double dbu); // (dBu - 21) x 10
+std::uint16_t encodeQ(double q);          // q x 100
 
 // Shown values.
-constexpr double tenthsValue(std::int16_t stored) { return stored * 0.1; }
-constexpr double thresholdDbu(std::int16_t stored) { return stored * 0.1 + kThresholdOffsetDbu; }
-constexpr double qValue(std::uint16_t stored) { return stored * 0.01; }
+constexpr double tenthsValue(std::int16_t stored) {
+    return stored * 0.1;
+}
+constexpr double thresholdDbu(std::int16_t stored) {
+    return stored * 0.1 + kThresholdOffsetDbu;
+}
+constexpr double qValue(std::uint16_t stored) {
+    return stored * 0.01;
+}
 
 } // namespace amp

@@ -10,8 +10,7 @@
 
 namespace amp {
 
-template <typename Byte>
-class BasicEqBand {
+template <typename Byte> class BasicEqBand {
 public:
     static constexpr std::size_t kSize = 8;
     static constexpr std::size_t kGain = 0;      // s16, tenths of dB
@@ -35,7 +34,9 @@ public:
     void setFrequency(std::uint16_t hz) requires(!std::is_const_v<Byte>) {
         putU16(b_, kFrequency, hz);
     }
-    void setQ(std::uint16_t hundredths) requires(!std::is_const_v<Byte>) { putU16(b_, kQ, hundredths); }
+    void setQ(std::uint16_t hundredths) requires(!std::is_const_v<Byte>) {
+        putU16(b_, kQ, hundredths);
+    }
     void setType(std::uint8_t code) requires(!std::is_const_v<Byte>) { b_[kType] = code; }
     void setBypass(bool on) requires(!std::is_const_v<Byte>) { b_[kBypass] = on ? 1 : 0; }
 

@@ -10,8 +10,7 @@
 
 namespace amp {
 
-template <typename Byte>
-class BasicInputDelayEntry {
+template <typename Byte> class BasicInputDelayEntry {
 public:
     static constexpr std::size_t kSize = 6;
     static constexpr std::size_t kDelay = 0; // u32, samples at 48 kHz

@@ -11,8 +11,7 @@
 
 namespace amp {
 
-template <typename Byte>
-class BasicInputEqBlock {
+template <typename Byte> class BasicInputEqBlock {
 public:
     static constexpr std::size_t kSize = 64;
 
@@ -20,8 +19,8 @@ public:
 
     BasicEqBand<Byte> band(int i) const {
         assert(i >= 0 && i < kEqBands);
-        return BasicEqBand<Byte>(
-            std::span<Byte, 8>(b_.data() + BasicEqBand<Byte>::kSize * static_cast<std::size_t>(i), 8));
+        return BasicEqBand<Byte>(std::span<Byte, 8>(
+            b_.data() + BasicEqBand<Byte>::kSize * static_cast<std::size_t>(i), 8));
     }
     // The input's PEQ bypass is byte 7 of band 0, so copying band 0 carries it along.
     bool bypass() const { return band(0).bypass(); }

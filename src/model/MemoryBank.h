@@ -31,7 +31,8 @@ struct MemoryBank {
 
     // The bank as bytes: memory m starts at m x 1024.
     std::span<std::uint8_t, kSize> bytes() {
-        return std::span<std::uint8_t, kSize>(reinterpret_cast<std::uint8_t*>(records.data()), kSize);
+        return std::span<std::uint8_t, kSize>(reinterpret_cast<std::uint8_t*>(records.data()),
+                                              kSize);
     }
     std::span<const std::uint8_t, kSize> bytes() const {
         return std::span<const std::uint8_t, kSize>(

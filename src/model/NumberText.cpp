@@ -9,12 +9,16 @@ namespace amp {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view trimBlanks(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -46,7 +50,8 @@ std::optional<std::string> normalizeDecimal(std::string_view s, char sep) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) out += s[i++];
         const std::size_t firstExpDigit = i;
-        while (i < s.size() && isDigit(s[i])) out += s[i++];
+        while (i < s.size() && isDigit(s[i]))
+            out += s[i++];
         if (i == firstExpDigit) return std::nullopt;
     }
     if (i != s.size()) return std::nullopt;
@@ -106,10 +111,10 @@ std::string formatNumber(double value, std::string_view pattern, char decimalSep
         digits.insert(0, static_cast<std::size_t>(p.maxDecimals) + 1 - digits.size(), '0');
     std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(p.maxDecimals));
     std::string frac = digits.substr(whole.size());
-    while (static_cast<int>(frac.size()) > p.minDecimals && frac.back() == '0') frac.pop_back();
+    while (static_cast<int>(frac.size()) > p.minDecimals && frac.back() == '0')
+        frac.pop_back();
     // Leading zeros are significant only as far as the pattern asks for them.
-    const std::size_t firstSignificant =
-        std::min(whole.find_first_not_of('0'), whole.size());
+    const std::size_t firstSignificant = std::min(whole.find_first_not_of('0'), whole.size());
     const std::size_t keep =
         std::max(whole.size() - firstSignificant, static_cast<std::size_t>(p.minIntegerDigits));
     whole = whole.size() >= keep ? whole.substr(whole.size() - keep)

@@ -19,29 +19,28 @@
 
 namespace amp {
 
-template <typename Byte>
-class BasicOutputChannelBlock {
+template <typename Byte> class BasicOutputChannelBlock {
 public:
     static constexpr std::size_t kSize = 150;
-    static constexpr std::size_t kDelay = 0;          // u32, samples at 48 kHz
-    static constexpr std::size_t kDelayFlag = 4;      // never edited; sent with the delay
-    static constexpr std::size_t kLevel = 6;          // s16, tenths of dB
-    static constexpr std::size_t kPolarity = 8;       // flag byte, 1 = inverted
+    static constexpr std::size_t kDelay = 0;     // u32, samples at 48 kHz
+    static constexpr std::size_t kDelayFlag = 4; // never edited; sent with the delay
+    static constexpr std::size_t kLevel = 6;     // s16, tenths of dB
+    static constexpr std::size_t kPolarity = 8;  // flag byte, 1 = inverted
     static constexpr std::size_t kSpareAfterPolarity = 9;
-    static constexpr std::size_t kLowPass = 10;       // crossover filter fields, see below
+    static constexpr std::size_t kLowPass = 10; // crossover filter fields, see below
     static constexpr std::size_t kHighPass = 16;
     static constexpr std::size_t kFilterFrequency = 0; // within a filter: u16 Hz
     static constexpr std::size_t kFilterType = 2;
     static constexpr std::size_t kFilterSlope = 3;
     static constexpr std::size_t kFilterEnable = 4;
-    static constexpr std::size_t kEq = 22;            // eight EqBands
+    static constexpr std::size_t kEq = 22; // eight EqBands
     static constexpr std::size_t kLimiterThreshold = 86;
     static constexpr std::size_t kLimiterAttack = 88;
     static constexpr std::size_t kLimiterRelease = 90;
     static constexpr std::size_t kSpareBeforeLimiterEnable = 92;
     static constexpr std::size_t kLimiterEnable = 93;
-    static constexpr std::size_t kDynEq = 94;         // three DynEqBands
-    static constexpr std::size_t kPresetName = 130;   // 16 bytes of 8-bit text
+    static constexpr std::size_t kDynEq = 94;       // three DynEqBands
+    static constexpr std::size_t kPresetName = 130; // 16 bytes of 8-bit text
     static constexpr std::size_t kPresetNameSize = 16;
     static constexpr std::size_t kImpedance = 146;
     static constexpr std::size_t kPresetLock = 147;
@@ -59,7 +58,9 @@ public:
     }
     std::uint8_t filterType(CrossoverFilter f) const { return b_[filter(f) + kFilterType]; }
     std::uint8_t filterSlope(CrossoverFilter f) const { return b_[filter(f) + kFilterSlope]; }
-    bool filterEnabled(CrossoverFilter f) const { return b_[filter(f) + kFilterEnable] == kEnableOn; }
+    bool filterEnabled(CrossoverFilter f) const {
+        return b_[filter(f) + kFilterEnable] == kEnableOn;
+    }
 
     BasicEqBand<Byte> band(int i) const {
         assert(i >= 0 && i < kEqBands);
@@ -96,7 +97,9 @@ public:
     void setLevel(std::int16_t tenthsDb) requires(!std::is_const_v<Byte>) {
         putS16(b_, kLevel, tenthsDb);
     }
-    void setPolarityInverted(bool on) requires(!std::is_const_v<Byte>) { b_[kPolarity] = on ? 1 : 0; }
+    void setPolarityInverted(bool on) requires(!std::is_const_v<Byte>) {
+        b_[kPolarity] = on ? 1 : 0;
+    }
     void setFilterFrequency(CrossoverFilter f, std::uint16_t hz) requires(!std::is_const_v<Byte>) {
         putU16(b_, filter(f) + kFilterFrequency, hz);
     }
@@ -128,7 +131,9 @@ public:
         writeField(b_.subspan(kPresetName, kPresetNameSize), text8);
     }
     void setImpedance(std::uint8_t code) requires(!std::is_const_v<Byte>) { b_[kImpedance] = code; }
-    void setPresetLockMarker(std::uint8_t v) requires(!std::is_const_v<Byte>) { b_[kPresetLock] = v; }
+    void setPresetLockMarker(std::uint8_t v) requires(!std::is_const_v<Byte>) {
+        b_[kPresetLock] = v;
+    }
 
     std::span<Byte, kSize> bytes() const { return b_; }
 

@@ -29,8 +29,7 @@ void copyTo(FrameBuffer frame, std::size_t at, std::span<const std::uint8_t> fro
 }
 
 // Band fields up to and including the type; the bypass comes from band 0 of the channel.
-template <typename Block>
-void writeBand(FrameBuffer frame, const Block& block, int band) {
+template <typename Block> void writeBand(FrameBuffer frame, const Block& block, int band) {
     assert(band >= 0 && band < kEqBands);
     frame[kPayload] = static_cast<std::uint8_t>(band);
     copyTo(frame, kPayload + 1, block.band(band).bytes().first(ConstEqBand::kBypass));
@@ -46,9 +45,12 @@ void writePowerLimiter(FrameBuffer frame, ParameterCode code, LimiterValue value
 
 std::size_t limiterOffset(LimiterValue value) {
     switch (value) {
-    case LimiterValue::Threshold: break;
-    case LimiterValue::Attack: return ConstOutputChannelBlock::kLimiterAttack;
-    case LimiterValue::Release: return ConstOutputChannelBlock::kLimiterRelease;
+    case LimiterValue::Threshold:
+        break;
+    case LimiterValue::Attack:
+        return ConstOutputChannelBlock::kLimiterAttack;
+    case LimiterValue::Release:
+        return ConstOutputChannelBlock::kLimiterRelease;
     }
     return ConstOutputChannelBlock::kLimiterThreshold;
 }
@@ -80,7 +82,8 @@ void buildSetOutputDelay(FrameBuffer frame, const MemoryImage& record, int outpu
 
 void buildSetInputDelay(FrameBuffer frame, const MemoryImage& record, int input) {
     writeHead(frame, ParameterCode::SetInputDelay, input);
-    copyTo(frame, kPayload, inputDelay(record, input).bytes().first(ConstInputDelayEntry::kFlag + 1));
+    copyTo(frame, kPayload,
+           inputDelay(record, input).bytes().first(ConstInputDelayEntry::kFlag + 1));
 }
 
 void buildSetCrossover(FrameBuffer frame, const MemoryImage& record, int output,
@@ -88,7 +91,8 @@ void buildSetCrossover(FrameBuffer frame, const MemoryImage& record, int output,
     using Block = ConstOutputChannelBlock;
     writeHead(frame, ParameterCode::SetCrossover, output);
     frame[kPayload] = static_cast<std::uint8_t>(filter);
-    const std::size_t base = filter == CrossoverFilter::HighPass ? Block::kHighPass : Block::kLowPass;
+    const std::size_t base =
+        filter == CrossoverFilter::HighPass ? Block::kHighPass : Block::kLowPass;
     copyTo(frame, kPayload + 1,
            outputChannel(record, output).bytes().subspan(base, Block::kFilterEnable + 1));
 }

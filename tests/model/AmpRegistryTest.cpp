@@ -1,11 +1,11 @@
-#include "AmpModel.h"
 #include "AmpRegistry.h"
+
+#include "AmpModel.h"
 #include "DefaultRecord.h"
 #include "HexBytes.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace amp {
 namespace {
@@ -67,8 +67,8 @@ TEST(AmpRegistry, ResetGivesEverySlotAndTheRegistryTheirDefaults) {
     EXPECT_EQ(d.deviceName, "Amplifier 32");
     EXPECT_EQ(d.firmwareText, "2,2");
     EXPECT_EQ(d.manufactureDate, "--/--/----");
-    for (const auto* rev : {&d.auxPsuRevision, &d.mainPsuRevision, &d.amplifierRevision,
-                            &d.dspRevision})
+    for (const auto* rev :
+         {&d.auxPsuRevision, &d.mainPsuRevision, &d.amplifierRevision, &d.dspRevision})
         EXPECT_EQ(*rev, "--");
     EXPECT_EQ(d.currentMemory, 0);
     EXPECT_TRUE(d.present);
@@ -123,7 +123,8 @@ TEST(AmpModel, IdentityCodeSetsTheModelAndAnUnknownCodeKeepsIt) {
         std::uint8_t code;
         std::uint8_t after;
     };
-    for (const Case c : {Case{1, 7, 0}, Case{0, 6, 1}, Case{0, 5, 2}, Case{1, 9, 1}, Case{2, 0, 2}}) {
+    for (const Case c :
+         {Case{1, 7, 0}, Case{0, 6, 1}, Case{0, 5, 2}, Case{1, 9, 1}, Case{2, 0, 2}}) {
         SCOPED_TRACE(int(c.code));
         AmpSlot s;
         s.modelIndex = c.before;

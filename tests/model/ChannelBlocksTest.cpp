@@ -1,9 +1,9 @@
 #include "ChannelBlocks.h"
+
 #include "HexBytes.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace amp {
 namespace {
@@ -69,8 +69,10 @@ TEST(OutputChannelBlock, SettersWriteTheirFieldsAndLeaveSpareBytes) {
     const auto block = m.outputBlock(3);
     EXPECT_TRUE(std::equal(block.begin(), block.end(), expected.begin()));
     // Nothing outside the block moved.
-    EXPECT_TRUE(std::all_of(m.bytes.begin(), m.bytes.begin() + 770, [](auto b) { return b == 0xAA; }));
-    EXPECT_TRUE(std::all_of(m.bytes.begin() + 920, m.bytes.end(), [](auto b) { return b == 0xAA; }));
+    EXPECT_TRUE(
+        std::all_of(m.bytes.begin(), m.bytes.begin() + 770, [](auto b) { return b == 0xAA; }));
+    EXPECT_TRUE(
+        std::all_of(m.bytes.begin() + 920, m.bytes.end(), [](auto b) { return b == 0xAA; }));
 
     EXPECT_EQ(out.presetName(), "Top 12");
     EXPECT_TRUE(out.presetLocked());
@@ -96,8 +98,8 @@ TEST(InputChannel, SettersWriteTheirFieldsAndLeaveSpareBytes) {
                            hex("10 FF 0A 00 46 00 05 01").begin()));
     EXPECT_TRUE(std::equal(m.bytes.begin() + 160, m.bytes.begin() + 168,
                            hex("96 00 AA AA AA AA AA AA").begin()));
-    EXPECT_TRUE(std::equal(m.bytes.begin() + 308, m.bytes.begin() + 314,
-                           hex("50 2E 00 00 03 AA").begin()));
+    EXPECT_TRUE(
+        std::equal(m.bytes.begin() + 308, m.bytes.begin() + 314, hex("50 2E 00 00 03 AA").begin()));
     EXPECT_EQ(m.bytes[103], 0xAA);
     EXPECT_EQ(m.bytes[168], 0xAA);
     EXPECT_EQ(m.bytes[307], 0xAA);

@@ -1,11 +1,11 @@
-#include "ChannelBlocks.h"
 #include "DefaultRecord.h"
+
+#include "ChannelBlocks.h"
 #include "Encoding.h"
 #include "HexBytes.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace amp {
 namespace {
@@ -39,9 +39,9 @@ std::vector<std::uint8_t> defaultOutputBlock() {
                  "14 00 00 01 03 00" // high-pass 20 Hz, Butterworth, 12 dB, off
     );
     append(b, defaultBands());
-    append(b, hex("9E FF 2C 01 B8 0B 1E 01")); // limiter -98, 300, 3000, spare 30, on
-    append(b, hex("00 00 00 00 0A 00 0A 00 F4 01 F4 01"   // dynamic EQ 500 Hz
-                  "00 00 00 00 0A 00 0A 00 E8 03 F4 01"   // 1000 Hz
+    append(b, hex("9E FF 2C 01 B8 0B 1E 01"));             // limiter -98, 300, 3000, spare 30, on
+    append(b, hex("00 00 00 00 0A 00 0A 00 F4 01 F4 01"    // dynamic EQ 500 Hz
+                  "00 00 00 00 0A 00 0A 00 E8 03 F4 01"    // 1000 Hz
                   "00 00 00 00 0A 00 0A 00 A0 0F F4 01")); // 4000 Hz, Q 5.00, 22.0 dBu
     append(b, defaultText16());
     append(b, hex("00 40 00 00")); // 4 Ohm, unlocked, dynamic EQ not bypassed, spare
@@ -52,10 +52,14 @@ MemoryImage handWrittenDefault() {
     auto r = hex("BA AB 21 84 00 00 00 00");
     append(r, defaultText16());
     append(r, std::vector<std::uint8_t>(16, 0));
-    for (int i = 0; i < 4; ++i) append(r, defaultBands());
-    for (int i = 0; i < 4; ++i) append(r, hex("00 00 00 00 03 00"));
-    for (int o = 0; o < 4; ++o) append(r, defaultOutputBlock());
-    for (int o = 0; o < 4; ++o) append(r, defaultText16());
+    for (int i = 0; i < 4; ++i)
+        append(r, defaultBands());
+    for (int i = 0; i < 4; ++i)
+        append(r, hex("00 00 00 00 03 00"));
+    for (int o = 0; o < 4; ++o)
+        append(r, defaultOutputBlock());
+    for (int o = 0; o < 4; ++o)
+        append(r, defaultText16());
     append(r, std::vector<std::uint8_t>(8 + 32, 0)); // input levels, reserved
     EXPECT_EQ(r.size(), MemoryImage::kSize);
     MemoryImage m;
@@ -138,7 +142,8 @@ TEST(DefaultRecord, FillPutsTheDefaultInEveryMemoryOfEveryBank) {
     fillWithDefaults(banks);
     const MemoryImage expected = handWrittenDefault();
     for (const MemoryBank& bank : banks)
-        for (const MemoryImage& record : bank.records) ASSERT_EQ(record, expected);
+        for (const MemoryImage& record : bank.records)
+            ASSERT_EQ(record, expected);
 }
 
 } // namespace

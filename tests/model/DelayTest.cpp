@@ -1,4 +1,5 @@
 #include "Delay.h"
+
 #include "Entry.h"
 
 #include <gtest/gtest.h>

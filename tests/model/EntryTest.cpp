@@ -1,8 +1,8 @@
 #include "Entry.h"
+
 #include "NumberText.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace amp {
@@ -42,8 +42,8 @@ TEST(Entry, TenthsFieldsCheckTheRangeOnTheTypedNumberThenTruncate) {
 }
 
 TEST(Entry, TextThatIsNoNumberFails) {
-    for (const char* t : {"", " ", "abc", "1.5", "1,5,0", "5dB", "--5", "1e", "e5", "inf", "nan",
-                          "1e999"}) {
+    for (const char* t :
+         {"", " ", "abc", "1.5", "1,5,0", "5dB", "--5", "1e", "e5", "inf", "nan", "1e999"}) {
         SCOPED_TRACE(t);
         EXPECT_FALSE(parseDecimal(t, ',')) << t;
     }
@@ -55,8 +55,8 @@ TEST(Entry, ThresholdIsStoredAsTenthsAbove21Dbu) {
         const char* text;
         std::optional<std::int16_t> stored;
     };
-    for (const Case c : {Case{"-80.0", -1010}, Case{"22.0", 10}, Case{"11.2", -98},
-                         Case{"21", 0}, Case{"15.3", -57}, Case{"0", -210}, Case{"22.1", std::nullopt},
+    for (const Case c : {Case{"-80.0", -1010}, Case{"22.0", 10}, Case{"11.2", -98}, Case{"21", 0},
+                         Case{"15.3", -57}, Case{"0", -210}, Case{"22.1", std::nullopt},
                          Case{"-80.1", std::nullopt}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseThresholdEntry(c.text, '.'), c.stored);
@@ -70,9 +70,9 @@ TEST(Entry, QIsStoredInHundredths) {
     };
     // 0.29 x 100 and 0.57 x 100 fall just short of 29 and 57 in binary; they store what was
     // typed, as does 15.3 dBu above ((15.3 - 21) x 10 is -56.99999999999999).
-    for (const Case c : {Case{"0,7", 70}, Case{"0,29", 29}, Case{"0,57", 57}, Case{"20", 2000},
-                         Case{"0,01", 1}, Case{"0,005", std::nullopt},
-                         Case{"20,01", std::nullopt}}) {
+    for (const Case c :
+         {Case{"0,7", 70}, Case{"0,29", 29}, Case{"0,57", 57}, Case{"20", 2000}, Case{"0,01", 1},
+          Case{"0,005", std::nullopt}, Case{"20,01", std::nullopt}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseQEntry(c.text, ','), c.stored);
     }
@@ -84,11 +84,11 @@ TEST(Entry, FrequencyIsAPlainIntegerWithinTheRange) {
         std::optional<std::uint16_t> stored;
     };
     // 65546 would be 10 in 16 bits; it is refused as the out-of-range number it is.
-    for (const Case c : {Case{"10", 10}, Case{"24000", 24000}, Case{"+440", 440},
-                         Case{"9", std::nullopt}, Case{"24001", std::nullopt},
-                         Case{"65546", std::nullopt}, Case{"-65526", std::nullopt},
-                         Case{"99999999999999999999", std::nullopt}, Case{"1000.0", std::nullopt},
-                         Case{"", std::nullopt}, Case{"-", std::nullopt}}) {
+    for (const Case c :
+         {Case{"10", 10}, Case{"24000", 24000}, Case{"+440", 440}, Case{"9", std::nullopt},
+          Case{"24001", std::nullopt}, Case{"65546", std::nullopt}, Case{"-65526", std::nullopt},
+          Case{"99999999999999999999", std::nullopt}, Case{"1000.0", std::nullopt},
+          Case{"", std::nullopt}, Case{"-", std::nullopt}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseFrequencyEntry(c.text), c.stored);
     }

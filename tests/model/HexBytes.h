@@ -15,7 +15,8 @@ inline std::vector<std::uint8_t> hex(std::string_view text) {
             ++i;
             continue;
         }
-        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
+        out.push_back(
+            static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
         i += 2;
     }
     return out;

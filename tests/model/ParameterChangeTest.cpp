@@ -1,10 +1,10 @@
-#include "HexBytes.h"
 #include "ParameterChange.h"
 
-#include <gtest/gtest.h>
+#include "HexBytes.h"
 
 #include <array>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace amp {
 namespace {
@@ -18,8 +18,8 @@ MemoryImage sampleRecord() {
         const auto b = hex(bytes);
         std::copy(b.begin(), b.end(), m.bytes.begin() + static_cast<std::ptrdiff_t>(at));
     };
-    poke(2, "21 43 00 80");             // routing word
-    poke(6, "01");                      // earth lift
+    poke(2, "21 43 00 80");               // routing word
+    poke(6, "01");                        // earth lift
     poke(984, "44 FD FB FF 00 00 88 FF"); // input levels -700, -5, 0, -120
     // Input 1: band 0 bypass set, band 7 = +15.0 dB, 24000 Hz, Q 0.01, all-pass.
     poke(104 + 7, "01");
@@ -27,12 +27,12 @@ MemoryImage sampleRecord() {
     poke(302, "50 2E 00 00 03 55"); // delay 11856, flag 3, spare
     // Output 2 (block at 620).
     poke(620, "A0 05 00 00 03 77 | 85 FF 01 77"); // delay 1440, flag, spare, level -12.3, inverted
-    poke(630, "20 4E 02 04 01 77 | 50 00 01 03 03 77"); // low-pass, high-pass
-    poke(642 + 7, "01");                              // PEQ bypass
-    poke(642 + 24, "DD FF D2 04 8D 00 01 77");        // band 3
-    poke(706, "0E FC 01 00 10 27 77 03");             // limiter
+    poke(630, "20 4E 02 04 01 77 | 50 00 01 03 03 77");    // low-pass, high-pass
+    poke(642 + 7, "01");                                   // PEQ bypass
+    poke(642 + 24, "DD FF D2 04 8D 00 01 77");             // band 3
+    poke(706, "0E FC 01 00 10 27 77 03");                  // limiter
     poke(714 + 12, "78 00 44 FD 0A 00 0E FC E8 03 D0 07"); // dynamic EQ band 1
-    poke(766, "04 77 01");                                  // impedance, lock, dyn bypass
+    poke(766, "04 77 01");                                 // impedance, lock, dyn bypass
     return m;
 }
 
@@ -49,7 +49,8 @@ TEST(ParameterChange, FramesCarryTheRecordBytesAndLeaveTheRestOfTheBuffer) {
         {"SetOutputEqBand",
          [](FrameBuffer f, const MemoryImage& m) { buildSetOutputEqBand(f, m, 2, 3); },
          "04 00 07 04 02 | 03 DD FF D2 04 8D 00 01 | 01"},
-        {"SetOutputDelay", [](FrameBuffer f, const MemoryImage& m) { buildSetOutputDelay(f, m, 2); },
+        {"SetOutputDelay",
+         [](FrameBuffer f, const MemoryImage& m) { buildSetOutputDelay(f, m, 2); },
          "04 00 07 05 02 | A0 05 00 00 03"},
         {"SetCrossover high-pass",
          [](FrameBuffer f, const MemoryImage& m) {
@@ -62,15 +63,22 @@ TEST(ParameterChange, FramesCarryTheRecordBytesAndLeaveTheRestOfTheBuffer) {
          },
          "04 00 07 06 02 | 01 20 4E 02 04 01"},
         {"SetLimiter threshold",
-         [](FrameBuffer f, const MemoryImage& m) { buildSetLimiter(f, m, 2, LimiterValue::Threshold); },
+         [](FrameBuffer f, const MemoryImage& m) {
+             buildSetLimiter(f, m, 2, LimiterValue::Threshold);
+         },
          "04 00 07 07 02 | 00 0E FC 03"},
         {"SetLimiter attack",
-         [](FrameBuffer f, const MemoryImage& m) { buildSetLimiter(f, m, 2, LimiterValue::Attack); },
+         [](FrameBuffer f, const MemoryImage& m) {
+             buildSetLimiter(f, m, 2, LimiterValue::Attack);
+         },
          "04 00 07 07 02 | 05 01 00 03"},
         {"SetLimiter release",
-         [](FrameBuffer f, const MemoryImage& m) { buildSetLimiter(f, m, 2, LimiterValue::Release); },
+         [](FrameBuffer f, const MemoryImage& m) {
+             buildSetLimiter(f, m, 2, LimiterValue::Release);
+         },
          "04 00 07 07 02 | 06 10 27 03"},
-        {"SetOutputLevel", [](FrameBuffer f, const MemoryImage& m) { buildSetOutputLevel(f, m, 2); },
+        {"SetOutputLevel",
+         [](FrameBuffer f, const MemoryImage& m) { buildSetOutputLevel(f, m, 2); },
          "04 00 07 08 02 | 85 FF 01 01"},
         {"SetEarth", [](FrameBuffer f, const MemoryImage& m) { buildSetEarth(f, m); },
          "04 00 07 09 01"},
@@ -79,7 +87,8 @@ TEST(ParameterChange, FramesCarryTheRecordBytesAndLeaveTheRestOfTheBuffer) {
              buildSetPowerPeakLimiter(f, LimiterValue::Attack, 10);
          },
          "04 00 07 0A 00 | 05 0A 00"},
-        {"SetDynEqBypass", [](FrameBuffer f, const MemoryImage& m) { buildSetDynEqBypass(f, m, 2); },
+        {"SetDynEqBypass",
+         [](FrameBuffer f, const MemoryImage& m) { buildSetDynEqBypass(f, m, 2); },
          "04 00 07 0D 02 | 01"},
         {"SetInputEqBand",
          [](FrameBuffer f, const MemoryImage& m) { buildSetInputEqBand(f, m, 1, 7); },
@@ -113,8 +122,8 @@ TEST(ParameterChange, FramesCarryTheRecordBytesAndLeaveTheRestOfTheBuffer) {
 // The PEQ bypass rides in every band message of the channel, read from band 0.
 TEST(ParameterChange, EveryBandMessageCarriesTheBypassOfBandZero) {
     MemoryImage m;
-    m.bytes[320 + 22 + 7] = 1;          // output 0, band 0 byte 7
-    m.bytes[320 + 22 + 5 * 8 + 7] = 0;  // band 5's own byte 7 is spare
+    m.bytes[320 + 22 + 7] = 1;         // output 0, band 0 byte 7
+    m.bytes[320 + 22 + 5 * 8 + 7] = 0; // band 5's own byte 7 is spare
     std::array<std::uint8_t, 64> frame{};
     buildSetOutputEqBand(frame, m, 0, 5);
     EXPECT_EQ(frame[13], 1);
