@@ -1,19 +1,13 @@
 #include "AmpSlot.h"
 
 #include "AmpModel.h"
-#include "Bytes.h"
+#include "StatusRecord.h"
 
-#include <bit>
 #include <cstdio>
 
 namespace amp {
 
 namespace {
-
-constexpr float kNoSignalDb = -120.0f;
-constexpr std::size_t kStandby = 48;
-constexpr std::size_t kAmplifierIndex = 49;
-constexpr std::uint8_t kIgnoreIndex = 255;
 
 constexpr std::size_t kSerialStart = 9;
 constexpr std::size_t kSerialLength = 8;
@@ -26,14 +20,7 @@ std::uint8_t defaultModelIndex(int index) {
 
 } // namespace
 
-StatusBytes defaultStatusBytes() {
-    StatusBytes s{};
-    for (std::size_t k = 0; k < 4; ++k)
-        putU32(s, 4 * k, std::bit_cast<std::uint32_t>(kNoSignalDb));
-    s[kStandby] = 1;
-    s[kAmplifierIndex] = kIgnoreIndex;
-    return s;
-}
+StatusBytes defaultStatusBytes() { return StatusRecord::defaults().bytes; }
 
 AmpSlot AmpSlot::defaults(int index, std::string_view firmwareText) {
     const int n = index + 1;
