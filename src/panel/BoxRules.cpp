@@ -1,0 +1,67 @@
+#include "BoxRules.h"
+
+namespace amp {
+
+BoxPoint gridPosition(int index, bool sceneLoaded) {
+    const int firstRow = sceneLoaded ? 480 : 80;
+    return {20 + 330 * (index % 4), firstRow + 270 * (index / 4)};
+}
+
+BoxPoint boxPosition(int index, bool sceneLoaded, int sceneCount, BoxPoint scenePosition) {
+    if (sceneLoaded && index < sceneCount) return scenePosition;
+    return gridPosition(index, sceneLoaded);
+}
+
+std::uint32_t modelColour(std::uint8_t modelIndex) {
+    switch (modelIndex) {
+    case 1: return colour::Aqua;
+    case 2: return colour::Lime;
+    default: return colour::Gray;
+    }
+}
+
+bool channelShown(std::uint8_t modelIndex, int channel) {
+    return modelIndex == 0 || channel < 2;
+}
+
+int celsiusLabelX(std::uint8_t modelIndex) {
+    return modelIndex == 0 ? 212 : 140;
+}
+
+LightLook signalLook(float level) {
+    return truncateReading(level) >= -44 ? kSignalOn : kLightOff;
+}
+
+LightLook limiterLook(float value) {
+    return truncateReading(value) >= 2 ? kLimiterOn : kLightOff;
+}
+
+LightLook protectionLook(bool active) {
+    return active ? kProtectionOn : kLightOff;
+}
+
+std::optional<std::string> temperatureText(std::uint8_t value) {
+    if (value > 5 && value < 150) return std::to_string(value);
+    return std::nullopt;
+}
+
+BoxStatusLook boxStatusLook(const StatusRecord& status, bool demo) {
+    BoxStatusLook look;
+    for (int k = 0; k < 4; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        look.signal[i] = signalLook(status.signalLevel(k));
+        look.limiter[i] = limiterLook(status.limiterReduction(k));
+        look.protection[i] = protectionLook(status.protection(k));
+        const auto label = static_cast<std::size_t>(kTemperatureLabelOfSensor[i]);
+        look.temperature[label] =
+            demo ? std::optional<std::string>("--") : temperatureText(status.temperature(k));
+    }
+    look.standby = status.standby();
+    return look;
+}
+
+StandbyLook standbyLook(bool standby) {
+    return standby ? StandbyLook{colour::DimGray, "OFF"} : StandbyLook{colour::Green, "ON"};
+}
+
+} // namespace amp

@@ -1,0 +1,127 @@
+#pragma once
+// One amplifier box on the main window: the amplifier's identity, live status, current memory
+// and the controls that act on it. A box is named "caja" + its slot index in two digits, and
+// each of its components is a child widget named after the component (LabelNombre, ComboMemory,
+// LedS2, ...), carrying the slot index in its "Tag" property. The box only shows; the main
+// window's handlers act on the registry and the amplifier.
+
+#include "BoxRules.h"
+#include "Shapes.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <array>
+#include <string>
+
+namespace amp {
+
+struct AmpSlot;
+struct MemoryBank;
+
+// The memory list. It reports when its list closes, whichever item is chosen (also the
+// current one); the keyboard and the wheel open the list instead of stepping through it, so
+// the shown item never runs ahead of the amplifier's memory.
+class MemoryCombo : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void hidePopup() override;
+signals:
+    void popupClosed();
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+};
+
+// Lock images of the main window's image list: 0 "ul1" (unlocked), 1 "l" (locked).
+QPixmap lockImage(int imageIndex);
+
+class AmpBox : public QWidget {
+    Q_OBJECT
+public:
+    AmpBox(int index, QWidget* parent = nullptr);
+
+    int index() const { return index_; }
+    static QString boxName(int index);
+
+    // Model colour, model name, device name, "OFF" and the channels the model hides.
+    void showIdentity(const AmpSlot& slot);
+    // The 64 memory names ("NN name"), the current one selected and shown in LabelPreset.
+    void showMemories(const MemoryBank& bank, int currentMemory);
+    // Firmware (red when not the expected text), serial and IP texts.
+    void showNetworkTexts(const AmpSlot& slot, const std::string& expectedFirmware);
+    void showLock(bool locked);
+    // An amplifier that is not present: dimmed body, "Not Found", the box disabled.
+    void showPresent(bool present);
+    void showStatus(const BoxStatusLook& look);
+    void showStandby(bool standby);
+    void showSelected(bool lit);
+    // Lock-dependent enabling of the name, memory and clone controls.
+    void enableUnlockedControls(bool enabled);
+
+    Shape* Rectangle1;
+    Shape* Rectangle3;
+    QLineEdit* LabelNombre;
+    MemoryCombo* ComboMemory;
+    QPushButton* BLoadMemory;
+    QPushButton* BSaveMemory;
+    Shape* Rectangle4;
+    QLineEdit* LabelPreset;
+    QPushButton* Bsavemem;
+    Shape* ledSel;
+    std::array<Shape*, 4> LedF{};
+    std::array<Shape*, 4> LedL{};
+    std::array<Shape*, 4> LedS{};
+    std::array<QLabel*, 4> Labtemp{};
+    QLabel* Label2; // "ºC"
+    Shape* Rectangle2;
+    QLabel* LabelModel;
+    Shape* SBOn;
+    QLabel* LabON;
+    QLabel* Labelip;
+    QLabel* Labelserial;
+    QLabel* Label3;
+    Shape* SBmute;
+    QLabel* Labmute;
+    Shape* SBFind;
+    QLabel* Labfind;
+    QLabel* ImLock;
+    QLabel* Labalive;
+
+signals:
+    void bodyPressed(int index, Qt::MouseButton button, QPoint pos);
+    void bodyMoved(int index, QPoint pos);
+    void bodyReleased(int index, QPoint pos);
+    void selectClicked(int index);
+    void standbyClicked(int index);
+    void muteClicked(int index);
+    void lockClicked(int index);
+    void loadClicked(int index);
+    void saveClicked(int index);
+    void saveChangesClicked(int index);
+    void nameEntered(int index);
+    void presetEntered(int index);
+    void memoryListClosed(int index);
+    void findPressed(int index, Qt::MouseButton button);
+    void findReleased(int index, Qt::MouseButton button);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    template <typename W> W* named(W* widget, const char* name);
+    QLabel* label(const char* name, const QString& text, QRect geometry, int pointSize = 9,
+                  bool bold = false);
+    Shape* light(const char* name, int x, int y, int size);
+    Shape* roundButton(const char* name, QRect geometry, std::uint32_t fill);
+    void build();
+    void connectSignals();
+
+    int index_;
+};
+
+} // namespace amp
