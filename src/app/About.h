@@ -1,0 +1,20 @@
+#pragma once
+// The about window: logo, version, credits and support lines; "Close" hides it.
+
+#include <QWidget>
+
+class QPushButton;
+class QTextEdit;
+
+namespace amp {
+
+class TFormabout : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormabout(QWidget* parent = nullptr);
+
+    QTextEdit* Memo2;
+    QPushButton* Button1;
+};
+
+} // namespace amp

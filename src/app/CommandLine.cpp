@@ -1,0 +1,79 @@
+#include "CommandLine.h"
+
+namespace amp {
+
+namespace {
+
+bool parseStart(std::string_view value, StartOptions& options) {
+    if (value == "new") {
+        options.start = StartChoice::NewScene;
+    } else if (value == "demo") {
+        options.start = StartChoice::Demo;
+    } else if (value.starts_with("scene=") && value.size() > 6) {
+        options.start = StartChoice::Scene;
+        options.sceneFile = std::string(value.substr(6));
+    } else {
+        options.error = "--start takes new, demo or scene=FILE, not \"" + std::string(value) + "\"";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+StartOptions parseCommandLine(std::span<const std::string> args) {
+    StartOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        auto value = [&](std::string_view name) -> const std::string* {
+            if (i + 1 < args.size()) return &args[++i];
+            options.error = std::string(name) + " needs a value";
+            return nullptr;
+        };
+        if (arg == "--host-address") {
+            const std::string* v = value(arg);
+            if (!v) return options;
+            options.hostAddress = *v;
+        } else if (arg.starts_with("--host-address=")) {
+            options.hostAddress = std::string(arg.substr(15));
+        } else if (arg == "--start") {
+            const std::string* v = value(arg);
+            if (!v || !parseStart(*v, options)) return options;
+        } else if (arg.starts_with("--start=")) {
+            if (!parseStart(arg.substr(8), options)) return options;
+        } else if (arg == "--no-splash") {
+            options.noSplash = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg.starts_with("-")) {
+            options.error = "unknown option " + std::string(arg);
+            return options;
+        } else if (i == 0) {
+            options.factoryMode = arg == kFactoryCode;
+        } else {
+            options.error = "unexpected argument " + std::string(arg);
+            return options;
+        }
+    }
+    return options;
+}
+
+std::string usageText() {
+    return "usage: ampdesk [FACTORYCODE] [--host-address ADDR] [--start new|demo|scene=FILE]\n"
+           "               [--no-splash] [--help] [--version]\n"
+           "\n"
+           "Finds the amplifiers on the local network and shows one box per amplifier.\n"
+           "\n"
+           "  FACTORYCODE          the factory access code, as the first argument only\n"
+           "  --host-address ADDR  use this local IPv4 address instead of choosing one\n"
+           "  --start new          start a new scene without asking\n"
+           "  --start demo         start the offline demo without asking\n"
+           "  --start scene=FILE   load a scene file without asking\n"
+           "  --no-splash          skip the splash window's wait\n"
+           "  --help               this text\n"
+           "  --version            the version\n";
+}
+
+} // namespace amp

@@ -1,0 +1,81 @@
+#include "Dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace amp {
+
+TFormdialog::TFormdialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("TFormdialog"));
+    setFixedSize(391, 261);
+    setModal(true);
+    setStyleSheet(QStringLiteral("TFormdialog { border: 2px solid #505560; }"));
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont title = Label1->font();
+    title.setPointSize(24);
+    Label1->setFont(title);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignCenter);
+    Radio1 = new QRadioButton(this);
+    Radio1->setObjectName(QStringLiteral("Radio1"));
+    Radio2 = new QRadioButton(this);
+    Radio2->setObjectName(QStringLiteral("Radio2"));
+    Radio3 = new QRadioButton(this);
+    Radio3->setObjectName(QStringLiteral("Radio3"));
+    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
+    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonOK->setDefault(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 16, 40, 16);
+    layout->addWidget(Label1);
+    layout->addWidget(Label2);
+    layout->addSpacing(6);
+    for (QRadioButton* r : {Radio1, Radio2, Radio3}) layout->addWidget(r);
+    layout->addStretch();
+    layout->addWidget(ButtonOK, 0, Qt::AlignHCenter);
+    connect(ButtonOK, &QPushButton::clicked, this, &TFormdialog::ButtonOKClick);
+    setStartTexts();
+}
+
+void TFormdialog::setStartTexts() {
+    Label1->setText(QStringLiteral("Welcome"));
+    Label2->setText(QStringLiteral("What do you want to do?"));
+    Label2->show();
+    Radio1->setText(QStringLiteral("Start a new Scene"));
+    Radio2->setText(QStringLiteral("Load a Scene"));
+    Radio3->setText(QStringLiteral("Enter Offline Demo Mode"));
+    Radio1->setChecked(true);
+}
+
+void TFormdialog::setCloseTexts() {
+    Label1->setText(QStringLiteral("Ready to Close"));
+    Label2->hide();
+    Radio1->setText(QStringLiteral("Quit and save changes"));
+    Radio2->setText(QStringLiteral("Quit and discard changes"));
+    Radio3->setText(QStringLiteral("Cancel and continue"));
+    Radio1->setChecked(true);
+}
+
+int TFormdialog::ask() {
+    if (advance_) {
+        const int answer = *advance_;
+        advance_.reset();
+        return answer;
+    }
+    // Closing the dialog any other way than OK keeps the checked choice as the answer.
+    exec();
+    return Radio2->isChecked() ? 2 : Radio3->isChecked() ? 3 : 1;
+}
+
+void TFormdialog::ButtonOKClick() {
+    done(Radio2->isChecked() ? 2 : Radio3->isChecked() ? 3 : 1);
+}
+
+} // namespace amp

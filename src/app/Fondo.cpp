@@ -1,0 +1,380 @@
+#include "Fondo.h"
+
+#include "About.h"
+#include "CommandLine.h"
+#include "Dialog.h"
+#include "Hud.h"
+#include "NumberText.h"
+#include "TextBridge.h"
+#include "Timing.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cmath>
+
+namespace amp {
+
+namespace {
+
+constexpr int kTimerVuMs = 120;
+constexpr int kTimerLedMs = 200;
+constexpr int kPanelSceneHeight = 56;
+
+char localeDecimalSeparator() {
+    const QString point = QLocale::system().decimalPoint();
+    return point.size() == 1 && point.at(0).unicode() < 128 ? static_cast<char>(point.at(0).unicode())
+                                                             : '.';
+}
+
+QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
+
+} // namespace
+
+TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, TFormabout& about,
+                       const QString& hostAddress, QWidget* parent)
+    : QWidget(parent, Qt::Window), registry_(localeDecimalSeparator()), dialogs_(dialogs),
+      link_(registry_, dialogs_), hud_(hud), question_(question), about_(about),
+      workingFolder_(QDir::currentPath()) {
+    setObjectName(QStringLiteral("TFormFondo"));
+    buildWindow();
+    // The registry starts in demo mode with slot 0 selected and every current memory 0
+    // (its reset); the host address decides later whether the scan can run.
+    PanelScene->hide();
+    if (hostAddress.isEmpty())
+        link_.chooseHostAddress();
+    else
+        link_.setHostAddress(hostAddress);
+    connect(&link_, &DeviceLink::logLine, Memo1, &QPlainTextEdit::appendPlainText);
+    connect(&link_, &DeviceLink::progressText, &hud_, &TFormHUD::setText);
+    const char sep = registry_.decimalSeparator();
+    testGenerator_.sineText = QStringLiteral("1000");
+    testGenerator_.levelText = qtext(formatNumber(-20.0, "##0.0", sep));
+}
+
+TFormFondo::~TFormFondo() = default;
+
+void TFormFondo::buildWindow() {
+    resize(1360, 660);
+    setMinimumSize(700, 400);
+    ScrollBox = new QScrollArea(this);
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    ScrollBox->setFrameShape(QFrame::NoFrame);
+    ScrollBox->setWidgetResizable(false);
+    Layout1 = new QWidget;
+    Layout1->setObjectName(QStringLiteral("Layout1"));
+    Layout1->setAutoFillBackground(true);
+    QPalette dark = Layout1->palette();
+    dark.setColor(QPalette::Window, QColor(0x16, 0x17, 0x1A));
+    Layout1->setPalette(dark);
+    Layout1->resize(1360, 660);
+    ScrollBox->setWidget(Layout1);
+    auto* whole = new QHBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(ScrollBox);
+
+    cajabase = new AmpBox(0, Layout1);
+    cajabase->setObjectName(QStringLiteral("cajabase"));
+    cajabase->hide();
+
+    PanelScene = new QWidget(this);
+    PanelScene->setObjectName(QStringLiteral("PanelScene"));
+    PanelScene->setAutoFillBackground(true);
+    QPalette bar = PanelScene->palette();
+    bar.setColor(QPalette::Window, QColor(0x26, 0x28, 0x2D));
+    PanelScene->setPalette(bar);
+    PanelScene->setFixedHeight(kPanelSceneHeight);
+    auto* row = new QHBoxLayout(PanelScene);
+    row->setContentsMargins(20, 8, 20, 8);
+    row->setSpacing(10);
+    Babout = new QPushButton(QStringLiteral("ABOUT"), PanelScene);
+    Babout->setObjectName(QStringLiteral("Babout"));
+    Babout->setMinimumWidth(90);
+    row->addWidget(Babout);
+    row->addSpacing(20);
+    auto* sceneLabel = new QLabel(QStringLiteral("Scene:"), PanelScene);
+    row->addWidget(sceneLabel);
+    EditScene = new QLineEdit(PanelScene);
+    EditScene->setObjectName(QStringLiteral("EditScene"));
+    EditScene->setPlaceholderText(QStringLiteral("Scene comment"));
+    EditScene->setMaximumWidth(420);
+    row->addWidget(EditScene, 1);
+    row->addStretch(1);
+    auto* ledLabel = new QLabel(QStringLiteral("Network Status:"), PanelScene);
+    ledLabel->setObjectName(QStringLiteral("LabelAlive"));
+    row->addWidget(ledLabel);
+    LedAlive = new Shape(Shape::Form::Circle, PanelScene);
+    LedAlive->setObjectName(QStringLiteral("LedAlive"));
+    LedAlive->setFixedSize(22, 22);
+    LedAlive->setStrokeWidth(2);
+    LedAlive->setColours(colour::Gray, colour::Black);
+    LedAlive->hide();
+    row->addWidget(LedAlive);
+    connect(Babout, &QPushButton::clicked, this, &TFormFondo::BaboutClick);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->hide();
+
+    TimerVU = new QTimer(this);
+    TimerVU->setObjectName(QStringLiteral("TimerVU"));
+    TimerVU->setInterval(scaledMs(kTimerVuMs));
+    connect(TimerVU, &QTimer::timeout, this, &TFormFondo::TimerVUTimer);
+    TimerLed = new QTimer(this);
+    TimerLed->setObjectName(QStringLiteral("TimerLed"));
+    TimerLed->setInterval(scaledMs(kTimerLedMs));
+    connect(TimerLed, &QTimer::timeout, this, &TFormFondo::TimerLedTimer);
+}
+
+void TFormFondo::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    PanelScene->setGeometry(0, 0, width() - (ScrollBox->verticalScrollBar()->isVisible()
+                                                 ? ScrollBox->verticalScrollBar()->width()
+                                                 : 0),
+                            kPanelSceneHeight);
+    PanelScene->raise();
+    LedAlive->show();
+}
+
+AmpBox* TFormFondo::box(int index) const {
+    return index >= 0 && index < AmpRegistry::kSlots ? boxes_[static_cast<std::size_t>(index)]
+                                                    : nullptr;
+}
+
+void TFormFondo::log(const QString& line) { Memo1->appendPlainText(line); }
+
+void TFormFondo::send(CommandCode code, int slot, std::initializer_list<std::uint8_t> args) {
+    CommandFrame& frame = link_.frame();
+    frame.setCommand(code);
+    std::size_t at = CommandFrame::kArgs;
+    for (std::uint8_t a : args) frame.setByte(at++, a);
+    link_.SendCommand(static_cast<std::uint8_t>(FrameKind::Command), slot);
+}
+
+bool TFormFondo::present(int slot) const {
+    return slot >= 0 && slot < registry_.count() && registry_.slot(slot).present;
+}
+
+void TFormFondo::setCaption() {
+    QString caption = QStringLiteral("AMPDESK ") + qtext(kVersionText) +
+                      QStringLiteral("   >   HOST IP: ") + link_.hostAddress() +
+                      QStringLiteral("   >   Scene: Default");
+    if (factoryMode_) caption += QStringLiteral("  > FACTORY MODE");
+    setWindowTitle(caption);
+}
+
+void TFormFondo::registerEditorWindow(QWidget* window, bool hiddenWhenLocked) {
+    editorWindows_.append({window, hiddenWhenLocked});
+}
+
+void TFormFondo::refreshEditors() { emit editorsRefreshRequested(); }
+
+bool TFormFondo::sendTestGenerator() {
+    const std::string sine = testGenerator_.sineText.toStdString();
+    const std::string level = testGenerator_.levelText.toStdString();
+    const std::optional<long long> hz = parseInteger(sine);
+    const std::optional<double> db = parseDecimal(level, registry_.decimalSeparator());
+    if (!hz || !db) return false;
+    const auto tenths = static_cast<std::int16_t>(std::trunc(*db * 10.0));
+    CommandFrame& frame = link_.frame();
+    frame.setCommand(CommandCode::SetTestGenerator);
+    frame.setByte(3, testGenerator_.on ? 1 : 0);
+    frame.setByte(4, static_cast<std::uint8_t>(testGenerator_.signal));
+    frame.setU16(5, static_cast<std::uint16_t>(*hz & 0xFFFF));
+    frame.setU16(7, static_cast<std::uint16_t>(tenths));
+    link_.SendCommand(static_cast<std::uint8_t>(FrameKind::Command), registry_.selected());
+    return true;
+}
+
+void TFormFondo::StartUp() {
+    setCaption();
+    question_.setStartTexts();
+    const int answer = question_.ask();
+    registry_.setSceneLoaded(false);
+    if (answer == 2) {
+        // Scene files arrive with a later version; the run goes on as a new scene.
+        dialogs_.information(QStringLiteral("Scene files are not supported yet. "
+                                            "A new scene is started."));
+    }
+    if (answer == 3) {
+        registry_.setDemo(true);
+        registry_.setCount(4);
+        for (int i = 0; i < 4; ++i) registry_.slot(i).present = true;
+    } else if (!scan()) {
+        fallBackToDemo();
+    }
+    for (int i = 0; i < registry_.count(); ++i) registry_.slot(i).present = true;
+
+    hud_.showText(QStringLiteral("Configuring Display..."), this);
+    Pause(200);
+    buildBoxes();
+    hud_.hide();
+    TimerLed->start();
+
+    const bool demo = registry_.demo();
+    if (!demo) {
+        link_.SetMeteringAll(false);
+        hud_.showText(hud_.text(), this);
+        for (int i = 0; i < registry_.count(); ++i) {
+            if (!present(i)) continue;
+            link_.ReadCurrentMemory(i);
+            log(QStringLiteral("Caja Actual:") + QString::number(i + 1));
+        }
+        hud_.hide();
+    }
+
+    int first = 0;
+    while (first < registry_.count() && !present(first)) ++first;
+    registry_.setSelected(first < registry_.count() ? first : 0);
+    send(CommandCode::SetSelected, registry_.selected(), {1});
+
+    testGenerator_.on = false;
+    testGenerator_.levelText = qtext(formatNumber(-120.0, "##0.0", registry_.decimalSeparator()));
+    log(QStringLiteral("memory actual: ") +
+        QString::number(registry_.selectedSlot().currentMemory + 1));
+    sendTestGenerator();
+    refreshEditors();
+
+    if (!demo) {
+        for (int i = 0; i < registry_.count(); ++i)
+            if (present(i)) link_.Subscribe(i);
+    }
+    hud_.hide();
+    fillBoxTexts();
+    link_.SetMeteringAll(true);
+    TimerVU->start();
+
+    if (demo)
+        LedAlive->setColours(colour::Red, colour::Maroon);
+    else
+        LedAlive->setColours(colour::Lime, colour::Green);
+    PanelScene->show();
+    Layout1->setEnabled(true);
+    if (demo) {
+        for (int i = 0; i < AmpRegistry::kSlots; ++i)
+            registry_.slot(i).status = defaultStatusBytes();
+    }
+    for (int i = 0; i < registry_.count(); ++i) {
+        AmpBox* b = box(i);
+        const AmpSlot& s = registry_.slot(i);
+        b->showMemories(registry_.bank(i), s.currentMemory);
+        b->showLock(s.locked());
+    }
+    applyLockEnabling();
+    show();
+    raise();
+}
+
+bool TFormFondo::scan() {
+    hud_.showText(QStringLiteral("Scanning Devices..."), this);
+    Pause(1000);
+    const int found = link_.hostFound() ? link_.Discover() : 0;
+    if (found == 0) return false;
+    link_.MergeIntoRegistry();
+    registry_.setDemo(false);
+    for (int i = 0; i < registry_.count(); ++i) {
+        if (!registry_.slot(i).present) continue;
+        link_.Identify(i);
+        link_.ReadMemoryNames(i);
+    }
+    return true;
+}
+
+void TFormFondo::fallBackToDemo() {
+    hud_.showText(QStringLiteral("No Devices found. Switching to Demo Mode..."), this);
+    Pause(1000);
+    registry_.setDemo(true);
+    registry_.setCount(4);
+    for (int i = 0; i < 4; ++i) registry_.slot(i).present = true;
+}
+
+void TFormFondo::fillBoxTexts() {
+    for (int i = 0; i < registry_.count(); ++i)
+        box(i)->showNetworkTexts(registry_.slot(i), registry_.expectedFirmware());
+}
+
+void TFormFondo::BaboutClick() {
+    about_.move(frameGeometry().center() - QPoint(about_.width() / 2, about_.height() / 2));
+    about_.show();
+    about_.raise();
+}
+
+void TFormFondo::restoreTimerVU(bool wasRunning) {
+    if (wasRunning)
+        TimerVU->start();
+    else
+        TimerVU->stop();
+}
+
+void TFormFondo::closeEvent(QCloseEvent* event) {
+    if (!closeAllowed_ && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    FormClose();
+}
+
+bool TFormFondo::FormCloseQuery() {
+    QList<QWidget*> wereOpen;
+    for (const EditorWindow& w : editorWindows_) {
+        if (w.window && w.window->isVisible()) {
+            wereOpen.append(w.window);
+            w.window->hide();
+        }
+    }
+    question_.setCloseTexts();
+    const int answer = question_.ask();
+    question_.setStartTexts();
+    if (answer != 1 && answer != 2) {
+        for (QWidget* w : wereOpen) w->show();
+        return false;
+    }
+    link_.closeMetering();
+    TimerVU->stop();
+    if (!registry_.demo()) {
+        if (answer == 1) {
+            const int s = registry_.selected();
+            link_.SaveMemory(s, registry_.slot(s).currentMemory);
+        }
+        shutdownCommands(answer == 1 ? 500 : 200);
+    }
+    auto* fade = new QGraphicsOpacityEffect(Layout1);
+    fade->setOpacity(0.1);
+    Layout1->setGraphicsEffect(fade);
+    hud_.showText(QStringLiteral("Closing Application..."), this);
+    Pause(2000);
+    hud_.hide();
+    closeAllowed_ = true;
+    return true;
+}
+
+void TFormFondo::shutdownCommands(int firstPauseMs) {
+    Pause(firstPauseMs);
+    testGenerator_.on = false;
+    sendTestGenerator();
+    for (int i = 0; i < registry_.count(); ++i) send(CommandCode::SetSelected, i, {0});
+    Pause(200);
+    for (int i = 0; i < registry_.count(); ++i)
+        for (std::uint8_t ch = 0; ch < 4; ++ch) send(CommandCode::SetChannelEnable, i, {1, ch});
+}
+
+void TFormFondo::FormClose() {
+    TimerLed->stop();
+    emit applicationEnding();
+}
+
+} // namespace amp

@@ -1,0 +1,155 @@
+#pragma once
+// The main window: owns the registry and the device link, shows one box per amplifier and runs
+// start-up, the box controls, the status refresh and shutdown. Later windows (editors, mixer,
+// system, security) hook in through registerEditorWindow(), editorsRefreshRequested() and
+// lockApplied().
+
+#include "AmpRegistry.h"
+#include "DeviceLink.h"
+#include "Frame.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+
+namespace amp {
+
+class Dialogs;
+class TFormHUD;
+class TFormabout;
+class TFormdialog;
+
+// The amplifier's test generator as the input editor sets it: only these controls hold it.
+struct TestGeneratorSettings {
+    bool on = false;        // "Test Signal"
+    int signal = 0;         // 0 pink noise, 1 white noise, 2 sine
+    QString sineText;       // Hz, an integer
+    QString levelText;      // dB, one decimal
+};
+
+class TFormFondo : public QWidget {
+    Q_OBJECT
+public:
+    // The window's creation: registry reset, host address chosen (or the one given).
+    TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, TFormabout& about,
+               const QString& hostAddress = QString(), QWidget* parent = nullptr);
+    ~TFormFondo() override;
+
+    void setFactoryMode(bool on) { factoryMode_ = on; }
+    bool factoryMode() const { return factoryMode_; }
+    // The start-up sequence: start question, scan or demo, boxes, metering, show.
+    void StartUp();
+
+    AmpRegistry& registry() { return registry_; }
+    DeviceLink& link() { return link_; }
+    AmpBox* box(int index) const;
+    TFormHUD& hud() { return hud_; }
+
+    // A window that the close request hides and, when the close is cancelled, shows again;
+    // hiddenWhenLocked: also hidden when the selected amplifier is locked (editors, system).
+    void registerEditorWindow(QWidget* window, bool hiddenWhenLocked);
+    // Asks every editor window to redraw from the selected record.
+    void refreshEditors();
+    TestGeneratorSettings& testGenerator() { return testGenerator_; }
+    // Sends SetTestGenerator from the generator settings to the selected amplifier; false
+    // (nothing sent) when a text cannot be read as a number.
+    bool sendTestGenerator();
+
+    // The memory file of a box's slot.
+    void LoadMemoryFile(int slot);
+    void SaveMemoryFile(int slot);
+
+    QWidget* PanelScene;
+    QLineEdit* EditScene;
+    Shape* LedAlive;
+    QPushButton* Babout;
+    QScrollArea* ScrollBox;
+    QWidget* Layout1;
+    QPlainTextEdit* Memo1;
+    AmpBox* cajabase;
+    QTimer* TimerVU;
+    QTimer* TimerLed;
+
+signals:
+    void editorsRefreshRequested();
+    // The selected amplifier changed: editors go back to their first channel.
+    void amplifierSelected(int slot);
+    // Lock-dependent enabling ran: INPUT, OUTPUT, SYS and the mixer panel follow !locked.
+    void lockApplied(bool locked);
+    // One status refresh tick (the mixer meters follow it).
+    void meteringTick();
+    // The main window closed: the program ends.
+    void applicationEnding();
+
+public slots:
+    void TimerVUTimer();
+    void TimerLedTimer();
+    void BaboutClick();
+    void cajabaseRectangle1MouseDown(int slot, Qt::MouseButton button, QPoint pos);
+    void cajabaseRectangle1MouseMove(int slot, QPoint pos);
+    void cajabaseRectangle1MouseUp(int slot, QPoint pos);
+    void cajabaseledSelClick(int slot);
+    void cajabaseLabelNombreKeyDown(int slot);
+    void cajabaseComboMemoryClosePopup(int slot);
+    void cajabaseLabelPresetKeyDown(int slot);
+    void cajabaseBLoadMemoryClick(int slot);
+    void cajabaseBSaveMemoryClick(int slot);
+    void cajabaseBsavememClick(int slot);
+    void cajabaseSBFindMouseDown(int slot, Qt::MouseButton button);
+    void cajabaseSBFindMouseUp(int slot, Qt::MouseButton button);
+    void cajabaseSBmuteClick(int slot);
+    void cajabaseSBOnClick(int slot);
+    void cajabaseImLockClick(int slot);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildWindow();
+    void log(const QString& line);
+    void Pause(int ms) { link_.Pause(ms); }
+    void send(CommandCode code, int slot, std::initializer_list<std::uint8_t> args = {});
+    bool present(int slot) const;
+    void setCaption();
+    bool scan();
+    void fallBackToDemo();
+    void buildBoxes();
+    void fillBoxTexts();
+    void fitLayout();
+    void applyLockEnabling();
+    void shutdownCommands(int firstPauseMs);
+    bool FormCloseQuery();
+    void FormClose();
+    void restoreTimerVU(bool wasRunning);
+
+    AmpRegistry registry_;
+    Dialogs& dialogs_;
+    DeviceLink link_;
+    TFormHUD& hud_;
+    TFormdialog& question_;
+    TFormabout& about_;
+    QString workingFolder_;
+    bool factoryMode_ = false;
+    bool blinkPhase_ = false;
+    bool dragging_ = false;
+    QPoint grab_;
+    bool closeAllowed_ = false;
+    std::array<AmpBox*, AmpRegistry::kSlots> boxes_{};
+    struct EditorWindow {
+        QPointer<QWidget> window;
+        bool hiddenWhenLocked;
+    };
+    QList<EditorWindow> editorWindows_;
+    TestGeneratorSettings testGenerator_;
+};
+
+} // namespace amp

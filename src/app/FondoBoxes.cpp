@@ -1,0 +1,110 @@
+// The main window's boxes: building and placing them, the status refresh, the selection blink,
+// dragging and the lock-dependent enabling.
+#include "Fondo.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+
+namespace amp {
+
+void TFormFondo::buildBoxes() {
+    for (int i = 0; i < registry_.count(); ++i) {
+        const AmpSlot& s = registry_.slot(i);
+        auto* b = new AmpBox(i, Layout1);
+        boxes_[static_cast<std::size_t>(i)] = b;
+        const BoxPoint p = boxPosition(i, registry_.sceneLoaded(), registry_.sceneCount(),
+                                       {s.boxX, s.boxY});
+        b->move(p.x, p.y);
+        b->showIdentity(s);
+        b->showMemories(registry_.bank(i), s.currentMemory);
+        b->showPresent(s.present);
+        connect(b, &AmpBox::bodyPressed, this, &TFormFondo::cajabaseRectangle1MouseDown);
+        connect(b, &AmpBox::bodyMoved, this, &TFormFondo::cajabaseRectangle1MouseMove);
+        connect(b, &AmpBox::bodyReleased, this, &TFormFondo::cajabaseRectangle1MouseUp);
+        connect(b, &AmpBox::selectClicked, this, &TFormFondo::cajabaseledSelClick);
+        connect(b, &AmpBox::standbyClicked, this, &TFormFondo::cajabaseSBOnClick);
+        connect(b, &AmpBox::muteClicked, this, &TFormFondo::cajabaseSBmuteClick);
+        connect(b, &AmpBox::lockClicked, this, &TFormFondo::cajabaseImLockClick);
+        connect(b, &AmpBox::loadClicked, this, &TFormFondo::cajabaseBLoadMemoryClick);
+        connect(b, &AmpBox::saveClicked, this, &TFormFondo::cajabaseBSaveMemoryClick);
+        connect(b, &AmpBox::saveChangesClicked, this, &TFormFondo::cajabaseBsavememClick);
+        connect(b, &AmpBox::nameEntered, this, &TFormFondo::cajabaseLabelNombreKeyDown);
+        connect(b, &AmpBox::presetEntered, this, &TFormFondo::cajabaseLabelPresetKeyDown);
+        connect(b, &AmpBox::memoryListClosed, this, &TFormFondo::cajabaseComboMemoryClosePopup);
+        connect(b, &AmpBox::findPressed, this, &TFormFondo::cajabaseSBFindMouseDown);
+        connect(b, &AmpBox::findReleased, this, &TFormFondo::cajabaseSBFindMouseUp);
+        b->show();
+    }
+    fitLayout();
+}
+
+// The box area grows to hold every box (the scroll area shows the rest); the window opens at
+// the size of its boxes, within the screen.
+void TFormFondo::fitLayout() {
+    QRect extent(0, 0, 1340, 380);
+    for (int i = 0; i < registry_.count(); ++i) extent |= box(i)->geometry();
+    Layout1->resize(extent.right() + 21, extent.bottom() + 21);
+    QSize wanted = Layout1->size();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() - QSize(0, 40));
+    resize(wanted);
+}
+
+void TFormFondo::TimerVUTimer() {
+    const bool demo = registry_.demo();
+    for (int i = 0; i < registry_.count(); ++i) {
+        if (AmpBox* b = box(i))
+            b->showStatus(boxStatusLook(StatusRecord{registry_.slot(i).status}, demo));
+    }
+    emit meteringTick();
+}
+
+void TFormFondo::TimerLedTimer() {
+    if (AmpBox* b = box(registry_.selected())) b->showSelected(blinkPhase_);
+    blinkPhase_ = !blinkPhase_;
+}
+
+void TFormFondo::cajabaseRectangle1MouseDown(int slot, Qt::MouseButton, QPoint pos) {
+    if (dragging_) return;
+    for (int i = 0; i < registry_.count(); ++i) {
+        box(i)->Rectangle1->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        box(i)->Rectangle1->setEnabled(false);
+    }
+    AmpBox* b = box(slot);
+    b->Rectangle1->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    b->Rectangle1->setEnabled(true);
+    b->raise();
+    dragging_ = true;
+    grab_ = pos;
+}
+
+void TFormFondo::cajabaseRectangle1MouseMove(int slot, QPoint pos) {
+    if (!dragging_) return;
+    AmpBox* b = box(slot);
+    b->move(b->pos() - (grab_ - pos));
+}
+
+void TFormFondo::cajabaseRectangle1MouseUp(int slot, QPoint pos) {
+    for (int i = 0; i < registry_.count(); ++i) {
+        box(i)->Rectangle1->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        box(i)->Rectangle1->setEnabled(true);
+    }
+    if (!dragging_) return;
+    dragging_ = false;
+    AmpBox* b = box(slot);
+    b->move(b->pos() - (grab_ - pos));
+}
+
+void TFormFondo::applyLockEnabling() {
+    const bool locked = registry_.selectedSlot().locked();
+    if (locked) {
+        for (const EditorWindow& w : editorWindows_)
+            if (w.window && w.hiddenWhenLocked) w.window->hide();
+    }
+    if (AmpBox* b = box(registry_.selected())) b->enableUnlockedControls(!locked);
+    emit lockApplied(locked);
+}
+
+} // namespace amp

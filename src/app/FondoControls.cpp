@@ -1,0 +1,188 @@
+// The controls of an amplifier box: selection, rename, memory choice and rename, memory files,
+// Save Changes, FIND, MUTE, standby and the factory lock image.
+#include "Fondo.h"
+
+#include "Dialogs.h"
+#include "Hud.h"
+#include "MemoryFile.h"
+#include "TextBridge.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace amp {
+
+void TFormFondo::cajabaseledSelClick(int slot) {
+    Pause(200);
+    for (int i = 0; i < registry_.count(); ++i)
+        if (present(i)) send(CommandCode::SetSelected, i, {0});
+    if (AmpBox* previous = box(registry_.selected())) previous->showSelected(false);
+    registry_.setSelected(slot);
+    box(slot)->showSelected(true);
+    applyLockEnabling();
+    emit amplifierSelected(slot);
+    refreshEditors();
+    send(CommandCode::SetSelected, slot, {1});
+    testGenerator_.on = false;
+    sendTestGenerator();
+    Pause(200);
+}
+
+void TFormFondo::cajabaseLabelNombreKeyDown(int slot) {
+    AmpSlot& s = registry_.slot(slot);
+    s.deviceName = toRecordText(box(slot)->LabelNombre->text());
+    CommandFrame& frame = link_.frame();
+    frame.setCommand(CommandCode::SetDeviceName);
+    frame.setText(CommandFrame::kArgs, 32, s.deviceName);
+    link_.SendCommand(static_cast<std::uint8_t>(FrameKind::Command), slot);
+    refreshEditors();
+}
+
+void TFormFondo::cajabaseComboMemoryClosePopup(int slot) {
+    const bool vuWasRunning = TimerVU->isActive();
+    TimerVU->stop();
+    Pause(100);
+    AmpSlot& s = registry_.slot(slot);
+    AmpBox* b = box(slot);
+    const int chosen = b->ComboMemory->currentIndex();
+    if (chosen < 0 || chosen == s.currentMemory) {
+        restoreTimerVU(vuWasRunning);
+        return;
+    }
+    s.currentMemory = static_cast<std::uint8_t>(chosen);
+    const bool demo = registry_.demo();
+    if (!demo) link_.ReadMemory(slot, chosen);
+    hud_.showText(QStringLiteral("Loading Memory..."), this);
+    if (demo) Pause(1000);
+    refreshEditors();
+    if (!demo) link_.ActivateMemory(slot, chosen);
+    hud_.hide();
+    b->LabelPreset->setText(fromRecordText(registry_.record(slot, chosen).name()));
+    Pause(400);
+    restoreTimerVU(vuWasRunning);
+}
+
+void TFormFondo::cajabaseLabelPresetKeyDown(int slot) {
+    AmpSlot& s = registry_.slot(slot);
+    MemoryImage& record = registry_.record(slot, s.currentMemory);
+    record.setName(toRecordText(box(slot)->LabelPreset->text()));
+    CommandFrame& frame = link_.frame();
+    frame.setCommand(CommandCode::SetMemoryName);
+    frame.setBytes(CommandFrame::kArgs,
+                   std::span<const std::uint8_t>(record.bytes).subspan(MemoryImage::kName,
+                                                                       MemoryImage::kNameSize));
+    box(slot)->showMemories(registry_.bank(slot), s.currentMemory);
+    if (!registry_.demo()) link_.SendCommand(static_cast<std::uint8_t>(FrameKind::Command), slot);
+    refreshEditors();
+}
+
+void TFormFondo::cajabaseBLoadMemoryClick(int slot) { LoadMemoryFile(slot); }
+
+void TFormFondo::cajabaseBSaveMemoryClick(int slot) { SaveMemoryFile(slot); }
+
+namespace {
+QString memoryFolder(const QString& workingFolder) {
+    return QDir(workingFolder).filePath(QString::fromLatin1(kMemoryFolder)) + QLatin1Char('/');
+}
+const QString kMemoryFilter = QStringLiteral("Memory Files(*.mem *.MEM)");
+} // namespace
+
+void TFormFondo::LoadMemoryFile(int slot) {
+    const bool vuWasRunning = TimerVU->isActive();
+    TimerVU->stop();
+    Pause(100);
+    const AmpSlot& s = registry_.slot(slot);
+    const QString path = dialogs_.openFile(QStringLiteral("Load Memory File"),
+                                           memoryFolder(workingFolder_),
+                                           QString::fromLatin1(kMemorySuffix), kMemoryFilter);
+    if (!path.isEmpty()) {
+        const MemoryFileRead read = readMemoryFile(QDir::toNativeSeparators(path).toStdString());
+        if (read.status != MemoryFileStatus::Ok) {
+            // Nothing was taken from the file, so the amplifier is left as it is too.
+            dialogs_.error(QStringLiteral("Error Loading Memory File"));
+        } else {
+            registry_.record(slot, s.currentMemory) = read.image;
+            hud_.showText(QStringLiteral("Loading Memory..."), this);
+            if (!registry_.demo()) {
+                link_.WriteMemory(slot, s.currentMemory);
+                link_.ActivateMemory(slot, s.currentMemory);
+            }
+            hud_.hide();
+        }
+    }
+    refreshEditors();
+    box(slot)->showMemories(registry_.bank(slot), s.currentMemory);
+    Pause(400);
+    restoreTimerVU(vuWasRunning);
+}
+
+void TFormFondo::SaveMemoryFile(int slot) {
+    const AmpSlot& s = registry_.slot(slot);
+    const QString path = dialogs_.saveFile(QStringLiteral("Save Memory File"),
+                                           memoryFolder(workingFolder_),
+                                           QString::fromLatin1(kMemorySuffix), kMemoryFilter);
+    if (path.isEmpty()) return;
+    if (!writeMemoryFile(path.toStdString(), registry_.record(slot, s.currentMemory)))
+        dialogs_.error(QStringLiteral("Error Saving Memory File"));
+}
+
+void TFormFondo::cajabaseBsavememClick(int slot) {
+    TimerVU->stop();
+    Pause(200);
+    if (!registry_.demo()) link_.SaveMemory(slot, registry_.slot(slot).currentMemory);
+    Pause(1000);
+    TimerVU->start();
+}
+
+void TFormFondo::cajabaseSBFindMouseDown(int slot, Qt::MouseButton button) {
+    if (button != Qt::LeftButton) return;
+    TimerVU->stop();
+    box(slot)->SBFind->setFill(colour::Green);
+    send(CommandCode::SetFind, slot, {1});
+}
+
+void TFormFondo::cajabaseSBFindMouseUp(int slot, Qt::MouseButton button) {
+    if (button != Qt::LeftButton) return;
+    TimerVU->stop();
+    box(slot)->SBFind->setFill(colour::DimGray);
+    send(CommandCode::SetFind, slot, {0});
+    Pause(100);
+    TimerVU->start();
+}
+
+void TFormFondo::cajabaseSBmuteClick(int slot) {
+    TimerVU->stop();
+    AmpSlot& s = registry_.slot(slot);
+    AmpBox* b = box(slot);
+    const bool mute = b->SBmute->fill() == colour::DimGray;
+    b->SBmute->setFill(mute ? colour::Red : colour::DimGray);
+    s.mutes.fill(mute);
+    for (std::uint8_t ch = 0; ch < 4; ++ch)
+        send(CommandCode::SetChannelEnable, slot, {s.mutes[ch] ? std::uint8_t{0} : std::uint8_t{1}, ch});
+    refreshEditors();
+    Pause(100);
+    TimerVU->start();
+}
+
+void TFormFondo::cajabaseSBOnClick(int slot) {
+    TimerVU->stop();
+    Pause(200);
+    AmpBox* b = box(slot);
+    const std::uint8_t value = b->SBOn->fill() == colour::DimGray ? 0 : 1;
+    b->showStandby(value != 0);
+    registry_.slot(slot).status[StatusRecord::kStandby] = value;
+    send(CommandCode::SetStandby, slot, {value});
+    Pause(500);
+    TimerVU->start();
+}
+
+void TFormFondo::cajabaseImLockClick(int slot) {
+    if (!factoryMode_) return;
+    AmpSlot& s = registry_.slot(slot);
+    s.lockState = s.locked() ? kLockUnlocked : kLockLocked;
+    box(slot)->showLock(s.locked());
+    applyLockEnabling();
+}
+
+} // namespace amp

@@ -1,0 +1,75 @@
+#include "Style.h"
+
+#include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <QPalette>
+#include <QStyleFactory>
+
+namespace amp {
+
+void applyDarkStyle(QApplication& app) {
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette p;
+    const QColor window(0x1E, 0x1F, 0x22);
+    const QColor base(0x14, 0x15, 0x17);
+    const QColor button(0x34, 0x36, 0x3A);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, QColor(0x30, 0x30, 0x30));
+    p.setColor(QPalette::ToolTipText, Qt::white);
+    p.setColor(QPalette::Text, Qt::white);
+    p.setColor(QPalette::Button, button);
+    p.setColor(QPalette::ButtonText, Qt::white);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Highlight, QColor(0x00, 0x8C, 0xD0));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0x00, 0xBF, 0xFF));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x70, 0x70));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x70, 0x70, 0x70));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
+    app.setPalette(p);
+}
+
+QPixmap logoPixmap(int width, int height) {
+    QPixmap pixmap(width, height);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A stylised output waveform in a ring, then the maker's name.
+    const int ring = height * 2 / 3;
+    const QRectF circle((width - ring) / 2.0, 2, ring, ring);
+    QLinearGradient g(circle.topLeft(), circle.bottomRight());
+    g.setColorAt(0, QColor(0xFF, 0x8C, 0x00));
+    g.setColorAt(1, QColor(0xC0, 0x30, 0x10));
+    p.setPen(QPen(QBrush(g), ring / 12.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(circle.adjusted(ring / 20.0, ring / 20.0, -ring / 20.0, -ring / 20.0));
+    QPainterPath wave;
+    const qreal cy = circle.center().y();
+    const qreal w = circle.width() * 0.6;
+    const qreal x0 = circle.center().x() - w / 2;
+    wave.moveTo(x0, cy);
+    for (int k = 0; k <= 48; ++k) {
+        const qreal t = k / 48.0;
+        wave.lineTo(x0 + w * t, cy - std::sin(t * 6.283 * 2) * ring * 0.22 * (1 - std::abs(2 * t - 1)));
+    }
+    p.setPen(QPen(Qt::white, ring / 16.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(wave);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(std::max(10, height - ring - 6));
+    f.setLetterSpacing(QFont::PercentageSpacing, 130);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, ring + 2, width, height - ring - 2), Qt::AlignCenter,
+               QStringLiteral("VORNU"));
+    return pixmap;
+}
+
+} // namespace amp

@@ -1,0 +1,82 @@
+// ampdesk: the control application. Windows are created once here and live until the end; the
+// splash hands over to the main window, which runs the start-up sequence.
+#include "About.h"
+#include "CommandLine.h"
+#include "Dialog.h"
+#include "Fondo.h"
+#include "Hud.h"
+#include "MessageDialogs.h"
+#include "Password.h"
+#include "Splash.h"
+#include "Style.h"
+
+#include <QApplication>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    using namespace amp;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const StartOptions options = parseCommandLine(args);
+    if (!options.error.empty()) {
+        std::cerr << "ampdesk: " << options.error << "\n\n" << usageText();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "ampdesk " << kVersionText << '\n';
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ampdesk"));
+    app.setQuitOnLastWindowClosed(false);
+    applyDarkStyle(app);
+
+    MessageDialogs dialogs;
+    TFormHUD hud;
+    TFormPassword password;
+    TFormabout about;
+    TFormdialog question;
+    switch (options.start) {
+    case StartChoice::Ask: break;
+    case StartChoice::NewScene: question.answerInAdvance(1); break;
+    case StartChoice::Demo: question.answerInAdvance(3); break;
+    case StartChoice::Scene:
+        std::cerr << "ampdesk: scene files are not supported yet; starting a new scene instead of "
+                  << options.sceneFile << '\n';
+        question.answerInAdvance(1);
+        break;
+    }
+
+    std::unique_ptr<TFormFondo> fondo;
+    const QString host = QString::fromStdString(options.hostAddress);
+    TFormSplash splash(
+        password,
+        [&](bool factoryMode) {
+            fondo = std::make_unique<TFormFondo>(dialogs, hud, question, about, host);
+            dialogs.setParent(fondo.get());
+            QObject::connect(fondo.get(), &TFormFondo::applicationEnding, &app,
+                             &QApplication::quit, Qt::QueuedConnection);
+            fondo->setFactoryMode(factoryMode);
+            fondo->StartUp();
+        },
+        options.factoryMode);
+    QObject::connect(&splash, &TFormSplash::closed, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    if (options.noSplash) {
+        splash.skipWait();
+    } else {
+        splash.show();
+        splash.setFocus();
+    }
+    const int rc = app.exec();
+    fondo.reset();
+    return rc;
+}
