@@ -23,7 +23,7 @@ QColor colourOf(std::uint32_t argb) { return QColor::fromRgba(argb); }
 
 QFont labelFont() {
     QFont f;
-    f.setPixelSize(13); // size 10 at the usual 96 dpi
+    f.setPixelSize(10); // the editors' labels use size 10 in device-independent pixels
     return f;
 }
 
