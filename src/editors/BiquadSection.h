@@ -57,6 +57,8 @@ struct PhiPolynomial {
 
 // Stands in for a squared magnitude that is zero, so its logarithm stays finite.
 inline constexpr double kMagnitudeFloor = 1e-12;
-inline double guardedSquare(double v) { return v > 0.0 ? v : kMagnitudeFloor; }
+inline double guardedSquare(double v) {
+    return v > 0.0 ? v : kMagnitudeFloor;
+}
 
 } // namespace amp

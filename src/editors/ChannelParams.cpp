@@ -28,7 +28,8 @@ EqBandParams band(std::span<const std::uint8_t> eq, int n) {
 
 std::array<EqBandParams, kEqBands> bands(std::span<const std::uint8_t> eq) {
     std::array<EqBandParams, kEqBands> out{};
-    for (int n = 0; n < kEqBands; ++n) out[static_cast<std::size_t>(n)] = band(eq, n);
+    for (int n = 0; n < kEqBands; ++n)
+        out[static_cast<std::size_t>(n)] = band(eq, n);
     return out;
 }
 
@@ -59,7 +60,8 @@ InputChannelParams inputChannelParams(const MemoryImage& m, int channel) {
 
 std::array<OutputChannelParams, kChannels> outputChannels(const MemoryImage& m) {
     std::array<OutputChannelParams, kChannels> out{};
-    for (int o = 0; o < kChannels; ++o) out[static_cast<std::size_t>(o)] = outputChannelParams(m, o);
+    for (int o = 0; o < kChannels; ++o)
+        out[static_cast<std::size_t>(o)] = outputChannelParams(m, o);
     return out;
 }
 

@@ -11,7 +11,7 @@ namespace amp {
 struct MemoryImage;
 
 struct EqBandParams {
-    std::uint8_t type = 0;            // band type code (BandType)
+    std::uint8_t type = 0; // band type code (BandType)
     std::uint16_t frequencyHz = 1000;
     std::int16_t gainTenthsDb = 0;
     std::uint16_t qHundredths = 70;

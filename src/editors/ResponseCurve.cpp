@@ -1,5 +1,8 @@
 #include "ResponseCurve.h"
 
+#include "PowerRatioDb.h"
+
+#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -21,9 +24,33 @@ constexpr double kQ[kFamilies][kSlopes][4] = {
     {{kFirst}, {0.578}, {kFirst, 0.69}, {0.52, 0.81}, {0.51, 0.56, 0.71, 1.23}},
 };
 
-// Products stay well inside double range between folds: a section's squared magnitude
-// rarely exceeds 1e30 either way, and a fold costs a logarithm per point.
-constexpr double kFoldLow = 1e-120, kFoldHigh = 1e120;
+// The running products are kept between 2^-512 and 2^512: there they are normal numbers,
+// as powerRatioDb needs, and the next section's factor (rarely beyond 1e±40) cannot push
+// them out of double range. A product that leaves the window (only extreme records do) is
+// folded into the logarithmic sum at once. The window is tested on the exponent bits, which
+// the compiler can do for many points at a time.
+constexpr std::uint64_t kExponentLow = 1023 - 512; // biased exponent of 2^-512
+constexpr std::uint64_t kExponentWindow = 1024;    // a power of two: tested with one OR
+
+bool inWindow(const double* __restrict num, const double* __restrict den) {
+    std::uint64_t outside = 0;
+    for (std::size_t i = 0; i < FrequencyGrid::kPoints; ++i) {
+        // The sign bit sits above the exponent, so a negative value (never made here) also
+        // fails; zero, subnormals, infinities and NaN fall outside the window.
+        outside |= ((std::bit_cast<std::uint64_t>(num[i]) >> 52) - kExponentLow) |
+                   ((std::bit_cast<std::uint64_t>(den[i]) >> 52) - kExponentLow);
+    }
+    return outside < kExponentWindow;
+}
+
+// Multiplies one section's squared magnitudes (numerator and denominator) into the products.
+void multiply(const double* __restrict phi, double* __restrict num, double* __restrict den,
+              const PhiPolynomial pn, const PhiPolynomial pd) {
+    for (std::size_t i = 0; i < FrequencyGrid::kPoints; ++i) {
+        num[i] *= guardedSquare(pn.at(phi[i]));
+        den[i] *= guardedSquare(pd.at(phi[i]));
+    }
+}
 
 } // namespace
 
@@ -52,17 +79,9 @@ void ResponseSum::clear() {
 }
 
 void ResponseSum::add(const BiquadSection& s) {
-    const PhiPolynomial pn = PhiPolynomial::of(s.b0, s.b1, s.b2);
-    const PhiPolynomial pd = PhiPolynomial::of(s.a0, s.a1, s.a2);
-    bool inRange = true;
-    for (std::size_t i = 0; i < FrequencyGrid::kPoints; ++i) {
-        const double phi = grid_.phi[i];
-        num_[i] *= guardedSquare(pn.at(phi));
-        den_[i] *= guardedSquare(pd.at(phi));
-        inRange &= (num_[i] > kFoldLow) & (num_[i] < kFoldHigh) & (den_[i] > kFoldLow) &
-                   (den_[i] < kFoldHigh);
-    }
-    if (!inRange) fold();
+    multiply(grid_.phi.data(), num_.data(), den_.data(), PhiPolynomial::of(s.b0, s.b1, s.b2),
+             PhiPolynomial::of(s.a0, s.a1, s.a2));
+    if (!inWindow(num_.data(), den_.data())) fold();
 }
 
 void ResponseSum::add(const EqBandParams& band) {
@@ -71,7 +90,8 @@ void ResponseSum::add(const EqBandParams& band) {
 }
 
 void ResponseSum::add(const CrossoverSections& s) {
-    for (int n = 0; n < s.count; ++n) add(s.section[static_cast<std::size_t>(n)]);
+    for (int n = 0; n < s.count; ++n)
+        add(s.section[static_cast<std::size_t>(n)]);
 }
 
 void ResponseSum::fold() {
@@ -82,14 +102,16 @@ void ResponseSum::fold() {
 }
 
 void ResponseSum::finish(ResponseCurve& out) {
+    // Both products are positive normal numbers here (see inWindow).
     for (std::size_t i = 0; i < FrequencyGrid::kPoints; ++i)
-        out[i] = folded_[i] + 10.0 * std::log10(num_[i] / den_[i]);
+        out[i] = folded_[i] + (powerRatioDb(num_[i]) - powerRatioDb(den_[i]));
 }
 
 void computeOutputCurve(const FrequencyGrid& grid, const OutputChannelParams& channel,
                         bool showCrossover, ResponseCurve& out) {
     ResponseSum sum(grid);
-    for (const auto& band : channel.bands) sum.add(band);
+    for (const auto& band : channel.bands)
+        sum.add(band);
     if (showCrossover) {
         if (channel.highPass.enabled()) sum.add(designCrossover(channel.highPass, true));
         if (channel.lowPass.enabled()) sum.add(designCrossover(channel.lowPass, false));
@@ -100,7 +122,8 @@ void computeOutputCurve(const FrequencyGrid& grid, const OutputChannelParams& ch
 void computeInputCurve(const FrequencyGrid& grid, const InputChannelParams& channel,
                        ResponseCurve& out) {
     ResponseSum sum(grid);
-    for (const auto& band : channel.bands) sum.add(band);
+    for (const auto& band : channel.bands)
+        sum.add(band);
     sum.finish(out);
 }
 

@@ -59,8 +59,8 @@ void computeInputCurve(const FrequencyGrid& grid, const InputChannelParams& chan
                        ResponseCurve& out);
 
 // Curve colours (ARGB), the same in both editors.
-inline constexpr std::array<std::uint32_t, kChannels> kChannelColours = {
-    0xFF00FF00, 0xFFFF0000, 0xFF00FFFF, 0xFFFFFF00};
+inline constexpr std::array<std::uint32_t, kChannels> kChannelColours = {0xFF00FF00, 0xFFFF0000,
+                                                                         0xFF00FFFF, 0xFFFFFF00};
 inline constexpr std::uint32_t kBypassedColour = 0xFFC0C0C0;
 std::uint32_t channelColour(int channel, std::uint8_t peqBypass);
 

@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QPainter>
 #include <QString>
-
 #include <cassert>
 #include <cmath>
 
@@ -13,13 +12,15 @@ namespace {
 
 constexpr QRgb kBackground = 0xFF000000;
 constexpr QRgb kGridColour = 0xFF808080;
-constexpr int kGridStep = 22;     // pixels between horizontal lines, about 3 dB
-constexpr int kPathEndX = 699;    // the closed path's right foot, just past the image
+constexpr int kGridStep = 22;  // pixels between horizontal lines, about 3 dB
+constexpr int kPathEndX = 699; // the closed path's right foot, just past the image
 // The first point may rise above the image; holding it to a finite height keeps the path
 // well-formed for any record and draws the same pixels.
 constexpr double kHighestFirstY = -10000.0;
 
-QColor colourOf(std::uint32_t argb) { return QColor::fromRgba(argb); }
+QColor colourOf(std::uint32_t argb) {
+    return QColor::fromRgba(argb);
+}
 
 QFont labelFont() {
     QFont f;
@@ -41,12 +42,13 @@ void drawFrequencyLabels(QPainter& p) {
         int hz;
         const char* text;
     };
-    static constexpr Mark kMarks[] = {{20, "20"},   {50, "50"},   {100, "100"}, {200, "200"},
-                                      {500, "500"}, {1000, "1k"}, {2000, "2k"}, {4000, "4k"},
+    static constexpr Mark kMarks[] = {{20, "20"},   {50, "50"},    {100, "100"}, {200, "200"},
+                                      {500, "500"}, {1000, "1k"},  {2000, "2k"}, {4000, "4k"},
                                       {8000, "8k"}, {16000, "16k"}};
     p.setPen(Qt::white);
     for (const Mark& m : kMarks) {
-        const int x = FrequencyGrid::kFirstColumn + static_cast<int>(std::log10(m.hz / 20.0) * 226.0);
+        const int x =
+            FrequencyGrid::kFirstColumn + static_cast<int>(std::log10(m.hz / 20.0) * 226.0);
         p.drawText(QRect(x - 20, ResponseGraph::kBottomY + 3, 40, 18), Qt::AlignCenter,
                    QString::fromLatin1(m.text));
     }
@@ -58,6 +60,18 @@ ResponseGraph::ResponseGraph()
     : columns_(gridColumns()), path_(static_cast<int>(FrequencyGrid::kPoints) + 2),
       image_(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied) {
     image_.fill(kBackground);
+}
+
+void ResponseGraph::startFromGrid() {
+    // The ground, grid and labels never change: they are drawn once (text needs the
+    // application's fonts, so not before the first redraw) and copied for each redraw.
+    if (grid_image_.isNull()) {
+        grid_image_ = QImage(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        grid_image_.fill(kBackground);
+        QPainter p(&grid_image_);
+        drawGrid(p);
+    }
+    image_ = grid_image_;
 }
 
 const ResponseCurve& ResponseGraph::curve(int channel) const {
@@ -85,11 +99,11 @@ void ResponseGraph::drawGrid(QPainter& p) {
     drawFrequencyLabels(p);
 }
 
-void ResponseGraph::drawCurve(QPainter& p, const ResponseCurve& curve, QColor colour,
-                              bool fill) {
+void ResponseGraph::drawCurve(QPainter& p, const ResponseCurve& curve, QColor colour, bool fill) {
     const int first = FrequencyGrid::kFirstColumn;
     for (std::size_t i = 0; i < FrequencyGrid::kPoints; ++i)
-        path_[static_cast<int>(i)] = QPointF(first + static_cast<double>(i), curveY(curve[i], i == 0));
+        path_[static_cast<int>(i)] =
+            QPointF(first + static_cast<double>(i), curveY(curve[i], i == 0));
     path_[static_cast<int>(FrequencyGrid::kPoints)] = QPointF(kPathEndX, kBottomY);
     path_[static_cast<int>(FrequencyGrid::kPoints) + 1] = QPointF(first, kBottomY);
     // The fill goes first so that the outline keeps its own colour on top of it.
@@ -109,9 +123,8 @@ void ResponseGraph::drawCurve(QPainter& p, const ResponseCurve& curve, QColor co
 void ResponseGraph::drawOutput(const std::array<OutputChannelParams, kChannels>& channels,
                                int selected, bool showAllChannels, bool showCrossover) {
     assert(selected >= 0 && selected < kChannels);
-    image_.fill(kBackground);
+    startFromGrid();
     QPainter p(&image_);
-    drawGrid(p);
     for (int o = 0; o < kChannels; ++o) {
         if (o == selected || !showAllChannels) continue;
         drawOutputChannel(p, channels[static_cast<std::size_t>(o)], o, showCrossover, false);
@@ -129,9 +142,8 @@ void ResponseGraph::drawOutputChannel(QPainter& p, const OutputChannelParams& ch
 
 void ResponseGraph::drawInput(const InputChannelParams& channel, int selected) {
     assert(selected >= 0 && selected < kChannels);
-    image_.fill(kBackground);
+    startFromGrid();
     QPainter p(&image_);
-    drawGrid(p);
     auto& curve = curves_[static_cast<std::size_t>(selected)];
     computeInputCurve(grid_, channel, curve);
     drawCurve(p, curve, colourOf(channelColour(selected, channel.peqBypass)), true);

@@ -43,6 +43,7 @@ public:
     static double curveY(double db, bool firstPoint);
 
 private:
+    void startFromGrid();
     void drawGrid(QPainter& p);
     void drawOutputChannel(QPainter& p, const OutputChannelParams& channel, int o,
                            bool showCrossover, bool fill);
@@ -51,7 +52,8 @@ private:
     FrequencyGrid grid_;
     GridColumns columns_;
     std::array<ResponseCurve, kChannels> curves_{};
-    QPolygonF path_; // reused between redraws
+    QPolygonF path_;    // reused between redraws
+    QImage grid_image_; // ground, grid and labels
     QImage image_;
 };
 

@@ -33,7 +33,8 @@ TEST(ChannelParams, OutputFieldsComeFromTheirRecordOffsets) {
     EXPECT_EQ(p.bands[5], (EqBandParams{7, 4321, -123, 250}));
     EXPECT_EQ(p.peqBypass, 1);
     EXPECT_EQ(outputChannels(m)[1], p);
-    EXPECT_EQ(outputChannelParams(m, 0), OutputChannelParams(outputChannelParams(MemoryImage{}, 0)));
+    EXPECT_EQ(outputChannelParams(m, 0),
+              OutputChannelParams(outputChannelParams(MemoryImage{}, 0)));
 }
 
 TEST(ChannelParams, InputFieldsComeFromTheirRecordOffsets) {

@@ -1,10 +1,9 @@
 #include "ResponseCurve.h"
 #include "ResponseTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace amp;
 using amp::test::complexDb;
@@ -29,7 +28,8 @@ ResponseCurve curveOf(const OutputChannelParams& p, bool showCrossover = true) {
 
 double cornerDb(const CrossoverSections& s, double hz) {
     double sum = 0;
-    for (int n = 0; n < s.count; ++n) sum += complexDb(s.section[std::size_t(n)], omegaOf(hz));
+    for (int n = 0; n < s.count; ++n)
+        sum += complexDb(s.section[std::size_t(n)], omegaOf(hz));
     return sum;
 }
 
@@ -48,7 +48,7 @@ TEST(Crossover, AttenuationAtTheCorner) {
     const Case cases[] = {
         {LinkwitzRiley, Db12, -6.0206}, {Butterworth, Db12, -3.0116}, // Q 0.707, about 3 dB
         {LinkwitzRiley, Db24, -6.0232}, {Butterworth, Db6, -3.0103},
-        {Bessel, Db6, -3.0103},        {LinkwitzRiley, Db48, -5.9898},
+        {Bessel, Db6, -3.0103},         {LinkwitzRiley, Db48, -5.9898},
     };
     for (const Case& c : cases) {
         for (const bool highPass : {true, false}) {
@@ -97,11 +97,11 @@ TEST(Crossover, ShownOnlyWhenSwitchedOnAndEnabledByOne) {
         bool showCrossover;
         bool shown;
     };
-    const Case cases[] = {{1, true, true},   {3, true, false}, {0, true, false},
-                          {2, true, false},  {1, false, false}, {3, false, false}};
+    const Case cases[] = {{1, true, true},  {3, true, false},  {0, true, false},
+                          {2, true, false}, {1, false, false}, {3, false, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "enable " << int(c.enable) << " show "
-                                        << c.showCrossover);
+        SCOPED_TRACE(testing::Message()
+                     << "enable " << int(c.enable) << " show " << c.showCrossover);
         for (const bool high : {true, false}) {
             OutputChannelParams p = flatOutput();
             (high ? p.highPass : p.lowPass) = {Butterworth, Db24, 1000, c.enable};

@@ -1,15 +1,13 @@
 // ampctl response run as a program on memory files written here.
 
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -45,8 +43,8 @@ protected:
 
     Result run(const std::string& args) {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string cmd = std::string(AMPCTL) + " response " + args + " >" + out.string() +
-                                " 2>" + err.string();
+        const std::string cmd =
+            std::string(AMPCTL) + " response " + args + " >" + out.string() + " 2>" + err.string();
         const int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
     }
@@ -69,7 +67,8 @@ std::vector<unsigned char> peakRecord() {
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
     return out;
 }
 

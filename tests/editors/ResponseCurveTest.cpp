@@ -1,10 +1,10 @@
 #include "ResponseCurve.h"
-#include "ResponseTestSupport.h"
 
-#include <gtest/gtest.h>
+#include "ResponseTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 using namespace amp;
@@ -36,7 +36,8 @@ ResponseCurve oneBand(const EqBandParams& b) {
 ResponseCurve complexSum(const std::vector<BiquadSection>& sections) {
     ResponseCurve c{};
     for (std::size_t i = 0; i < FrequencyGrid::kPoints; ++i)
-        for (const auto& s : sections) c[i] += complexDb(s, grid().omega[i]);
+        for (const auto& s : sections)
+            c[i] += complexDb(s, grid().omega[i]);
     return c;
 }
 
@@ -159,10 +160,10 @@ TEST(ResponseCurve, PeqOf15DbPeaksAt1kHz) {
 
 TEST(ResponseCurve, EightBandsSumAsTheirComplexResponses) {
     OutputChannelParams p = flatOutput();
-    p.bands = {band(BandType::Peq, 6, 2, 60),       band(BandType::LowShelf, -4, 1, 120),
+    p.bands = {band(BandType::Peq, 6, 2, 60),           band(BandType::LowShelf, -4, 1, 120),
                band(BandType::HighShelf, 3.5, 1, 9000), band(BandType::Notch, 0, 8, 3000),
-               band(BandType::BandPass, 0, 0.5, 700), band(BandType::LowPass, 0, 1.2, 15000),
-               band(BandType::HighPass, 0, 0.9, 30),  band(BandType::AllPass, 0, 2, 500)};
+               band(BandType::BandPass, 0, 0.5, 700),   band(BandType::LowPass, 0, 1.2, 15000),
+               band(BandType::HighPass, 0, 0.9, 30),    band(BandType::AllPass, 0, 2, 500)};
     std::vector<BiquadSection> want;
     for (const auto& b : p.bands)
         want.push_back(BiquadSection::design(BandType(b.type), b.gainTenthsDb * 0.1,
@@ -187,7 +188,8 @@ TEST(ResponseCurve, ParametersABandTypeIgnoresChangeNothing) {
         }
     }
     const ResponseCurve allPass = oneBand(band(BandType::AllPass, 12, 5, 800));
-    for (double v : allPass) ASSERT_NEAR(v, 0.0, 1e-9);
+    for (double v : allPass)
+        ASSERT_NEAR(v, 0.0, 1e-9);
 }
 
 TEST(ResponseCurve, StrayCodesAndZeroQStayDrawable) {
@@ -206,11 +208,15 @@ TEST(ResponseCurve, VeryDeepResponsesKeepTheirValues) {
     OutputChannelParams p = flatOutput();
     p.highPass = {0, 4, 20000, 1};
     p.lowPass = {1, 4, 20, 1};
-    for (auto& b : p.bands) b = band(BandType::HighPass, 0, 0.3, 23000);
+    for (auto& b : p.bands)
+        b = band(BandType::HighPass, 0, 0.3, 23000);
     std::vector<BiquadSection> want;
-    for (int n = 0; n < 8; ++n) want.push_back(BiquadSection::design(BandType::HighPass, 0, 0.3, 23000));
-    for (const auto& s : designCrossover(p.highPass, true).section) want.push_back(s);
-    for (const auto& s : designCrossover(p.lowPass, false).section) want.push_back(s);
+    for (int n = 0; n < 8; ++n)
+        want.push_back(BiquadSection::design(BandType::HighPass, 0, 0.3, 23000));
+    for (const auto& s : designCrossover(p.highPass, true).section)
+        want.push_back(s);
+    for (const auto& s : designCrossover(p.lowPass, false).section)
+        want.push_back(s);
     const ResponseCurve got = outputCurve(p);
     EXPECT_LT(got[300], -500.0);
     expectCurvesNear(got, complexSum(want), 1e-6);

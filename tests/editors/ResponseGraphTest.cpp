@@ -1,13 +1,12 @@
 #include "ResponseGraph.h"
+
 #include "ResponseGraphView.h"
 #include "ResponseTestSupport.h"
 
 #include <QApplication>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace amp;
 using amp::test::band;
@@ -25,7 +24,9 @@ void ensureApp() {
 
 using Outputs = std::array<OutputChannelParams, kChannels>;
 
-Outputs flatOutputs() { return {flatOutput(), flatOutput(), flatOutput(), flatOutput()}; }
+Outputs flatOutputs() {
+    return {flatOutput(), flatOutput(), flatOutput(), flatOutput()};
+}
 
 bool isGridColumn(int x) {
     const GridColumns c = gridColumns();
@@ -34,7 +35,8 @@ bool isGridColumn(int x) {
 
 // A pixel column of the curve area that carries no vertical grid line.
 int freeColumnFrom(int x) {
-    while (isGridColumn(x)) ++x;
+    while (isGridColumn(x))
+        ++x;
     return x;
 }
 
@@ -66,8 +68,8 @@ TEST_F(ResponseGraphTest, GridLinesSitAtTheirPositions) {
     graph.drawOutput(flatOutputs(), 0, false, true);
     const QColor grey(0x80, 0x80, 0x80);
     const int x = freeColumnFrom(300);
-    EXPECT_EQ(at(x, 22), grey);     // horizontal lines every 22 pixels up from 330
-    EXPECT_EQ(at(x, 0), grey);      // and the frame
+    EXPECT_EQ(at(x, 22), grey); // horizontal lines every 22 pixels up from 330
+    EXPECT_EQ(at(x, 0), grey);  // and the frame
     EXPECT_EQ(at(x, 23), QColor(Qt::black));
     EXPECT_EQ(at(22 + 383, 100), grey); // 1 kHz
     EXPECT_EQ(at(22 + 672, 100), grey); // 19 kHz; 20 kHz at 22 + 678 falls outside
@@ -113,10 +115,11 @@ TEST_F(ResponseGraphTest, CurvesBeyondTheScaleAreClamped) {
         bool first;
         double y;
     };
-    const Case cases[] = {{0, false, 154},   {15, false, 44.5},   {-24.2, false, 330},
-                          {-200, true, 330}, {30, false, 0},      {30, true, 154 - 7.3 * 30},
+    const Case cases[] = {{0, false, 154},   {15, false, 44.5},    {-24.2, false, 330},
+                          {-200, true, 330}, {30, false, 0},       {30, true, 154 - 7.3 * 30},
                           {NAN, false, 330}, {INFINITY, false, 0}, {-INFINITY, true, 330}};
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(ResponseGraph::curveY(c.db, c.first), c.y) << c.db;
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ResponseGraph::curveY(c.db, c.first), c.y) << c.db;
     EXPECT_TRUE(std::isfinite(ResponseGraph::curveY(INFINITY, true)));
 
     // A steep high-pass lies on the bottom line below its corner, with nothing filled there.
@@ -133,9 +136,9 @@ TEST_F(ResponseGraphTest, CurvesBeyondTheScaleAreClamped) {
 
 TEST_F(ResponseGraphTest, ShowAllChannelsStrokesTheOthersBeneathTheSelected) {
     Outputs out = flatOutputs();
-    out[1].bands[0] = band(BandType::Peq, 12, 4.0, 1000);    // red bump
-    out[2].highPass = {1, 4, 1000, 1};                        // cyan, 48 dB
-    out[0].highPass = {0, 0, 1000, 1};                        // selected, 6 dB
+    out[1].bands[0] = band(BandType::Peq, 12, 4.0, 1000); // red bump
+    out[2].highPass = {1, 4, 1000, 1};                    // cyan, 48 dB
+    out[0].highPass = {0, 0, 1000, 1};                    // selected, 6 dB
     graph.drawOutput(out, 0, false, true);
     const QImage alone = graph.image();
     graph.drawOutput(out, 0, true, true);

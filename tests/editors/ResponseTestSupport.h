@@ -17,7 +17,9 @@ inline double complexDb(const BiquadSection& s, double omega) {
     return 20.0 * std::log10(std::abs(h));
 }
 
-inline double omegaOf(double hz) { return 2.0 * M_PI * hz / 48000.0; }
+inline double omegaOf(double hz) {
+    return 2.0 * M_PI * hz / 48000.0;
+}
 
 inline EqBandParams band(BandType t, double gainDb, double q, std::uint16_t hz) {
     return {static_cast<std::uint8_t>(t), hz, static_cast<std::int16_t>(std::lround(gainDb * 10)),
@@ -27,7 +29,8 @@ inline EqBandParams band(BandType t, double gainDb, double q, std::uint16_t hz) 
 // An output whose bands are all bypassed and whose crossovers are switched on (1) or off (3).
 inline OutputChannelParams flatOutput() {
     OutputChannelParams p;
-    for (auto& b : p.bands) b = band(BandType::Bypass, 0, 0.7, 1000);
+    for (auto& b : p.bands)
+        b = band(BandType::Bypass, 0, 0.7, 1000);
     p.highPass = {0, 1, 20, 3};
     p.lowPass = {0, 1, 20000, 3};
     return p;

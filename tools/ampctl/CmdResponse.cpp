@@ -1,9 +1,8 @@
 // ampctl response: the frequency response of one channel of a memory file, as CSV and,
 // on request, as the graph the channel editor draws.
 
-#include "Command.h"
-
 #include "ChannelParams.h"
+#include "Command.h"
 #include "MemoryImage.h"
 #include "ResponseCsv.h"
 #include "ResponseCurve.h"
@@ -11,7 +10,6 @@
 
 #include <QGuiApplication>
 #include <QString>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -149,8 +147,7 @@ int run(const std::vector<std::string>& args) {
     return 0;
 }
 
-const ampctl::Registrar registrar{{"response", kSynopsis,
-                                   "frequency response of a channel of a memory file (CSV, PNG)",
-                                   run}};
+const ampctl::Registrar registrar{
+    {"response", kSynopsis, "frequency response of a channel of a memory file (CSV, PNG)", run}};
 
 } // namespace
