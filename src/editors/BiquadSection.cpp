@@ -7,7 +7,7 @@
 namespace amp {
 
 BandType bandTypeFromCode(std::uint8_t code) {
-    return code < kBandTypeCount ? static_cast<BandType>(code) : BandType::Bypass;
+    return code < kBandTypeTexts.size() ? static_cast<BandType>(code) : BandType::Bypass;
 }
 
 namespace {

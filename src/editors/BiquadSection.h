@@ -2,23 +2,11 @@
 // One filter section of the response graphs: a digital biquad (or first-order section) at the
 // amplifier's sample rate, designed from an equaliser band or one stage of a crossover.
 
+#include "ChannelCodes.h"
+
 #include <cstdint>
 
 namespace amp {
-
-// Band type codes as stored in an equaliser band (and the order of the type selector).
-enum class BandType : std::uint8_t {
-    Bypass = 0,
-    Peq = 1,
-    LowShelf = 2,
-    HighShelf = 3,
-    LowPass = 4,
-    HighPass = 5,
-    BandPass = 6,
-    Notch = 7,
-    AllPass = 8,
-};
-inline constexpr std::uint8_t kBandTypeCount = 9;
 
 // A stored type byte outside 0..8 (a damaged or foreign record) is drawn as "Bypass", so it
 // neither invents a shape nor reuses the previous band's.

@@ -1,61 +1,46 @@
 #include "ChannelParams.h"
 
-#include "Bytes.h"
-#include "MemoryImage.h"
-
-#include <cassert>
-#include <cstddef>
+#include "ChannelBlocks.h"
 
 namespace amp {
 
 namespace {
 
-// Layout of one 8-byte equaliser band; byte 7 of band 0 is the channel's PEQ bypass flag.
-constexpr std::size_t kBandSize = 8;
-constexpr std::size_t kBandGain = 0, kBandFrequency = 2, kBandQ = 4, kBandType = 6;
-constexpr std::size_t kBandBypass = 7;
-
-// Offsets inside an output channel block.
-constexpr std::size_t kLowPass = 10, kHighPass = 16, kOutputEq = 22;
-// Offsets inside one crossover filter.
-constexpr std::size_t kXoFrequency = 0, kXoFamily = 2, kXoSlope = 3, kXoEnable = 4;
-
-EqBandParams band(std::span<const std::uint8_t> eq, int n) {
-    const std::size_t at = kBandSize * static_cast<std::size_t>(n);
-    return {eq[at + kBandType], getU16(eq, at + kBandFrequency), getS16(eq, at + kBandGain),
-            getU16(eq, at + kBandQ)};
+EqBandParams band(const ConstEqBand& b) {
+    return {b.type(), b.frequency(), b.gain(), b.q()};
 }
 
-std::array<EqBandParams, kEqBands> bands(std::span<const std::uint8_t> eq) {
-    std::array<EqBandParams, kEqBands> out{};
-    for (int n = 0; n < kEqBands; ++n)
-        out[static_cast<std::size_t>(n)] = band(eq, n);
-    return out;
+// The colour follows the bypass byte as stored (any value but 0 greys the curve), so the
+// raw byte is taken rather than the view's on/off reading.
+std::uint8_t bypassByte(const ConstEqBand& band0) {
+    return band0.bytes()[ConstEqBand::kBypass];
 }
 
-CrossoverParams crossover(std::span<const std::uint8_t> block, std::size_t at) {
-    return {block[at + kXoFamily], block[at + kXoSlope], getU16(block, at + kXoFrequency),
-            block[at + kXoEnable]};
+CrossoverParams crossover(const ConstOutputChannelBlock& block, CrossoverFilter f) {
+    const std::size_t at = f == CrossoverFilter::HighPass ? ConstOutputChannelBlock::kHighPass
+                                                          : ConstOutputChannelBlock::kLowPass;
+    return {block.filterType(f), block.filterSlope(f), block.filterFrequency(f),
+            block.bytes()[at + ConstOutputChannelBlock::kFilterEnable]};
 }
 
 } // namespace
 
 OutputChannelParams outputChannelParams(const MemoryImage& m, int channel) {
-    assert(channel >= 0 && channel < kChannels);
-    const auto block = m.outputBlock(channel);
-    const auto eq = block.subspan(kOutputEq, kBandSize * kEqBands);
+    const ConstOutputChannelBlock block = outputChannel(m, channel);
     OutputChannelParams p;
-    p.bands = bands(eq);
-    p.highPass = crossover(block, kHighPass);
-    p.lowPass = crossover(block, kLowPass);
-    p.peqBypass = eq[kBandBypass];
+    for (int n = 0; n < kEqBands; ++n) p.bands[static_cast<std::size_t>(n)] = band(block.band(n));
+    p.highPass = crossover(block, CrossoverFilter::HighPass);
+    p.lowPass = crossover(block, CrossoverFilter::LowPass);
+    p.peqBypass = bypassByte(block.band(0));
     return p;
 }
 
 InputChannelParams inputChannelParams(const MemoryImage& m, int channel) {
-    assert(channel >= 0 && channel < kChannels);
-    const auto eq = m.inputEqBlock(channel);
-    return {bands(eq), eq[kBandBypass]};
+    const ConstInputEqBlock block = inputEq(m, channel);
+    InputChannelParams p;
+    for (int n = 0; n < kEqBands; ++n) p.bands[static_cast<std::size_t>(n)] = band(block.band(n));
+    p.peqBypass = bypassByte(block.band(0));
+    return p;
 }
 
 std::array<OutputChannelParams, kChannels> outputChannels(const MemoryImage& m) {

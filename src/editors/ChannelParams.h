@@ -3,12 +3,13 @@
 // values: the equaliser bands, the crossover filters and the PEQ bypass byte. Codes are kept
 // as the bytes stored, so a record with unexpected values is drawn as it is.
 
+#include "ChannelBlocks.h"
+#include "EqBand.h"
+
 #include <array>
 #include <cstdint>
 
 namespace amp {
-
-struct MemoryImage;
 
 struct EqBandParams {
     std::uint8_t type = 0; // band type code (BandType)
@@ -28,9 +29,6 @@ struct CrossoverParams {
     bool enabled() const { return enable == 1; }
     friend bool operator==(const CrossoverParams&, const CrossoverParams&) = default;
 };
-
-inline constexpr int kEqBands = 8;
-inline constexpr int kChannels = 4;
 
 struct OutputChannelParams {
     std::array<EqBandParams, kEqBands> bands{};

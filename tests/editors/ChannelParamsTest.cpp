@@ -1,9 +1,14 @@
 #include "ChannelParams.h"
 
 #include "Bytes.h"
+#include "DefaultRecord.h"
 #include "MemoryImage.h"
 
+#include "ResponseCurve.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace amp;
 
@@ -51,4 +56,23 @@ TEST(ChannelParams, InputFieldsComeFromTheirRecordOffsets) {
     EXPECT_EQ(p.bands[7], (EqBandParams{3, 16000, 150, 2000}));
     EXPECT_EQ(p.peqBypass, 5);
     EXPECT_EQ(inputChannelParams(m, 2), inputChannelParams(MemoryImage{}, 2));
+}
+
+// A fresh record: crossovers off (enable 3) and every band bypassed, so every curve is flat
+// even with "Show Crossover" on, and no channel is greyed.
+TEST(ChannelParams, DefaultRecordDrawsFlatCurves) {
+    const MemoryImage m = defaultRecord();
+    const FrequencyGrid grid;
+    ResponseCurve c{};
+    auto flat = [&] { return std::all_of(c.begin(), c.end(), [](double v) { return v == 0.0; }); };
+    for (int ch = 0; ch < kChannels; ++ch) {
+        const OutputChannelParams out = outputChannelParams(m, ch);
+        EXPECT_EQ(out.highPass, (CrossoverParams{0, 1, 20, 3}));
+        EXPECT_EQ(out.lowPass, (CrossoverParams{0, 1, 20000, 3}));
+        EXPECT_EQ(out.peqBypass, 0);
+        computeOutputCurve(grid, out, true, c);
+        EXPECT_TRUE(flat()) << "output " << ch;
+        computeInputCurve(grid, inputChannelParams(m, ch), c);
+        EXPECT_TRUE(flat()) << "input " << ch;
+    }
 }

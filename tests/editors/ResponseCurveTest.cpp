@@ -118,7 +118,7 @@ TEST(BiquadSection, DesignHasTheExpectedGainAtKeyFrequencies) {
 }
 
 TEST(BiquadSection, MagnitudeFormulaAgreesWithComplexEvaluation) {
-    for (std::uint8_t t = 0; t < kBandTypeCount; ++t) {
+    for (std::uint8_t t = 0; t < kBandTypeTexts.size(); ++t) {
         for (const double q : {0.3, 0.707, 4.0}) {
             for (const double f0 : {40.0, 1000.0, 15000.0}) {
                 for (const bool first : {false, true}) {
