@@ -65,13 +65,13 @@ ResponseGraph::ResponseGraph()
 void ResponseGraph::startFromGrid() {
     // The ground, grid and labels never change: they are drawn once (text needs the
     // application's fonts, so not before the first redraw) and copied for each redraw.
-    if (grid_image_.isNull()) {
-        grid_image_ = QImage(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-        grid_image_.fill(kBackground);
-        QPainter p(&grid_image_);
+    if (gridImage_.isNull()) {
+        gridImage_ = QImage(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        gridImage_.fill(kBackground);
+        QPainter p(&gridImage_);
         drawGrid(p);
     }
-    image_ = grid_image_;
+    image_ = gridImage_;
 }
 
 const ResponseCurve& ResponseGraph::curve(int channel) const {

@@ -53,7 +53,7 @@ private:
     GridColumns columns_;
     std::array<ResponseCurve, kChannels> curves_{};
     QPolygonF path_;    // reused between redraws
-    QImage grid_image_; // ground, grid and labels
+    QImage gridImage_; // ground, grid and labels
     QImage image_;
 };
 
