@@ -1,5 +1,6 @@
 #include "ResponseCurve.h"
 
+#include "PowerRatioDb.h"
 #include "ResponseTestSupport.h"
 
 #include <algorithm>
@@ -220,4 +221,11 @@ TEST(ResponseCurve, VeryDeepResponsesKeepTheirValues) {
     const ResponseCurve got = outputCurve(p);
     EXPECT_LT(got[300], -500.0);
     expectCurvesNear(got, complexSum(want), 1e-6);
+}
+
+TEST(PowerRatioDb, MatchesTheLibraryLogarithm) {
+    for (const double x : {1.0, 2.0, 0.5, 1.4142135623730951, 0.7071067811865476, 1e-154, 1e154,
+                           1.0000000001, 0.9999999999, 3.7e-20, 6.02e23, 0x1p-512, 0x1.fffp511})
+        EXPECT_NEAR(powerRatioDb(x), 10 * std::log10(x), 1e-12 * (1 + std::fabs(std::log10(x))))
+            << x;
 }
