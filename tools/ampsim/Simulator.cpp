@@ -246,6 +246,10 @@ void Simulator::onBoot(Amp& a) {
 }
 
 void Simulator::enterBootLoader(Amp& a) {
+    if (a.transfer) { // still acknowledging the last block of an earlier upload
+        loop_.cancel(a.transfer->timer);
+        closeTransfer(a);
+    }
     a.device.restart();
     a.phase = Phase::BootLoader;
     loop_.cancel(a.phaseTimer);
