@@ -18,7 +18,8 @@ std::map<std::string, std::string> listen(UdpPeer& port, std::size_t wanted,
     std::map<std::string, std::string> heard;
     const auto end = std::chrono::steady_clock::now() + span;
     while (heard.size() < wanted && std::chrono::steady_clock::now() < end) {
-        if (auto d = port.receive(100ms)) heard[d->fromAddress] = std::string(d->bytes.begin(), d->bytes.end());
+        if (auto d = port.receive(100ms))
+            heard[d->fromAddress] = std::string(d->bytes.begin(), d->bytes.end());
     }
     return heard;
 }
@@ -28,7 +29,8 @@ std::map<std::string, std::string> listen(UdpPeer& port, std::size_t wanted,
 TEST(Announce, EachAmplifierAnnouncesItsMacAndAddressFromThatAddress) {
     UdpPeer discovery("127.0.0.1", 1110);
     ASSERT_TRUE(discovery.ok());
-    SimProcess sim({"--amps", "3", "--announce-interval", "100", "--amp", "3:mac=00.11.22.33.44.55"});
+    SimProcess sim(
+        {"--amps", "3", "--announce-interval", "100", "--amp", "3:mac=00.11.22.33.44.55"});
     ASSERT_TRUE(sim.ready());
     ASSERT_EQ(sim.addresses(), (std::vector<std::string>{"127.0.0.2", "127.0.0.3", "127.0.0.4"}));
 
@@ -55,7 +57,8 @@ TEST(Announce, GoesWhereToldAndNotFromAnAmplifierThatMayNotAnnounce) {
     SimProcess sim({"--amps", "3", "--announce-interval", "50", "--announce-to", "127.0.0.1:41110",
                     "--first-address", "127.0.1.10", "--fault", "2:no-announce"});
     ASSERT_TRUE(sim.ready());
-    ASSERT_EQ(sim.addresses(), (std::vector<std::string>{"127.0.1.10", "127.0.1.11", "127.0.1.12"}));
+    ASSERT_EQ(sim.addresses(),
+              (std::vector<std::string>{"127.0.1.10", "127.0.1.11", "127.0.1.12"}));
     const auto heard = listen(listener, 3, 800ms);
     EXPECT_EQ(heard.size(), 2u);
     EXPECT_TRUE(heard.count("127.0.1.10"));

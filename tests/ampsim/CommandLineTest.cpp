@@ -15,7 +15,8 @@ Outcome runAmpsim(const std::string& args) {
     std::FILE* p = popen((std::string(AMPSIM_PATH) + " " + args + " 2>&1").c_str(), "r");
     std::string out;
     char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    while (p && std::fgets(buf, sizeof buf, p))
+        out += buf;
     const int status = p ? pclose(p) : -1;
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
@@ -25,11 +26,13 @@ Outcome runAmpsim(const std::string& args) {
 TEST(CommandLine, HelpNamesEveryOptionAndFault) {
     const Outcome r = runAmpsim("--help");
     EXPECT_EQ(r.code, 0);
-    for (const char* word : {"--amps", "--first-address", "--announce-to", "--announce-interval",
-                             "--models", "--library", "--record", "--state-dir", "--boot-port",
-                             "--fault", "--amp", "silent", "lose-replies", "lose-fraction",
-                             "bad-crc-reads", "error-writes", "late-replies", "duplicate-replies",
-                             "foreign-replies", "tftp-error", "tftp-lose-acks"})
+    for (const char* word :
+         {"--amps",        "--first-address",   "--announce-to",   "--announce-interval",
+          "--models",      "--library",         "--record",        "--state-dir",
+          "--boot-port",   "--fault",           "--amp",           "silent",
+          "lose-replies",  "lose-fraction",     "bad-crc-reads",   "error-writes",
+          "late-replies",  "duplicate-replies", "foreign-replies", "tftp-error",
+          "tftp-lose-acks"})
         EXPECT_NE(r.output.find(word), std::string::npos) << word;
 }
 

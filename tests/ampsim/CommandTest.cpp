@@ -11,7 +11,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Bytes head(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<long>(std::min(n, b.size()))); }
+Bytes head(const Bytes& b, std::size_t n) {
+    return Bytes(b.begin(), b.begin() + static_cast<long>(std::min(n, b.size())));
+}
 Bytes cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -52,7 +54,8 @@ TEST_F(Commands, IdentityStatusNameAndMemoryNamesHaveTheirLayouts) {
     EXPECT_EQ(reply("127.0.0.2", command(6)), cat({0, 255}, text("90417263", 8)));
     EXPECT_EQ(head(reply("127.0.0.2", command(28)), 23), text("Sim amplifier 1", 23));
     // A 32-byte name comes back whole; the reader keeps 23 bytes of it.
-    EXPECT_EQ(head(reply("127.0.0.3", command(28)), 32), text("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 32));
+    EXPECT_EQ(head(reply("127.0.0.3", command(28)), 32),
+              text("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 32));
 
     const Bytes defaultName = text("default        ", 32);
     EXPECT_EQ(reply("127.0.0.2", command(39, {62})), cat(defaultName, defaultName));
@@ -61,14 +64,15 @@ TEST_F(Commands, IdentityStatusNameAndMemoryNamesHaveTheirLayouts) {
     std::ifstream in(log);
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
-    const std::string expected = " 1 127.0.0.2 2861 127.0.0.1:30305 64 04000c" + std::string(122, '0');
+    const std::string expected =
+        " 1 127.0.0.2 2861 127.0.0.1:30305 64 04000c" + std::string(122, '0');
     EXPECT_NE(line.find(expected), std::string::npos) << line;
 }
 
 TEST_F(Commands, SettingsReachWhatTheRequestsReport) {
     TempDir dir;
-    SimProcess sim({"--amps", "1", "--announce-interval", "0", "--state-dir", dir.path,
-                    "--amp", "1:sensors=1010"});
+    SimProcess sim({"--amps", "1", "--announce-interval", "0", "--state-dir", dir.path, "--amp",
+                    "1:sensors=1010"});
     ASSERT_TRUE(sim.ready());
     const std::string amp = "127.0.0.2";
 
@@ -102,8 +106,11 @@ TEST_F(Commands, SettingsReachWhatTheRequestsReport) {
     ASSERT_TRUE(sim.dumpState());
     const auto json = readFile(dir.path + "/amp01.json");
     const std::string settings(json.begin(), json.end());
-    EXPECT_NE(settings.find(R"("powerPeakLimiter": {"threshold": 90, "attack": 0, "release": 0})"), std::string::npos) << settings;
-    EXPECT_NE(settings.find(R"("powerRmsLimiter": {"threshold": 0, "attack": 0, "release": 1000})"), std::string::npos);
+    EXPECT_NE(settings.find(R"("powerPeakLimiter": {"threshold": 90, "attack": 0, "release": 0})"),
+              std::string::npos)
+        << settings;
+    EXPECT_NE(settings.find(R"("powerRmsLimiter": {"threshold": 0, "attack": 0, "release": 1000})"),
+              std::string::npos);
     EXPECT_NE(settings.find(R"("name": "Stage left")"), std::string::npos);
 }
 

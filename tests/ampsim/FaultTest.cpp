@@ -19,7 +19,8 @@ std::vector<Datagram> answers(UdpPeer& peer, std::chrono::milliseconds wait) {
     std::vector<Datagram> got;
     const auto end = std::chrono::steady_clock::now() + wait;
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         if (auto d = peer.receive(left)) got.push_back(*d);
     }
@@ -40,7 +41,8 @@ const FaultCase kCases[] = {
      }},
     {"lose-fraction=1",
      [](UdpPeer& p) {
-         for (int i = 0; i < 3; ++i) EXPECT_EQ(answers(p, 200ms).size(), 0u);
+         for (int i = 0; i < 3; ++i)
+             EXPECT_EQ(answers(p, 200ms).size(), 0u);
      }},
     {"duplicate-replies=1",
      [](UdpPeer& p) {
@@ -75,7 +77,8 @@ const FaultCase kCases[] = {
 TEST(Faults, EachReplyFaultShowsAsSpecified) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.fault);
-        SimProcess sim({"--amps", "2", "--announce-interval", "0", "--fault", std::string("1:") + c.fault});
+        SimProcess sim(
+            {"--amps", "2", "--announce-interval", "0", "--fault", std::string("1:") + c.fault});
         ASSERT_TRUE(sim.ready());
         UdpPeer peer;
         c.check(peer);

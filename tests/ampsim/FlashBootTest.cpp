@@ -19,8 +19,9 @@ const std::string kAmp = "127.0.0.2";
 constexpr std::uint16_t kBootPort = 69;
 
 Bytes flashFrame(std::uint8_t kind, std::uint32_t address, const Bytes& page = {}) {
-    Bytes f = frame(kind, {static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8),
-                           static_cast<std::uint8_t>(address >> 16), 0},
+    Bytes f = frame(kind,
+                    {static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8),
+                     static_cast<std::uint8_t>(address >> 16), 0},
                     262);
     std::copy(page.begin(), page.end(), f.begin() + 6);
     return f;
@@ -29,7 +30,8 @@ Bytes flashFrame(std::uint8_t kind, std::uint32_t address, const Bytes& page = {
 Bytes pattern(unsigned seed, std::size_t size) {
     std::mt19937 gen(seed);
     Bytes b(size);
-    for (auto& x : b) x = static_cast<std::uint8_t>(gen());
+    for (auto& x : b)
+        x = static_cast<std::uint8_t>(gen());
     return b;
 }
 
@@ -43,7 +45,9 @@ Bytes slice(const Bytes& b, std::size_t at, std::size_t n) {
     return Bytes(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
 }
 
-bool answersCommands(UdpPeer& peer) { return peer.ask(kAmp, kCommandPort, command(6), 150ms).has_value(); }
+bool answersCommands(UdpPeer& peer) {
+    return peer.ask(kAmp, kCommandPort, command(6), 150ms).has_value();
+}
 
 bool waitUntilAnswering(UdpPeer& peer, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -54,13 +58,14 @@ bool waitUntilAnswering(UdpPeer& peer, std::chrono::milliseconds limit) {
 
 // tftp-hpa's client as an independent peer; true when it ran and said nothing.
 bool tftpPut(const std::string& file) {
-    const std::string cmd = "tftp -m binary " + kAmp + " " + std::to_string(kBootPort) + " -c put " +
-                            file + " firmware.bin 2>&1";
+    const std::string cmd = "tftp -m binary " + kAmp + " " + std::to_string(kBootPort) +
+                            " -c put " + file + " firmware.bin 2>&1";
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return false;
     std::string output;
     char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) output += buf;
+    while (std::fgets(buf, sizeof buf, p))
+        output += buf;
     const int status = pclose(p);
     EXPECT_EQ(output, "") << "tftp said: " << output;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && output.empty();
@@ -110,7 +115,8 @@ TEST(Flash, ErasesAndWritesPagesOnlyWhileAccessIsOn) {
     EXPECT_EQ(slice(flash, 0x100, 256), Bytes(256, 0xFF));
     EXPECT_EQ(slice(flash, 0x200, 256), p1);
     Bytes both(256);
-    for (int i = 0; i < 256; ++i) both[i] = p2[i] & p3[i]; // programming only clears bits
+    for (int i = 0; i < 256; ++i)
+        both[i] = p2[i] & p3[i]; // programming only clears bits
     EXPECT_EQ(slice(flash, 0x300, 256), both);
     EXPECT_EQ(slice(flash, 0x400, 0x10000 - 0x400), Bytes(0x10000 - 0x400, 0xFF));
     EXPECT_EQ(slice(flash, 0x10000, 0xFF00), Bytes(0xFF00, 0xFF));
@@ -120,7 +126,8 @@ TEST(Flash, ErasesAndWritesPagesOnlyWhileAccessIsOn) {
 TEST(Boot, ResetThenTftpUploadKeepsTheUnscrambledImage) {
     TempDir dir;
     SimProcess sim({"--amps", "1", "--announce-interval", "0", "--state-dir", dir.path,
-                    "--boot-window", "4000", "--startup-time", "300", "--amp", "1:upload-firmware=25"});
+                    "--boot-window", "4000", "--startup-time", "300", "--amp",
+                    "1:upload-firmware=25"});
     ASSERT_TRUE(sim.ready());
     UdpPeer peer;
     // Sizes: several blocks with a short last one, an exact multiple of 512 (an empty last
@@ -181,6 +188,8 @@ TEST(Boot, TftpFaultsAndRequestsOutsideTheBootLoader) {
     tftp.send("127.0.0.4", kBootPort, {'R'});
     const auto start = tftp.ask("127.0.0.4", kBootPort, kWriteRequest);
     ASSERT_TRUE(start);
-    EXPECT_EQ(tftp.ask("127.0.0.4", start->fromPort, tftpData(1, Bytes(512, 1)))->bytes, (Bytes{0, 4, 0, 1}));
-    EXPECT_EQ(slice(tftp.ask("127.0.0.4", start->fromPort, tftpData(2, Bytes(10, 2)))->bytes, 0, 2), (Bytes{0, 5}));
+    EXPECT_EQ(tftp.ask("127.0.0.4", start->fromPort, tftpData(1, Bytes(512, 1)))->bytes,
+              (Bytes{0, 4, 0, 1}));
+    EXPECT_EQ(slice(tftp.ask("127.0.0.4", start->fromPort, tftpData(2, Bytes(10, 2)))->bytes, 0, 2),
+              (Bytes{0, 5}));
 }

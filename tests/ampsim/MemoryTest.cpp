@@ -34,7 +34,8 @@ protected:
     Bytes readRecord(int m) {
         const Bytes data = read(m);
         EXPECT_TRUE(crcMatches(data));
-        return Bytes(data.begin(), data.begin() + std::min<long>(1024, static_cast<long>(data.size())));
+        return Bytes(data.begin(),
+                     data.begin() + std::min<long>(1024, static_cast<long>(data.size())));
     }
     // Announces a write of memory m and sends `data`; returns the acknowledge pair.
     Bytes write(int m, const Bytes& data) {
@@ -45,7 +46,8 @@ protected:
     static Bytes randomRecord(unsigned seed) {
         std::mt19937 gen(seed);
         Bytes r(1024);
-        for (auto& b : r) b = static_cast<std::uint8_t>(gen());
+        for (auto& b : r)
+            b = static_cast<std::uint8_t>(gen());
         return r;
     }
 
@@ -62,8 +64,8 @@ TEST_F(Memory, DefaultRecordTravelsWithItsCrcLowByteFirst) {
     const Bytes data = read(0);
     ASSERT_EQ(data.size(), 1026u);
     EXPECT_TRUE(crcMatches(data));
-    const Bytes prefix{0xBA, 0xAB, 0x21, 0x84, 0, 0, 0, 0, 'd', 'e', 'f', 'a', 'u', 'l', 't',
-                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0};
+    const Bytes prefix{0xBA, 0xAB, 0x21, 0x84, 0,   0,   0,   0,   'd', 'e', 'f', 'a',
+                       'u',  'l',  't',  ' ',  ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0};
     EXPECT_EQ(Bytes(data.begin(), data.begin() + 24), prefix);
 }
 
@@ -129,10 +131,18 @@ struct Change {
 
 TEST_F(Memory, EveryParameterChangeLandsAtItsRecordOffset) {
     const Change changes[] = {
-        {"input levels and routing", {1, 0, 0x48, 0x12, 0, 0, 0x9C, 0xFF, 0, 0, 0xF6, 0xFF, 0x01, 0},
-         2, {0x48, 0x12, 0, 0}, 984, {0x9C, 0xFF, 0, 0, 0xF6, 0xFF, 0x01, 0}},
-        {"output 3 eq band 4", {4, 2, 3, 0xDD, 0xFF, 0xD2, 0x04, 0xFA, 0, 1, 1},
-         666, {0xDD, 0xFF, 0xD2, 0x04, 0xFA, 0, 1}, 649, {1}},
+        {"input levels and routing",
+         {1, 0, 0x48, 0x12, 0, 0, 0x9C, 0xFF, 0, 0, 0xF6, 0xFF, 0x01, 0},
+         2,
+         {0x48, 0x12, 0, 0},
+         984,
+         {0x9C, 0xFF, 0, 0, 0xF6, 0xFF, 0x01, 0}},
+        {"output 3 eq band 4",
+         {4, 2, 3, 0xDD, 0xFF, 0xD2, 0x04, 0xFA, 0, 1, 1},
+         666,
+         {0xDD, 0xFF, 0xD2, 0x04, 0xFA, 0, 1},
+         649,
+         {1}},
         {"output 2 delay", {5, 1, 0xE8, 0x03, 0, 0, 3}, 470, {0xE8, 0x03, 0, 0, 3}},
         {"output 1 high-pass", {6, 0, 0, 80, 0, 1, 3, 1}, 336, {80, 0, 1, 3, 1}},
         {"output 4 low-pass", {6, 3, 1, 0x10, 0x27, 2, 4, 1}, 780, {0x10, 0x27, 2, 4, 1}},
@@ -141,10 +151,16 @@ TEST_F(Memory, EveryParameterChangeLandsAtItsRecordOffset) {
         {"output 4 level and polarity", {8, 3, 0xC4, 0xFF, 1, 1}, 776, {0xC4, 0xFF, 1}},
         {"earth lift", {9, 1}, 6, {1}},
         {"output 3 dynamic eq bypass", {13, 2, 1}, 768, {1}},
-        {"input B eq band 8", {14, 1, 7, 0x1E, 0, 0x40, 0x1F, 0x2C, 0x01, 3, 1}, 160,
-         {0x1E, 0, 0x40, 0x1F, 0x2C, 0x01, 3}, 111, {1}},
-        {"output 1 dynamic eq band 3", {15, 0, 2, 1, 0, 2, 0, 3, 0, 4, 0, 0xB8, 0x0B, 0x2C, 0x01},
-         438, {1, 0, 2, 0, 3, 0, 4, 0, 0xB8, 0x0B, 0x2C, 0x01}},
+        {"input B eq band 8",
+         {14, 1, 7, 0x1E, 0, 0x40, 0x1F, 0x2C, 0x01, 3, 1},
+         160,
+         {0x1E, 0, 0x40, 0x1F, 0x2C, 0x01, 3},
+         111,
+         {1}},
+        {"output 1 dynamic eq band 3",
+         {15, 0, 2, 1, 0, 2, 0, 3, 0, 4, 0, 0xB8, 0x0B, 0x2C, 0x01},
+         438,
+         {1, 0, 2, 0, 3, 0, 4, 0, 0xB8, 0x0B, 0x2C, 0x01}},
         {"output 4 impedance", {16, 3, 2}, 916, {2}},
         {"input C delay", {17, 2, 0x10, 0x2E, 0, 0, 3}, 308, {0x10, 0x2E, 0, 0, 3}},
     };
@@ -155,7 +171,8 @@ TEST_F(Memory, EveryParameterChangeLandsAtItsRecordOffset) {
         SCOPED_TRACE(c.name);
         peer.send(kAmp, kCommandPort, command(7, c.args));
         std::copy(c.stored.begin(), c.stored.end(), expected.begin() + static_cast<long>(c.offset));
-        std::copy(c.stored2.begin(), c.stored2.end(), expected.begin() + static_cast<long>(c.offset2));
+        std::copy(c.stored2.begin(), c.stored2.end(),
+                  expected.begin() + static_cast<long>(c.offset2));
         EXPECT_EQ(readRecord(3), expected);
     }
     // Preset names and labels are separate commands with the output in byte 3.

@@ -22,10 +22,12 @@ Status decode(const Bytes& b) {
     Status s{};
     for (int c = 0; c < 4; ++c) {
         std::uint32_t bits = 0;
-        for (int i = 3; i >= 0; --i) bits = bits << 8 | b[4 * c + i];
+        for (int i = 3; i >= 0; --i)
+            bits = bits << 8 | b[4 * c + i];
         std::memcpy(&s.level[c], &bits, 4);
         bits = 0;
-        for (int i = 3; i >= 0; --i) bits = bits << 8 | b[16 + 4 * c + i];
+        for (int i = 3; i >= 0; --i)
+            bits = bits << 8 | b[16 + 4 * c + i];
         std::memcpy(&s.limiter[c], &bits, 4);
         s.current[c] = static_cast<std::uint16_t>(b[32 + 2 * c] << 8 | b[33 + 2 * c]); // big-endian
         s.protection[c] = b[40 + c];
@@ -136,7 +138,8 @@ TEST_F(Metering, LevelsFollowGeneratorMutesGainLimiterAndStandby) {
     send(command(2, {1}));
     const Status standby = settle();
     EXPECT_EQ(standby.standby, 1);
-    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(standby.level[c], -120.0f);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FLOAT_EQ(standby.level[c], -120.0f);
 }
 
 TEST_F(Metering, TwoChannelModelsShowNothingOnChannelsThreeAndFour) {

@@ -22,7 +22,8 @@ SimProcess::SimProcess(std::vector<std::string> args) {
         close(pipeFds[0]);
         close(pipeFds[1]);
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
@@ -31,7 +32,8 @@ SimProcess::SimProcess(std::vector<std::string> args) {
     out_ = pipeFds[0];
     if (const auto line = readLine(std::chrono::seconds(5)); line && line->rfind("ready", 0) == 0) {
         std::istringstream words(line->substr(5));
-        for (std::string a; words >> a;) addresses_.push_back(a);
+        for (std::string a; words >> a;)
+            addresses_.push_back(a);
     }
 }
 
@@ -51,7 +53,8 @@ std::optional<std::string> SimProcess::readLine(std::chrono::milliseconds timeou
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         pollfd p{out_, POLLIN, 0};
-        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return std::nullopt;
         char buf[4096];
         const ssize_t n = read(out_, buf, sizeof buf);
         if (n <= 0) return std::nullopt;
@@ -93,8 +96,9 @@ std::vector<unsigned char> readFile(const std::string& path) {
 }
 
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace simtest

@@ -51,7 +51,8 @@ std::optional<Datagram> UdpPeer::receive(std::chrono::milliseconds timeout) {
     Bytes buf(65536);
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
-    const ssize_t n = recvfrom(fd_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&sa), &len);
+    const ssize_t n =
+        recvfrom(fd_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&sa), &len);
     if (n < 0) return std::nullopt;
     buf.resize(static_cast<std::size_t>(n));
     char text[INET_ADDRSTRLEN];
@@ -96,7 +97,8 @@ std::uint16_t crc16(const std::uint8_t* data, std::size_t size) {
         std::array<std::uint16_t, 256> t{};
         for (unsigned i = 0; i < 256; ++i) {
             unsigned v = i << 8;
-            for (int b = 0; b < 8; ++b) v = (v & 0x8000) ? (v << 1) ^ 0x1021 : v << 1;
+            for (int b = 0; b < 8; ++b)
+                v = (v & 0x8000) ? (v << 1) ^ 0x1021 : v << 1;
             t[i] = static_cast<std::uint16_t>(v);
         }
         return t;

@@ -31,8 +31,9 @@ public:
     void send(const std::string& address, std::uint16_t port, const Bytes& bytes);
     std::optional<Datagram> receive(std::chrono::milliseconds timeout);
     // Sends and returns the first answer within `timeout`.
-    std::optional<Datagram> ask(const std::string& address, std::uint16_t port, const Bytes& bytes,
-                                std::chrono::milliseconds timeout = std::chrono::milliseconds(1000));
+    std::optional<Datagram>
+    ask(const std::string& address, std::uint16_t port, const Bytes& bytes,
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(1000));
     // Drops whatever is waiting.
     void flush();
 

@@ -28,7 +28,9 @@ std::string addressText(std::uint32_t a) {
     return text;
 }
 
-std::string toString(Endpoint e) { return addressText(e.address) + ":" + std::to_string(e.port); }
+std::string toString(Endpoint e) {
+    return addressText(e.address) + ":" + std::to_string(e.port);
+}
 
 std::optional<std::vector<std::uint8_t>> Amplifier::onCommand(Bytes datagram) {
     if (datagram.empty()) return std::nullopt;
@@ -42,13 +44,19 @@ std::optional<std::vector<std::uint8_t>> Amplifier::onCommand(Bytes datagram) {
 
 Amplifier::Reply Amplifier::onFrame(Bytes f) {
     switch (f[0]) {
-    case 4: return onKind4(f);
-    case 8: pendingWrite_ = f[2]; return std::nullopt;
-    case 16: return readMemory(f[2]);
+    case 4:
+        return onKind4(f);
+    case 8:
+        pendingWrite_ = f[2];
+        return std::nullopt;
+    case 16:
+        return readMemory(f[2]);
     case 17:
     case 18:
-    case 19: return flash(f[0], f);
-    default: return std::nullopt;
+    case 19:
+        return flash(f[0], f);
+    default:
+        return std::nullopt;
     }
 }
 
@@ -94,25 +102,33 @@ Amplifier::Reply Amplifier::onKind4(Bytes f) {
         if (arg >= kMemoryCount) return reply(ack::kBadIndex);
         s_.currentMemory = arg;
         return reply(ack::kOk);
-    case 6: return status();
+    case 6:
+        return status();
     case 7:
         ++s_.parameterChanges;
-        if (arg == 10 || arg == 18) setPowerLimiter(f);
-        else applyParameterChange(s_.current(), f);
+        if (arg == 10 || arg == 18)
+            setPowerLimiter(f);
+        else
+            applyParameterChange(s_.current(), f);
         return std::nullopt;
-    case 12: return identity();
-    case 28: return std::vector<std::uint8_t>(s_.name.begin(), s_.name.end());
+    case 12:
+        return identity();
+    case 28:
+        return std::vector<std::uint8_t>(s_.name.begin(), s_.name.end());
     case 32:
         if (arg >= kMemoryCount) return reply(ack::kBadIndex);
         if (arg != s_.currentMemory) s_.memories[arg] = s_.current();
         return reply(ack::kOk);
-    case 39: return memoryNames(arg);
+    case 39:
+        return memoryNames(arg);
     case 42: {
         std::vector<std::uint8_t> r(4);
-        for (int k = 1; k <= 4; ++k) r[static_cast<std::size_t>(4 - k)] = s_.sensors[k - 1] ? 1 : 0;
+        for (int k = 1; k <= 4; ++k)
+            r[static_cast<std::size_t>(4 - k)] = s_.sensors[k - 1] ? 1 : 0;
         return r;
     }
-    default: return onSetting(f);
+    default:
+        return onSetting(f);
     }
 }
 
@@ -120,31 +136,54 @@ Amplifier::Reply Amplifier::onKind4(Bytes f) {
 Amplifier::Reply Amplifier::onSetting(Bytes f) {
     const std::uint8_t arg = f[3];
     switch (f[2]) {
-    case 2: s_.standby = arg != 0; break;
-    case 3: s_.selected = arg != 0; break;
-    case 13: s_.meterIndex = arg; break;
-    case 27: copyField(s_.name, f, 3); break;
-    case 29:
-        if (arg < 4) std::copy_n(f.begin() + 4, 16, s_.current().begin() + static_cast<std::ptrdiff_t>(rec::output(arg) + rec::kOutPresetName));
+    case 2:
+        s_.standby = arg != 0;
         break;
-    case 34: s_.meteringOn = arg != 0; break;
+    case 3:
+        s_.selected = arg != 0;
+        break;
+    case 13:
+        s_.meterIndex = arg;
+        break;
+    case 27:
+        copyField(s_.name, f, 3);
+        break;
+    case 29:
+        if (arg < 4)
+            std::copy_n(f.begin() + 4, 16,
+                        s_.current().begin() +
+                            static_cast<std::ptrdiff_t>(rec::output(arg) + rec::kOutPresetName));
+        break;
+    case 34:
+        s_.meteringOn = arg != 0;
+        break;
     case 35:
         s_.factory = {f[3] != 255, f[3], f[4], f[5], {f[7], f[8], f[9], f[10]}};
         break;
-    case 36: s_.generator = {arg == 1, f[4], le16(f, 5), static_cast<std::int16_t>(le16(f, 7))}; break;
+    case 36:
+        s_.generator = {arg == 1, f[4], le16(f, 5), static_cast<std::int16_t>(le16(f, 7))};
+        break;
     case 37:
         if (f[4] < 4) s_.muted[f[4]] = arg == 0;
         break;
-    case 38: std::copy_n(f.begin() + 3, 32, s_.current().begin() + rec::kName); break;
-    case 40: s_.find = arg != 0; break;
+    case 38:
+        std::copy_n(f.begin() + 3, 32, s_.current().begin() + rec::kName);
+        break;
+    case 40:
+        s_.find = arg != 0;
+        break;
     case 41:
         s_.lockState = arg;
         copyField(s_.password, f, 4);
         break;
     case 43:
-        if (arg < 4) std::copy_n(f.begin() + 4, 16, s_.current().begin() + static_cast<std::ptrdiff_t>(rec::kLabels + 16 * arg));
+        if (arg < 4)
+            std::copy_n(f.begin() + 4, 16,
+                        s_.current().begin() +
+                            static_cast<std::ptrdiff_t>(rec::kLabels + 16 * arg));
         break;
-    default: break;
+    default:
+        break;
     }
     return std::nullopt;
 }
@@ -153,10 +192,17 @@ void Amplifier::setPowerLimiter(Bytes f) {
     PowerLimiter& p = f[3] == 10 ? s_.powerPeak : s_.powerRms;
     const auto value = static_cast<std::int16_t>(le16(f, 6));
     switch (f[5]) {
-    case 0: p.threshold = value; break;
-    case 5: p.attack = value; break;
-    case 6: p.release = value; break;
-    default: break;
+    case 0:
+        p.threshold = value;
+        break;
+    case 5:
+        p.attack = value;
+        break;
+    case 6:
+        p.release = value;
+        break;
+    default:
+        break;
     }
 }
 
@@ -210,7 +256,8 @@ Amplifier::Reply Amplifier::flash(int kind, Bytes f) {
     if (f.size() < kLongFrameSize || address + kFlashPage > kFlashSize)
         return reply(ack::kFlashRefused);
     // Programming flash can only clear bits; a page written over unerased content shows it.
-    for (std::size_t i = 0; i < kFlashPage; ++i) s_.flash[address + i] &= f[6 + i];
+    for (std::size_t i = 0; i < kFlashPage; ++i)
+        s_.flash[address + i] &= f[6 + i];
     ++s_.flashPages;
     return reply(ack::kOk);
 }

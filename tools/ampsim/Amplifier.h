@@ -30,7 +30,7 @@ std::string addressText(std::uint32_t a); // "127.0.0.2"
 
 struct FactoryRecord {
     bool recorded = true;
-    std::uint8_t day = 17, month = 5, year = 16; // year within the century
+    std::uint8_t day = 17, month = 5, year = 16;       // year within the century
     std::array<std::uint8_t, 4> revisions{2, 3, 4, 5}; // AUX PSU, MAIN PSU, AMPLIFIER, DSP
     friend bool operator==(const FactoryRecord&, const FactoryRecord&) = default;
 };

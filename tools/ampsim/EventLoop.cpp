@@ -38,7 +38,8 @@ void EventLoop::repeat(Clock::time_point due, std::chrono::milliseconds period, 
                                     // Skip beats that were missed rather than bursting to catch up.
                                     auto next = due + period;
                                     const auto now = Clock::now();
-                                    while (next <= now) next += period;
+                                    while (next <= now)
+                                        next += period;
                                     repeat(next, period, handler);
                                 }));
 }

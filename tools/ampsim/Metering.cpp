@@ -36,11 +36,14 @@ double programmeLevel(int amp, int input, double t) {
 double inputLevel(const AmpState& s, int amp, int input, double t) {
     const TestGenerator& g = s.generator;
     if (!g.on) return programmeLevel(amp, input, t);
-    const double jitter = g.signal == 2 ? 0.0 : 0.3 * hashNoise(amp, input + 8, static_cast<long>(t * 10.0));
+    const double jitter =
+        g.signal == 2 ? 0.0 : 0.3 * hashNoise(amp, input + 8, static_cast<long>(t * 10.0));
     return g.level / 10.0 + jitter;
 }
 
-double tenths(const Record& r, std::size_t at) { return static_cast<std::int16_t>(le16(r, at)) / 10.0; }
+double tenths(const Record& r, std::size_t at) {
+    return static_cast<std::int16_t>(le16(r, at)) / 10.0;
+}
 
 void putFloat(StatusRecord& out, std::size_t at, double value) {
     const auto f = static_cast<float>(value);
@@ -60,12 +63,14 @@ std::array<double, 4> outputLevels(const AmpState& s, int amp, double t) {
     std::array<double, 4> in;
     for (int i = 0; i < 4; ++i)
         in[static_cast<std::size_t>(i)] =
-            inputLevel(s, amp, i, t) + tenths(r, rec::kInputLevels + 2 * static_cast<std::size_t>(i));
+            inputLevel(s, amp, i, t) +
+            tenths(r, rec::kInputLevels + 2 * static_cast<std::size_t>(i));
     for (int o = 0; o < s.channelCount(); ++o) {
         if (s.muted[static_cast<std::size_t>(o)]) continue;
         double level = kSilence;
         for (int i = 0; i < 4; ++i)
-            if (routing >> (4 * i + o) & 1) level = std::max(level, in[static_cast<std::size_t>(i)]);
+            if (routing >> (4 * i + o) & 1)
+                level = std::max(level, in[static_cast<std::size_t>(i)]);
         if (level > kSilence) level += tenths(r, rec::output(o) + rec::kOutLevel);
         out[static_cast<std::size_t>(o)] = std::clamp(level, kSilence, 30.0);
     }
@@ -91,14 +96,17 @@ StatusRecord makeStatusRecord(const AmpState& s, int amp, double t) {
         putFloat(rec, 16 + 4 * c, reduction);
         const double amplitude = level > kSilence ? std::pow(10.0, level / 20.0) : 0.0;
         load += amplitude;
-        putBe16(rec, 32 + 2 * c, static_cast<std::uint16_t>(kZeroCurrent + std::lround(316.0 * amplitude)));
+        putBe16(rec, 32 + 2 * c,
+                static_cast<std::uint16_t>(kZeroCurrent + std::lround(316.0 * amplitude)));
         rec[40 + c] = 0; // protection off
     }
     for (int k = 1; k <= 4; ++k) {
         if (!s.sensors[static_cast<std::size_t>(k - 1)]) continue; // 0: no reading
-        const double drift = 2.5 * std::sin(kTwoPi * t / 90.0 + amp + k) + 0.5 * hashNoise(amp, k, static_cast<long>(t / 5.0));
+        const double drift = 2.5 * std::sin(kTwoPi * t / 90.0 + amp + k) +
+                             0.5 * hashNoise(amp, k, static_cast<long>(t / 5.0));
         const double celsius = (s.standby ? 31.0 : 38.0 + 4.0 * load) + drift;
-        rec[static_cast<std::size_t>(44 + 4 - k)] = static_cast<std::uint8_t>(std::clamp(std::lround(celsius), 6L, 149L));
+        rec[static_cast<std::size_t>(44 + 4 - k)] =
+            static_cast<std::uint8_t>(std::clamp(std::lround(celsius), 6L, 149L));
     }
     rec[48] = s.standby ? 1 : 0;
     rec[49] = s.meterIndex;

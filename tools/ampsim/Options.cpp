@@ -9,8 +9,7 @@
 namespace ampsim {
 namespace {
 
-template <typename T>
-bool parseNumber(const std::string& text, T& out, T min, T max) {
+template <typename T> bool parseNumber(const std::string& text, T& out, T min, T max) {
     T v{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) return false;
@@ -42,7 +41,8 @@ bool parseEndpoint(const std::string& text, Endpoint& out) {
     if (colon == std::string::npos) return false;
     const auto address = parseAddress(text.substr(0, colon));
     std::uint16_t port = 0;
-    if (!address || !parseNumber<std::uint16_t>(text.substr(colon + 1), port, 1, 65535)) return false;
+    if (!address || !parseNumber<std::uint16_t>(text.substr(colon + 1), port, 1, 65535))
+        return false;
     out = {*address, port};
     return true;
 }
@@ -57,7 +57,8 @@ bool parsePerAmp(const std::string& text, std::vector<PerAmpOption>& out, std::s
     const std::string selector = text.substr(0, colon);
     for (const auto& item : split(text.substr(colon + 1), ',')) {
         const auto eq = item.find('=');
-        out.push_back({selector, item.substr(0, eq), eq == std::string::npos ? "" : item.substr(eq + 1)});
+        out.push_back(
+            {selector, item.substr(0, eq), eq == std::string::npos ? "" : item.substr(eq + 1)});
     }
     return true;
 }
@@ -128,7 +129,9 @@ std::optional<std::uint32_t> parseAddress(const std::string& text) {
     return a;
 }
 
-bool isLoopback(std::uint32_t address) { return address >> 24 == 127; }
+bool isLoopback(std::uint32_t address) {
+    return address >> 24 == 127;
+}
 
 bool selects(const std::string& selector, int number, std::uint32_t address) {
     if (selector == "all") return true;
@@ -147,12 +150,15 @@ bool selects(const std::string& selector, int number, std::uint32_t address) {
 
 bool applySetting(AmpState& s, const std::string& key, const std::string& v, std::string& error) {
     bool ok = true;
-    if (key == "name") ok = setText(s.name.data(), s.name.size(), v);
+    if (key == "name")
+        ok = setText(s.name.data(), s.name.size(), v);
     else if (key == "mac") {
         ok = v.size() == 17;
         if (ok) s.mac = v;
-    } else if (key == "model") ok = parseNumber<std::uint8_t>(v, s.modelCode, 0, 255);
-    else if (key == "firmware") ok = parseNumber<std::uint8_t>(v, s.firmware, 0, 255);
+    } else if (key == "model")
+        ok = parseNumber<std::uint8_t>(v, s.modelCode, 0, 255);
+    else if (key == "firmware")
+        ok = parseNumber<std::uint8_t>(v, s.firmware, 0, 255);
     else if (key == "upload-firmware") {
         std::uint8_t f = 0;
         ok = parseNumber<std::uint8_t>(v, f, 0, 255);
@@ -160,20 +166,28 @@ bool applySetting(AmpState& s, const std::string& key, const std::string& v, std
     } else if (key == "factory") {
         ok = v == "none";
         if (ok) s.factory = {false, 0, 0, 0, {0, 0, 0, 0}};
-    } else if (key == "date") ok = parseDate(v, s.factory);
-    else if (key == "revisions") ok = parseRevisions(v, s.factory);
-    else if (key == "memory") ok = parseNumber<std::uint8_t>(v, s.currentMemory, 0, 63);
+    } else if (key == "date")
+        ok = parseDate(v, s.factory);
+    else if (key == "revisions")
+        ok = parseRevisions(v, s.factory);
+    else if (key == "memory")
+        ok = parseNumber<std::uint8_t>(v, s.currentMemory, 0, 63);
     else if (key == "lock") {
-        if (v == "locked") s.lockState = 64;
-        else if (v == "unlocked") s.lockState = 255;
-        else ok = parseNumber<std::uint8_t>(v, s.lockState, 0, 255);
-    } else if (key == "password") ok = setText(s.password.data(), s.password.size(), v);
+        if (v == "locked")
+            s.lockState = 64;
+        else if (v == "unlocked")
+            s.lockState = 255;
+        else
+            ok = parseNumber<std::uint8_t>(v, s.lockState, 0, 255);
+    } else if (key == "password")
+        ok = setText(s.password.data(), s.password.size(), v);
     else if (key == "standby") {
         ok = v == "0" || v == "1";
         s.standby = v == "1";
     } else if (key == "sensors") {
         ok = v.size() == 4 && v.find_first_not_of("01") == std::string::npos;
-        for (std::size_t k = 0; ok && k < 4; ++k) s.sensors[k] = v[k] == '1';
+        for (std::size_t k = 0; ok && k < 4; ++k)
+            s.sensors[k] = v[k] == '1';
     } else if (key == "library") {
         return loadLibrary(v, s, error);
     } else {
@@ -190,14 +204,21 @@ bool applyFault(AmpFaults& f, const std::string& key, const std::string& v, std:
     if (key == "silent" || key == "no-announce") {
         (key == "silent" ? f.silent : f.noAnnounce) = true;
         ok = v.empty();
-    } else if (key == "lose-replies") ok = parseNumber(v, f.loseReplies, 0u, kMax);
-    else if (key == "lose-fraction") ok = parseFraction(v, f.loseFraction);
-    else if (key == "bad-crc-reads") ok = parseNumber(v, f.device.badCrcReads, 0u, kMax);
-    else if (key == "error-writes") ok = parseNumber(v, f.device.errorWrites, 0u, kMax);
-    else if (key == "late-replies") ok = parseNumber(v, f.lateMs, 1u, 600000u);
+    } else if (key == "lose-replies")
+        ok = parseNumber(v, f.loseReplies, 0u, kMax);
+    else if (key == "lose-fraction")
+        ok = parseFraction(v, f.loseFraction);
+    else if (key == "bad-crc-reads")
+        ok = parseNumber(v, f.device.badCrcReads, 0u, kMax);
+    else if (key == "error-writes")
+        ok = parseNumber(v, f.device.errorWrites, 0u, kMax);
+    else if (key == "late-replies")
+        ok = parseNumber(v, f.lateMs, 1u, 600000u);
     else if (key == "duplicate-replies") {
-        if (v.empty()) f.duplicateAll = true;
-        else ok = parseNumber(v, f.duplicateFirst, 1u, kMax);
+        if (v.empty())
+            f.duplicateAll = true;
+        else
+            ok = parseNumber(v, f.duplicateFirst, 1u, kMax);
     } else if (key == "foreign-replies") {
         const auto a = v.empty() ? std::optional<std::uint32_t>(0x7F0000FE) : parseAddress(v);
         ok = a && isLoopback(*a);
@@ -206,7 +227,8 @@ bool applyFault(AmpFaults& f, const std::string& key, const std::string& v, std:
         unsigned block = 0;
         ok = v.empty() || parseNumber(v, block, 0u, 65535u);
         if (ok) f.tftpErrorBlock = block;
-    } else if (key == "tftp-lose-acks") ok = parseNumber(v, f.tftpLoseAcks, 0u, kMax);
+    } else if (key == "tftp-lose-acks")
+        ok = parseNumber(v, f.tftpLoseAcks, 0u, kMax);
     else {
         error = "unknown fault '" + key + "'";
         return false;
@@ -222,7 +244,8 @@ bool checkPerAmp(const Options& o, std::string& error) {
     for (const auto* list : {&o.settings, &o.faults}) {
         for (const auto& p : *list) {
             bool any = false;
-            for (int i = 0; i < o.amps; ++i) any = any || selects(p.selector, i + 1, o.address(i));
+            for (int i = 0; i < o.amps; ++i)
+                any = any || selects(p.selector, i + 1, o.address(i));
             if (!any) {
                 error = "selector '" + p.selector + "' picks no amplifier";
                 return false;
@@ -263,24 +286,38 @@ ParseResult parseOptions(int argc, char** argv, Options& o, std::string& error) 
         }
         const std::string v = argv[++i];
         bool ok = true;
-        if (arg == "--amps") ok = parseNumber(v, o.amps, 1, 32);
+        if (arg == "--amps")
+            ok = parseNumber(v, o.amps, 1, 32);
         else if (arg == "--first-address") {
             const auto a = parseAddress(v);
             ok = a.has_value();
             if (ok) o.firstAddress = *a;
-        } else if (arg == "--announce-to") ok = parseEndpoint(v, o.announceTo);
-        else if (arg == "--announce-interval") ok = parseNumber(v, o.announceIntervalMs, 0u, 3600000u);
-        else if (arg == "--meter-interval") ok = parseNumber(v, o.meterIntervalMs, 10u, 60000u);
-        else if (arg == "--models") ok = parseModels(v, o.models);
-        else if (arg == "--library") o.library = v;
-        else if (arg == "--record") o.record = v;
-        else if (arg == "--state-dir") o.stateDir = v;
-        else if (arg == "--boot-port") ok = parseNumber<std::uint16_t>(v, o.bootPort, 1, 65535);
-        else if (arg == "--boot-window") ok = parseNumber(v, o.bootWindowMs, 0u, 600000u);
-        else if (arg == "--startup-time") ok = parseNumber(v, o.startupMs, 0u, 600000u);
-        else if (arg == "--seed") ok = parseNumber<std::uint64_t>(v, o.seed, 0, UINT64_MAX);
-        else if (arg == "--amp") ok = parsePerAmp(v, o.settings, error);
-        else if (arg == "--fault") ok = parsePerAmp(v, o.faults, error);
+        } else if (arg == "--announce-to")
+            ok = parseEndpoint(v, o.announceTo);
+        else if (arg == "--announce-interval")
+            ok = parseNumber(v, o.announceIntervalMs, 0u, 3600000u);
+        else if (arg == "--meter-interval")
+            ok = parseNumber(v, o.meterIntervalMs, 10u, 60000u);
+        else if (arg == "--models")
+            ok = parseModels(v, o.models);
+        else if (arg == "--library")
+            o.library = v;
+        else if (arg == "--record")
+            o.record = v;
+        else if (arg == "--state-dir")
+            o.stateDir = v;
+        else if (arg == "--boot-port")
+            ok = parseNumber<std::uint16_t>(v, o.bootPort, 1, 65535);
+        else if (arg == "--boot-window")
+            ok = parseNumber(v, o.bootWindowMs, 0u, 600000u);
+        else if (arg == "--startup-time")
+            ok = parseNumber(v, o.startupMs, 0u, 600000u);
+        else if (arg == "--seed")
+            ok = parseNumber<std::uint64_t>(v, o.seed, 0, UINT64_MAX);
+        else if (arg == "--amp")
+            ok = parsePerAmp(v, o.settings, error);
+        else if (arg == "--fault")
+            ok = parsePerAmp(v, o.faults, error);
         else {
             error = "unknown option: " + arg;
             return ParseResult::Error;

@@ -46,7 +46,9 @@ struct Options {
     std::uint64_t seed = 1;
     std::vector<PerAmpOption> settings, faults;
 
-    std::uint32_t address(int index) const { return firstAddress + static_cast<std::uint32_t>(index); }
+    std::uint32_t address(int index) const {
+        return firstAddress + static_cast<std::uint32_t>(index);
+    }
 };
 
 enum class ParseResult { Run, Help, Error };

@@ -67,8 +67,11 @@ bool applyEqBand(Record& r, std::size_t eqBase, Bytes f) {
 bool applyOutputChange(Record& r, int code, std::size_t o, Bytes f) {
     using namespace rec;
     switch (code) {
-    case 4: return applyEqBand(r, o + kOutEq, f);
-    case 5: copy(r, o + kOutDelay, f, 5, 5); return true;
+    case 4:
+        return applyEqBand(r, o + kOutEq, f);
+    case 5:
+        copy(r, o + kOutDelay, f, 5, 5);
+        return true;
     case 6: {
         if (f[5] > 1) return false;
         copy(r, o + (f[5] == 0 ? kOutHighPass : kOutLowPass), f, 6, 5);
@@ -77,10 +80,17 @@ bool applyOutputChange(Record& r, int code, std::size_t o, Bytes f) {
     case 7: {
         std::size_t at = 0;
         switch (f[5]) {
-        case 0: at = kOutLimThreshold; break;
-        case 5: at = kOutLimAttack; break;
-        case 6: at = kOutLimRelease; break;
-        default: return false;
+        case 0:
+            at = kOutLimThreshold;
+            break;
+        case 5:
+            at = kOutLimAttack;
+            break;
+        case 6:
+            at = kOutLimRelease;
+            break;
+        default:
+            return false;
         }
         copy(r, o + at, f, 6, 2);
         r[o + kOutLimEnable] = f[8];
@@ -90,13 +100,18 @@ bool applyOutputChange(Record& r, int code, std::size_t o, Bytes f) {
         copy(r, o + kOutLevel, f, 5, 2);
         r[o + kOutPolarity] = f[7];
         return true;
-    case 13: r[o + kOutDynEqBypass] = f[5]; return true;
+    case 13:
+        r[o + kOutDynEqBypass] = f[5];
+        return true;
     case 15:
         if (f[5] > 2) return false;
         copy(r, o + kOutDynEq + 12 * static_cast<std::size_t>(f[5]), f, 6, 12);
         return true;
-    case 16: r[o + kOutImpedance] = f[5]; return true;
-    default: return false;
+    case 16:
+        r[o + kOutImpedance] = f[5];
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -125,7 +140,9 @@ bool applyParameterChange(Record& r, Bytes f) {
         copy(r, rec::kRouting, f, 5, 4);
         copy(r, rec::kInputLevels, f, 9, 8);
         return true;
-    case 9: r[rec::kEarthLift] = f[4]; return true;
+    case 9:
+        r[rec::kEarthLift] = f[4];
+        return true;
     case 14:
         if (channel > 3) return false;
         return applyEqBand(r, rec::inputEq(channel), f);

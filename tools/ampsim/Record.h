@@ -15,20 +15,24 @@ inline constexpr std::size_t kRecordSize = 1024;
 using Record = std::array<std::uint8_t, kRecordSize>;
 
 namespace rec {
-inline constexpr std::size_t kRouting = 2;          // u32
-inline constexpr std::size_t kEarthLift = 6;        // u8
-inline constexpr std::size_t kName = 8;             // 32 bytes
-inline constexpr std::size_t kInputEq = 40;         // + 64 * input, 8 bands of 8 bytes
-inline constexpr std::size_t kInputDelay = 296;     // + 6 * input
-inline constexpr std::size_t kOutput = 320;         // + 150 * output
-inline constexpr std::size_t kLabels = 920;         // + 16 * output
-inline constexpr std::size_t kInputLevels = 984;    // + 2 * input, s16 tenths of dB
+inline constexpr std::size_t kRouting = 2;       // u32
+inline constexpr std::size_t kEarthLift = 6;     // u8
+inline constexpr std::size_t kName = 8;          // 32 bytes
+inline constexpr std::size_t kInputEq = 40;      // + 64 * input, 8 bands of 8 bytes
+inline constexpr std::size_t kInputDelay = 296;  // + 6 * input
+inline constexpr std::size_t kOutput = 320;      // + 150 * output
+inline constexpr std::size_t kLabels = 920;      // + 16 * output
+inline constexpr std::size_t kInputLevels = 984; // + 2 * input, s16 tenths of dB
 
-inline constexpr std::size_t inputEq(int i) { return kInputEq + 64 * static_cast<std::size_t>(i); }
+inline constexpr std::size_t inputEq(int i) {
+    return kInputEq + 64 * static_cast<std::size_t>(i);
+}
 inline constexpr std::size_t inputDelay(int i) {
     return kInputDelay + 6 * static_cast<std::size_t>(i);
 }
-inline constexpr std::size_t output(int o) { return kOutput + 150 * static_cast<std::size_t>(o); }
+inline constexpr std::size_t output(int o) {
+    return kOutput + 150 * static_cast<std::size_t>(o);
+}
 
 // Offsets inside an output block.
 inline constexpr std::size_t kOutDelay = 0;

@@ -15,13 +15,14 @@ bool Recorder::open(const std::string& path, std::string& error) {
     return file_ != nullptr;
 }
 
-void Recorder::datagram(double seconds, int amp, std::uint32_t ampAddress,
-                        std::uint16_t localPort, Endpoint sender, Bytes data) {
+void Recorder::datagram(double seconds, int amp, std::uint32_t ampAddress, std::uint16_t localPort,
+                        Endpoint sender, Bytes data) {
     if (!file_) return;
     static constexpr char kHex[] = "0123456789abcdef";
     char head[96];
     std::snprintf(head, sizeof head, "%.6f %d %s %u %s %zu ", seconds, amp,
-                  addressText(ampAddress).c_str(), localPort, toString(sender).c_str(), data.size());
+                  addressText(ampAddress).c_str(), localPort, toString(sender).c_str(),
+                  data.size());
     line_.assign(head);
     for (std::uint8_t b : data) {
         line_.push_back(kHex[b >> 4]);

@@ -48,7 +48,8 @@ Simulator::~Simulator() {
             if (fd >= 0) close(fd);
         if (a->transfer) close(a->transfer->fd);
     }
-    for (auto& [address, fd] : foreignSockets_) close(fd);
+    for (auto& [address, fd] : foreignSockets_)
+        close(fd);
     if (signalFd_ >= 0) close(signalFd_);
 }
 
@@ -64,8 +65,10 @@ bool Simulator::buildAmp(int index, std::string& error) {
     const std::string name = "Sim amplifier " + std::to_string(index + 1);
     std::copy(name.begin(), name.end(), s.name.begin());
     // Flash holds an older image at first, so a page written without an erase shows it.
-    for (std::size_t i = 0; i < s.flash.size(); ++i) s.flash[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    if (!options_.library.empty() && !applySetting(s, "library", options_.library, error)) return false;
+    for (std::size_t i = 0; i < s.flash.size(); ++i)
+        s.flash[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    if (!options_.library.empty() && !applySetting(s, "library", options_.library, error))
+        return false;
 
     AmpFaults faults;
     for (const auto& p : options_.settings)
@@ -75,9 +78,9 @@ bool Simulator::buildAmp(int index, std::string& error) {
         if (selects(p.selector, index + 1, s.address) && !applyFault(faults, p.key, p.value, error))
             return false;
 
-    auto amp = std::make_unique<Amp>(Amp{index + 1, Amplifier(std::move(s)), faults, -1, -1, -1,
-                                         Phase::Running, 0, nullptr,
-                                         std::mt19937_64(options_.seed + static_cast<std::uint64_t>(index))});
+    auto amp = std::make_unique<Amp>(
+        Amp{index + 1, Amplifier(std::move(s)), faults, -1, -1, -1, Phase::Running, 0, nullptr,
+            std::mt19937_64(options_.seed + static_cast<std::uint64_t>(index))});
     amp->device.faults() = faults.device;
     amps_.push_back(std::move(amp));
     return true;
@@ -106,7 +109,8 @@ bool Simulator::setUp(std::string& error) {
 
     sigset_t signals;
     sigemptyset(&signals);
-    for (int s : {SIGINT, SIGTERM, SIGUSR1}) sigaddset(&signals, s);
+    for (int s : {SIGINT, SIGTERM, SIGUSR1})
+        sigaddset(&signals, s);
     signalFd_ = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
     if (signalFd_ < 0) {
         error = "signalfd failed";
@@ -124,7 +128,8 @@ bool Simulator::setUp(std::string& error) {
 
 std::string Simulator::readyLine() const {
     std::string line = "ready";
-    for (const auto& a : amps_) line += " " + addressText(a->device.state().address);
+    for (const auto& a : amps_)
+        line += " " + addressText(a->device.state().address);
     return line;
 }
 
@@ -134,8 +139,7 @@ int Simulator::run() {
     return ok ? 0 : 1;
 }
 
-template <typename F>
-void Simulator::drain(int fd, F&& handle) {
+template <typename F> void Simulator::drain(int fd, F&& handle) {
     Endpoint from;
     while (const auto n = receiveDatagram(fd, buffer_, from))
         handle(Bytes(buffer_).first(*n), from);
@@ -187,20 +191,25 @@ void Simulator::sendReply(Amp& a, Endpoint to, const std::vector<std::uint8_t>& 
         --f.loseReplies;
         return;
     }
-    if (f.loseFraction > 0.0 && std::uniform_real_distribution<double>(0.0, 1.0)(a.random) < f.loseFraction)
+    if (f.loseFraction > 0.0 &&
+        std::uniform_real_distribution<double>(0.0, 1.0)(a.random) < f.loseFraction)
         return;
     int copies = 1;
-    if (f.duplicateAll) copies = 2;
+    if (f.duplicateAll)
+        copies = 2;
     else if (f.duplicateFirst > 0) {
         --f.duplicateFirst;
         copies = 2;
     }
     const int fd = replySocket(a);
     auto send = [fd, to, bytes, copies] {
-        for (int i = 0; i < copies; ++i) sendDatagram(fd, to, bytes);
+        for (int i = 0; i < copies; ++i)
+            sendDatagram(fd, to, bytes);
     };
-    if (f.lateMs > 0) loop_.after(milliseconds(f.lateMs), send);
-    else send();
+    if (f.lateMs > 0)
+        loop_.after(milliseconds(f.lateMs), send);
+    else
+        send();
 }
 
 // Text datagram: the 17-character MAC, a space, the dotted address, CR LF.
@@ -218,10 +227,12 @@ void Simulator::stream() {
     const double now = seconds();
     for (const auto& a : amps_) {
         const AmpState& s = a->device.state();
-        if (a->phase != Phase::Running || a->faults.silent || !s.meteringOn || s.subscribers.empty())
+        if (a->phase != Phase::Running || a->faults.silent || !s.meteringOn ||
+            s.subscribers.empty())
             continue;
         const StatusRecord rec = makeStatusRecord(s, a->number, now);
-        for (const Endpoint& to : s.subscribers) sendDatagram(a->meterFd, to, rec);
+        for (const Endpoint& to : s.subscribers)
+            sendDatagram(a->meterFd, to, rec);
     }
 }
 
@@ -277,8 +288,8 @@ void Simulator::startTransfer(Amp& a, Endpoint client, const tftp::Request& requ
     }
     loop_.cancel(a.phaseTimer);
     a.phaseTimer = 0;
-    a.transfer = std::make_unique<Transfer>(Transfer{fd, localPort(fd), client,
-                                                     TftpReceiver(a.faults.tftpErrorBlock), 0});
+    a.transfer = std::make_unique<Transfer>(
+        Transfer{fd, localPort(fd), client, TftpReceiver(a.faults.tftpErrorBlock), 0});
     loop_.watch(fd, [this, &a] { onTransfer(a); });
     sendTftp(a, a.transfer->receiver.start(request));
     afterTransferPacket(a);
@@ -300,9 +311,13 @@ void Simulator::onTransfer(Amp& a) {
 // Called whenever the transfer may have changed state.
 void Simulator::afterTransferPacket(Amp& a) {
     switch (a.transfer->receiver.state()) {
-    case TftpReceiver::State::Receiving: armTransferTimer(a); break;
+    case TftpReceiver::State::Receiving:
+        armTransferTimer(a);
+        break;
     case TftpReceiver::State::Done:
-    case TftpReceiver::State::Failed: finishTransfer(a); break;
+    case TftpReceiver::State::Failed:
+        finishTransfer(a);
+        break;
     }
 }
 
@@ -353,8 +368,10 @@ void Simulator::closeTransfer(Amp& a) {
 void Simulator::onSignal() {
     signalfd_siginfo info;
     while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-        if (info.ssi_signo == SIGUSR1) dump();
-        else loop_.quit();
+        if (info.ssi_signo == SIGUSR1)
+            dump();
+        else
+            loop_.quit();
     }
 }
 
@@ -363,7 +380,8 @@ void Simulator::dump() {
         for (const auto& a : amps_) {
             std::string error;
             const DumpedAmp d{a->number, &a->device.state(), phaseName(static_cast<int>(a->phase))};
-            if (!dumpState(options_.stateDir, d, error)) std::fprintf(stderr, "ampsim: %s\n", error.c_str());
+            if (!dumpState(options_.stateDir, d, error))
+                std::fprintf(stderr, "ampsim: %s\n", error.c_str());
         }
     }
     std::printf("dumped %s\n", options_.stateDir.empty() ? "-" : options_.stateDir.c_str());

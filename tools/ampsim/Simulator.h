@@ -73,8 +73,7 @@ private:
     void dump();
     void onSignal();
     double seconds() const;
-    template <typename F>
-    void drain(int fd, F&& handle);
+    template <typename F> void drain(int fd, F&& handle);
     void record(const Amp& amp, std::uint16_t port, Endpoint from, Bytes data);
 
     Options options_;

@@ -38,15 +38,16 @@ int openUdp(std::uint32_t address, std::uint16_t port, std::string& error) {
 void sendDatagram(int fd, Endpoint to, Bytes data) {
     const sockaddr_in sa = toSockaddr(to);
     // A full socket buffer or an unreachable peer loses the datagram, as on a real network.
-    (void)sendto(fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+    (void)sendto(fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&sa),
+                 sizeof sa);
 }
 
 std::optional<std::size_t> receiveDatagram(int fd, std::span<std::uint8_t> buffer, Endpoint& from) {
     for (;;) {
         sockaddr_in sa{};
         socklen_t len = sizeof sa;
-        const ssize_t n = recvfrom(fd, buffer.data(), buffer.size(), 0,
-                                   reinterpret_cast<sockaddr*>(&sa), &len);
+        const ssize_t n =
+            recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&sa), &len);
         if (n >= 0) {
             from = {ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)};
             return static_cast<std::size_t>(n);

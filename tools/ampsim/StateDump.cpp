@@ -1,8 +1,12 @@
 #include "StateDump.h"
 
 #include <cerrno>
+#include <concepts>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace ampsim {
 namespace {
@@ -27,23 +31,62 @@ std::string jsonText(const std::uint8_t* bytes, std::size_t size) {
     return out + "\"";
 }
 
-std::string jsonBools(const std::array<bool, 4>& v) {
+// Members in order; values are JSON text already.
+class JsonObject {
+public:
+    JsonObject& add(const char* key, std::string value) {
+        members_.emplace_back(key, std::move(value));
+        return *this;
+    }
+    template <std::integral T> JsonObject& add(const char* key, T value) {
+        if constexpr (std::is_same_v<T, bool>)
+            return add(key, std::string(value ? "true" : "false"));
+        else
+            return add(key, std::to_string(value));
+    }
+    // One member per line when `indent` is given, else all on one line.
+    std::string text(const char* indent = nullptr) const {
+        std::string out = "{";
+        for (std::size_t i = 0; i < members_.size(); ++i) {
+            out += i ? "," : "";
+            out += indent ? std::string("\n") + indent : std::string(i ? " " : "");
+            out += "\"" + members_[i].first + "\": " + members_[i].second;
+        }
+        return out + (indent ? "\n}\n" : "}");
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> members_;
+};
+
+std::string jsonList(std::size_t size, const std::function<std::string(std::size_t)>& item) {
     std::string out = "[";
-    for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + std::string(v[i] ? "true" : "false");
+    for (std::size_t i = 0; i < size; ++i)
+        out += (i ? ", " : "") + item(i);
     return out + "]";
 }
 
+std::string jsonBools(const std::array<bool, 4>& v) {
+    return jsonList(v.size(), [&](std::size_t i) { return std::string(v[i] ? "true" : "false"); });
+}
+
 std::string jsonLimiter(const PowerLimiter& p) {
-    return "{\"threshold\": " + std::to_string(p.threshold) + ", \"attack\": " +
-           std::to_string(p.attack) + ", \"release\": " + std::to_string(p.release) + "}";
+    return JsonObject()
+        .add("threshold", p.threshold)
+        .add("attack", p.attack)
+        .add("release", p.release)
+        .text();
 }
 
 std::string jsonFactory(const FactoryRecord& f) {
     if (!f.recorded) return "null";
-    std::string revs;
-    for (std::size_t i = 0; i < 4; ++i) revs += (i ? ", " : "") + std::to_string(f.revisions[i]);
-    return "{\"day\": " + std::to_string(f.day) + ", \"month\": " + std::to_string(f.month) +
-           ", \"year\": " + std::to_string(2000 + f.year) + ", \"revisions\": [" + revs + "]}";
+    return JsonObject()
+        .add("day", f.day)
+        .add("month", f.month)
+        .add("year", 2000 + f.year)
+        .add("revisions",
+             jsonList(4, [&](std::size_t i) { return std::to_string(f.revisions[i]); }))
+        .text();
 }
 
 bool writeFile(const std::string& path, const void* data, std::size_t size, std::string& error) {
@@ -60,43 +103,56 @@ bool writeFile(const std::string& path, const void* data, std::size_t size, std:
 
 std::string settingsJson(const DumpedAmp& d) {
     const AmpState& s = *d.state;
-    std::string subs;
-    for (std::size_t i = 0; i < s.subscribers.size(); ++i)
-        subs += (i ? ", \"" : "\"") + toString(s.subscribers[i]) + "\"";
-    auto n = [](auto v) { return std::to_string(v); };
-    auto b = [](bool v) { return std::string(v ? "true" : "false"); };
     const auto& g = s.generator;
-    return "{\n"
-           "  \"number\": " + n(d.number) + ",\n"
-           "  \"address\": \"" + addressText(s.address) + "\",\n"
-           "  \"phase\": \"" + d.phase + "\",\n"
-           "  \"mac\": " + jsonText(reinterpret_cast<const std::uint8_t*>(s.mac.data()), s.mac.size()) + ",\n"
-           "  \"model\": " + n(s.modelCode) + ",\n"
-           "  \"firmware\": " + n(s.firmware) + ",\n"
-           "  \"factory\": " + jsonFactory(s.factory) + ",\n"
-           "  \"name\": " + jsonText(s.name.data(), s.name.size()) + ",\n"
-           "  \"currentMemory\": " + n(s.currentMemory) + ",\n"
-           "  \"lock\": " + n(s.lockState) + ",\n"
-           "  \"password\": " + jsonText(s.password.data(), s.password.size()) + ",\n"
-           "  \"standby\": " + b(s.standby) + ",\n"
-           "  \"selected\": " + b(s.selected) + ",\n"
-           "  \"find\": " + b(s.find) + ",\n"
-           "  \"muted\": " + jsonBools(s.muted) + ",\n"
-           "  \"testGenerator\": {\"on\": " + b(g.on) + ", \"signal\": " + n(g.signal) +
-           ", \"frequency\": " + n(g.frequency) + ", \"level\": " + n(g.level) + "},\n"
-           "  \"sensors\": " + jsonBools(s.sensors) + ",\n"
-           "  \"powerPeakLimiter\": " + jsonLimiter(s.powerPeak) + ",\n"
-           "  \"powerRmsLimiter\": " + jsonLimiter(s.powerRms) + ",\n"
-           "  \"metering\": {\"on\": " + b(s.meteringOn) + ", \"index\": " + n(s.meterIndex) +
-           ", \"subscribers\": [" + subs + "]},\n"
-           "  \"flashAccess\": " + b(s.flashAccess) + ",\n"
-           "  \"mcuImageBytes\": " + n(s.mcuImage.size()) + ",\n"
-           "  \"counters\": {\"memoryReads\": " + n(s.memoryReads) + ", \"memoryWrites\": " +
-           n(s.memoryWrites) + ", \"memoryWritesRefused\": " + n(s.memoryWritesRefused) +
-           ", \"parameterChanges\": " + n(s.parameterChanges) + ", \"flashErases\": " +
-           n(s.flashErases) + ", \"flashPages\": " + n(s.flashPages) + ", \"mcuUploads\": " +
-           n(s.mcuUploads) + ", \"resets\": " + n(s.resets) + "}\n"
-           "}\n";
+    auto quoted = [](const std::string& t) { return "\"" + t + "\""; };
+    auto text = [](const auto& field) {
+        return jsonText(reinterpret_cast<const std::uint8_t*>(field.data()), field.size());
+    };
+    const std::string subscribers = jsonList(
+        s.subscribers.size(), [&](std::size_t i) { return quoted(toString(s.subscribers[i])); });
+    return JsonObject()
+        .add("number", d.number)
+        .add("address", quoted(addressText(s.address)))
+        .add("phase", quoted(d.phase))
+        .add("mac", text(s.mac))
+        .add("model", s.modelCode)
+        .add("firmware", s.firmware)
+        .add("factory", jsonFactory(s.factory))
+        .add("name", text(s.name))
+        .add("currentMemory", s.currentMemory)
+        .add("lock", s.lockState)
+        .add("password", text(s.password))
+        .add("standby", s.standby)
+        .add("selected", s.selected)
+        .add("find", s.find)
+        .add("muted", jsonBools(s.muted))
+        .add("testGenerator", JsonObject()
+                                  .add("on", g.on)
+                                  .add("signal", g.signal)
+                                  .add("frequency", g.frequency)
+                                  .add("level", g.level)
+                                  .text())
+        .add("sensors", jsonBools(s.sensors))
+        .add("powerPeakLimiter", jsonLimiter(s.powerPeak))
+        .add("powerRmsLimiter", jsonLimiter(s.powerRms))
+        .add("metering", JsonObject()
+                             .add("on", s.meteringOn)
+                             .add("index", s.meterIndex)
+                             .add("subscribers", subscribers)
+                             .text())
+        .add("flashAccess", s.flashAccess)
+        .add("mcuImageBytes", s.mcuImage.size())
+        .add("counters", JsonObject()
+                             .add("memoryReads", s.memoryReads)
+                             .add("memoryWrites", s.memoryWrites)
+                             .add("memoryWritesRefused", s.memoryWritesRefused)
+                             .add("parameterChanges", s.parameterChanges)
+                             .add("flashErases", s.flashErases)
+                             .add("flashPages", s.flashPages)
+                             .add("mcuUploads", s.mcuUploads)
+                             .add("resets", s.resets)
+                             .text())
+        .text("  ");
 }
 
 bool dumpState(const std::string& dir, const DumpedAmp& d, std::string& error) {
@@ -106,7 +162,8 @@ bool dumpState(const std::string& dir, const DumpedAmp& d, std::string& error) {
     const AmpState& s = *d.state;
     std::vector<std::uint8_t> library;
     library.reserve(kMemoryCount * kRecordSize);
-    for (const auto& m : s.memories) library.insert(library.end(), m.begin(), m.end());
+    for (const auto& m : s.memories)
+        library.insert(library.end(), m.begin(), m.end());
     const std::string json = settingsJson(d);
     return writeFile(base + ".lbr", library.data(), library.size(), error) &&
            writeFile(base + ".flash.bin", s.flash.data(), s.flash.size(), error) &&

@@ -19,12 +19,14 @@ std::optional<Request> parseRequest(Bytes p) {
         return true;
     };
     if (!text(r.filename) || !text(r.mode)) return std::nullopt;
-    for (auto& c : r.mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : r.mode)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return r; // options after the mode (RFC 2347) are ignored: no OACK, plain ACK 0
 }
 
 std::vector<std::uint8_t> ack(std::uint16_t block) {
-    return {0, kAck, static_cast<std::uint8_t>(block >> 8), static_cast<std::uint8_t>(block & 0xFF)};
+    return {0, kAck, static_cast<std::uint8_t>(block >> 8),
+            static_cast<std::uint8_t>(block & 0xFF)};
 }
 
 std::vector<std::uint8_t> error(std::uint16_t code, const std::string& text) {
@@ -66,7 +68,8 @@ std::vector<std::uint8_t> TftpReceiver::onPacket(Bytes p) {
     const auto block = be16(p, 2);
     if (state_ == State::Done || block != expected_) {
         // A repeated block whose ACK went astray: acknowledge it again, store nothing.
-        return block == static_cast<std::uint16_t>(expected_ - 1) ? lastAck_ : std::vector<std::uint8_t>{};
+        return block == static_cast<std::uint16_t>(expected_ - 1) ? lastAck_
+                                                                  : std::vector<std::uint8_t>{};
     }
     const std::size_t length = p.size() - 4;
     if (length > tftp::kBlockSize) return fail(4, "Block too long");
