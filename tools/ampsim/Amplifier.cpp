@@ -10,6 +10,31 @@ constexpr std::size_t kFrameSize = 64;
 constexpr std::size_t kLongFrameSize = 262;
 constexpr std::size_t kMemoryDataSize = kRecordSize + 2;
 
+// Command codes of kind-4 frames (byte 2).
+enum class Command : std::uint8_t {
+    SetStandby = 2,
+    SetSelected = 3,
+    ActivateMemory = 5,
+    RequestStatus = 6,
+    ParameterChange = 7,
+    RequestIdentity = 12,
+    SetMeterIndex = 13,
+    SetDeviceName = 27,
+    RequestDeviceName = 28,
+    SetPresetName = 29,
+    SaveMemory = 32,
+    SetMetering = 34,
+    WriteFactoryRecord = 35,
+    SetTestGenerator = 36,
+    SetChannelEnable = 37,
+    SetMemoryName = 38,
+    RequestMemoryNames = 39,
+    SetFind = 40,
+    SetLock = 41,
+    RequestSensors = 42,
+    SetOutputLabel = 43,
+};
+
 std::vector<std::uint8_t> reply(std::array<std::uint8_t, 2> pair) {
     return {pair.begin(), pair.end()};
 }
@@ -97,31 +122,31 @@ Amplifier::Reply Amplifier::readMemory(int index) {
 
 Amplifier::Reply Amplifier::onKind4(Bytes f) {
     const std::uint8_t arg = f[3];
-    switch (f[2]) {
-    case 5:
+    switch (static_cast<Command>(f[2])) {
+    case Command::ActivateMemory:
         if (arg >= kMemoryCount) return reply(ack::kBadIndex);
         s_.currentMemory = arg;
         return reply(ack::kOk);
-    case 6:
+    case Command::RequestStatus:
         return status();
-    case 7:
+    case Command::ParameterChange:
         ++s_.parameterChanges;
         if (arg == 10 || arg == 18)
             setPowerLimiter(f);
         else
             applyParameterChange(s_.current(), f);
         return std::nullopt;
-    case 12:
+    case Command::RequestIdentity:
         return identity();
-    case 28:
+    case Command::RequestDeviceName:
         return std::vector<std::uint8_t>(s_.name.begin(), s_.name.end());
-    case 32:
+    case Command::SaveMemory:
         if (arg >= kMemoryCount) return reply(ack::kBadIndex);
         if (arg != s_.currentMemory) s_.memories[arg] = s_.current();
         return reply(ack::kOk);
-    case 39:
+    case Command::RequestMemoryNames:
         return memoryNames(arg);
-    case 42: {
+    case Command::RequestSensors: {
         std::vector<std::uint8_t> r(4);
         for (int k = 1; k <= 4; ++k)
             r[static_cast<std::size_t>(4 - k)] = s_.sensors[k - 1] ? 1 : 0;
@@ -135,48 +160,48 @@ Amplifier::Reply Amplifier::onKind4(Bytes f) {
 // Commands that change a setting and are not answered.
 Amplifier::Reply Amplifier::onSetting(Bytes f) {
     const std::uint8_t arg = f[3];
-    switch (f[2]) {
-    case 2:
+    switch (static_cast<Command>(f[2])) {
+    case Command::SetStandby:
         s_.standby = arg != 0;
         break;
-    case 3:
+    case Command::SetSelected:
         s_.selected = arg != 0;
         break;
-    case 13:
+    case Command::SetMeterIndex:
         s_.meterIndex = arg;
         break;
-    case 27:
+    case Command::SetDeviceName:
         copyField(s_.name, f, 3);
         break;
-    case 29:
+    case Command::SetPresetName:
         if (arg < 4)
             std::copy_n(f.begin() + 4, 16,
                         s_.current().begin() +
                             static_cast<std::ptrdiff_t>(rec::output(arg) + rec::kOutPresetName));
         break;
-    case 34:
+    case Command::SetMetering:
         s_.meteringOn = arg != 0;
         break;
-    case 35:
+    case Command::WriteFactoryRecord:
         s_.factory = {f[3] != 255, f[3], f[4], f[5], {f[7], f[8], f[9], f[10]}};
         break;
-    case 36:
+    case Command::SetTestGenerator:
         s_.generator = {arg == 1, f[4], le16(f, 5), static_cast<std::int16_t>(le16(f, 7))};
         break;
-    case 37:
+    case Command::SetChannelEnable:
         if (f[4] < 4) s_.muted[f[4]] = arg == 0;
         break;
-    case 38:
+    case Command::SetMemoryName:
         std::copy_n(f.begin() + 3, 32, s_.current().begin() + rec::kName);
         break;
-    case 40:
+    case Command::SetFind:
         s_.find = arg != 0;
         break;
-    case 41:
+    case Command::SetLock:
         s_.lockState = arg;
         copyField(s_.password, f, 4);
         break;
-    case 43:
+    case Command::SetOutputLabel:
         if (arg < 4)
             std::copy_n(f.begin() + 4, 16,
                         s_.current().begin() +
