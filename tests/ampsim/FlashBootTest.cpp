@@ -45,14 +45,15 @@ Bytes slice(const Bytes& b, std::size_t at, std::size_t n) {
     return Bytes(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
 }
 
-bool answersCommands(UdpPeer& peer) {
-    return peer.ask(kAmp, kCommandPort, command(6), 150ms).has_value();
+bool answersCommands(UdpPeer& peer, const std::string& amp = kAmp) {
+    return peer.ask(amp, kCommandPort, command(6), 150ms).has_value();
 }
 
-bool waitUntilAnswering(UdpPeer& peer, std::chrono::milliseconds limit) {
+bool waitUntilAnswering(UdpPeer& peer, std::chrono::milliseconds limit,
+                        const std::string& amp = kAmp) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end)
-        if (answersCommands(peer)) return true;
+        if (answersCommands(peer, amp)) return true;
     return false;
 }
 
@@ -192,4 +193,27 @@ TEST(Boot, TftpFaultsAndRequestsOutsideTheBootLoader) {
               (Bytes{0, 4, 0, 1}));
     EXPECT_EQ(slice(tftp.ask("127.0.0.4", start->fromPort, tftpData(2, Bytes(10, 2)))->bytes, 0, 2),
               (Bytes{0, 5}));
+}
+
+TEST(Boot, SwitchedOnAmplifierWaitsInItsBootLoaderFirst) {
+    TempDir dir;
+    SimProcess sim({"--amps", "2", "--announce-interval", "0", "--state-dir", dir.path,
+                    "--boot-window", "1000", "--startup-time", "200", "--amp",
+                    "all:boot-loader=1"});
+    ASSERT_TRUE(sim.ready());
+    UdpPeer tftp, peer;
+    EXPECT_FALSE(peer.ask("127.0.0.3", kCommandPort, command(6), 200ms));
+
+    // Amplifier 1 takes an upload without any reset request.
+    const Bytes image = pattern(4, 100);
+    const auto ack0 = tftp.ask(kAmp, kBootPort, kWriteRequest);
+    ASSERT_TRUE(ack0);
+    EXPECT_EQ(tftp.ask(kAmp, ack0->fromPort, tftpData(1, scrambled(image)))->bytes,
+              (Bytes{0, 4, 0, 1}));
+    EXPECT_TRUE(waitUntilAnswering(peer, 2s));
+    ASSERT_TRUE(sim.dumpState());
+    EXPECT_EQ(readFile(dir.path + "/amp01.mcu.bin"), image);
+
+    // Amplifier 2 got nothing and starts once its boot loader has waited long enough.
+    EXPECT_TRUE(waitUntilAnswering(peer, 2s, "127.0.0.3"));
 }

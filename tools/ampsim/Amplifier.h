@@ -68,6 +68,7 @@ struct AmpState {
     std::uint8_t lockState = 255;
     std::array<std::uint8_t, 8> password{'9', '0', '4', '1', '7', '2', '6', '3'};
     bool standby = false, selected = false, find = false;
+    bool startInBootLoader = false; // as just switched on: the boot loader waits first
     std::array<bool, 4> muted{};
     TestGenerator generator;
     std::array<bool, 4> sensors{true, true, true, true}; // sensors 1..4
@@ -111,6 +112,7 @@ public:
     // A datagram on the metering port: a subscription registers its sender.
     void onMeterDatagram(Bytes datagram, Endpoint from);
     // What a restart forgets: streaming, selection, generator, flash access, a pending write.
+    // Counted as a reset.
     void restart();
 
 private:

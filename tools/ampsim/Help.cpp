@@ -55,6 +55,8 @@ amplifier settings (--amp):
   lock=locked|unlocked|N   lock state byte (default unlocked, 255)
   password=TEXT        8-byte password, zero-filled when shorter (default 90417263)
   standby=0|1          standby (default 0)
+  boot-loader=1        starts as if just switched on: the boot loader waits --boot-window
+                       for a TFTP write request before the amplifier answers
   sensors=BBBB         temperature sensors 1..4 present (1) or not (0) (default 1111)
   library=FILE         this amplifier's memories from a library file
 

@@ -184,6 +184,9 @@ bool applySetting(AmpState& s, const std::string& key, const std::string& v, std
     else if (key == "standby") {
         ok = v == "0" || v == "1";
         s.standby = v == "1";
+    } else if (key == "boot-loader") {
+        ok = v == "0" || v == "1";
+        s.startInBootLoader = v == "1";
     } else if (key == "sensors") {
         ok = v.size() == 4 && v.find_first_not_of("01") == std::string::npos;
         for (std::size_t k = 0; ok && k < 4; ++k)

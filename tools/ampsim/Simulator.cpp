@@ -106,6 +106,8 @@ bool Simulator::setUp(std::string& error) {
     if (!options_.stateDir.empty()) mkdir(options_.stateDir.c_str(), 0777);
     for (int i = 0; i < options_.amps; ++i)
         if (!buildAmp(i, error) || !bindAmp(*amps_.back(), error)) return false;
+    for (auto& a : amps_)
+        if (a->device.state().startInBootLoader) enterBootLoader(*a);
 
     sigset_t signals;
     sigemptyset(&signals);
@@ -242,7 +244,10 @@ void Simulator::onBoot(Amp& a) {
     drain(a.bootFd, [&](Bytes data, Endpoint from) {
         record(a, options_.bootPort, from, data);
         if (!data.empty() && data[0] == 'R' && data.size() <= 3) {
-            if (a.phase == Phase::Running) enterBootLoader(a);
+            if (a.phase == Phase::Running) {
+                a.device.restart();
+                enterBootLoader(a);
+            }
             return;
         }
         const auto request = tftp::parseRequest(data);
@@ -261,7 +266,6 @@ void Simulator::enterBootLoader(Amp& a) {
         loop_.cancel(a.transfer->timer);
         closeTransfer(a);
     }
-    a.device.restart();
     a.phase = Phase::BootLoader;
     loop_.cancel(a.phaseTimer);
     a.phaseTimer = loop_.after(milliseconds(options_.bootWindowMs), [this, &a] {
