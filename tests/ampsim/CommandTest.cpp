@@ -112,6 +112,7 @@ TEST_F(Commands, SettingsReachWhatTheRequestsReport) {
     EXPECT_NE(settings.find(R"("powerRmsLimiter": {"threshold": 0, "attack": 0, "release": 1000})"),
               std::string::npos);
     EXPECT_NE(settings.find(R"("name": "Stage left")"), std::string::npos);
+    EXPECT_EQ(sim.stop(), 0) << "SIGTERM ends it cleanly";
 }
 
 TEST_F(Commands, ThirtyTwoAmplifiersEachAnswerOnTheirOwnAddress) {

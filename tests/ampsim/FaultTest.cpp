@@ -74,7 +74,7 @@ const FaultCase kCases[] = {
 
 } // namespace
 
-TEST(Faults, EachReplyFaultShowsAsSpecified) {
+TEST(Faults, EachReplyFaultShowsAsDescribedInTheHelp) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.fault);
         SimProcess sim(

@@ -92,7 +92,7 @@ std::string jsonFactory(const FactoryRecord& f) {
 bool writeFile(const std::string& path, const void* data, std::size_t size, std::string& error) {
     const std::string temp = path + ".tmp";
     std::FILE* f = std::fopen(temp.c_str(), "wb");
-    bool ok = f && std::fwrite(data, 1, size, f) == size;
+    bool ok = f && (size == 0 || std::fwrite(data, 1, size, f) == size);
     if (f) ok = std::fclose(f) == 0 && ok;
     ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) error = "cannot write '" + path + "': " + std::strerror(errno);
