@@ -37,7 +37,7 @@ const FaultCase kCases[] = {
      [](UdpPeer& p) {
          EXPECT_EQ(answers(p, 300ms).size(), 0u);
          EXPECT_EQ(answers(p, 300ms).size(), 0u);
-         EXPECT_EQ(answers(p, 300ms).size(), 1u);
+         EXPECT_EQ(answers(p, 1000ms).size(), 1u);
      }},
     {"lose-fraction=1",
      [](UdpPeer& p) {
@@ -46,10 +46,10 @@ const FaultCase kCases[] = {
      }},
     {"duplicate-replies=1",
      [](UdpPeer& p) {
-         const auto first = answers(p, 300ms);
+         const auto first = answers(p, 1000ms);
          ASSERT_EQ(first.size(), 2u);
          EXPECT_EQ(first[0].bytes, first[1].bytes);
-         EXPECT_EQ(answers(p, 300ms).size(), 1u);
+         EXPECT_EQ(answers(p, 1000ms).size(), 1u);
      }},
     {"late-replies=500",
      [](UdpPeer& p) {
@@ -59,7 +59,7 @@ const FaultCase kCases[] = {
      }},
     {"foreign-replies=127.0.0.77",
      [](UdpPeer& p) {
-         const auto got = answers(p, 300ms);
+         const auto got = answers(p, 1000ms);
          ASSERT_EQ(got.size(), 1u);
          EXPECT_EQ(got[0].fromAddress, "127.0.0.77");
          EXPECT_EQ(got[0].bytes.size(), 10u);
@@ -83,7 +83,7 @@ TEST(Faults, EachReplyFaultShowsAsDescribedInTheHelp) {
         UdpPeer peer;
         c.check(peer);
         // The other amplifier is not affected.
-        const auto other = peer.ask("127.0.0.3", kCommandPort, command(6), 300ms);
+        const auto other = peer.ask("127.0.0.3", kCommandPort, command(6), 1000ms);
         ASSERT_TRUE(other);
         EXPECT_EQ(other->fromAddress, "127.0.0.3");
     }

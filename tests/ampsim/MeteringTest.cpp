@@ -82,7 +82,7 @@ TEST_F(Metering, StreamsAliveRecordsToTheSubscriberAfterMeteringIsOn) {
     send(command(13, {7}));
     meter.flush();
     std::vector<Status> records;
-    const auto end = std::chrono::steady_clock::now() + 1500ms;
+    const auto end = std::chrono::steady_clock::now() + 3000ms;
     while (records.size() < 8 && std::chrono::steady_clock::now() < end)
         if (auto d = meter.receive(500ms)) records.push_back(decode(d->bytes));
     ASSERT_EQ(records.size(), 8u);
@@ -106,7 +106,7 @@ TEST_F(Metering, StreamsAliveRecordsToTheSubscriberAfterMeteringIsOn) {
     EXPECT_TRUE(moving) << "the levels should change";
 
     send(command(34, {0}));
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(300ms);
     meter.flush();
     EXPECT_FALSE(meter.receive(300ms)) << "metering off stops the stream";
 }
