@@ -1,3 +1,47 @@
 #!/bin/sh
-echo "The control application arrives with the main window; nothing to run yet." >&2
-exit 1
+# make run: four simulated amplifiers on loopback and the control application talking to them.
+# The Makefile has built everything before this runs. Ending ampdesk ends the simulator.
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+sim="$here/build/tools/ampsim/ampsim"
+desk="$here/build/src/app/ampdesk"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+    echo "Run it in a virtual display instead:  xvfb-run -a make run" >&2
+    exit 1
+fi
+for f in "$sim" "$desk"; do
+    [ -x "$f" ] || { echo "missing $f: run 'make build' first" >&2; exit 1; }
+done
+
+# Port 69 needs root; elsewhere the simulated boot loaders listen on a free high port.
+boot=""
+[ "$(id -u)" -eq 0 ] || boot="--boot-port 6969"
+
+fifo=$(mktemp -u "${TMPDIR:-/tmp}/ampsim.XXXXXX")
+mkfifo "$fifo"
+# shellcheck disable=SC2086
+"$sim" --amps 4 --models 7,6,5,7 --first-address 127.0.0.2 --announce-to 127.0.0.1:1110 \
+    $boot >"$fifo" &
+simpid=$!
+cleanup() {
+    kill "$simpid" 2>/dev/null || true
+    wait "$simpid" 2>/dev/null || true
+    rm -f "$fifo"
+}
+trap cleanup EXIT INT TERM
+
+# Wait for the simulator's "ready" line, then keep draining its output.
+exec 3<"$fifo"
+ready=""
+while IFS= read -r line <&3; do
+    case "$line" in
+    ready*) ready=$line; break ;;
+    esac
+done
+[ -n "$ready" ] || { echo "ampsim did not start" >&2; exit 1; }
+echo "ampsim: $ready" >&2
+cat <&3 >/dev/null &
+
+"$desk" --host-address 127.0.0.1 "$@"

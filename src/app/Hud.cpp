@@ -70,7 +70,11 @@ void TFormHUD::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(rect(), 10, 10);
 }
 
-void TFormHUD::setText(const QString& text) { Label1->setText(text); }
+void TFormHUD::setText(const QString& text) {
+    if (text == Label1->text()) return;
+    Label1->setText(text);
+    emit textChanged(text);
+}
 
 QString TFormHUD::text() const { return Label1->text(); }
 

@@ -36,6 +36,9 @@ public:
     QLabel* Label1;
     Indicator* Indicador;
 
+signals:
+    void textChanged(const QString& text);
+
 protected:
     void paintEvent(QPaintEvent*) override;
 };

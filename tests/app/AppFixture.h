@@ -1,0 +1,39 @@
+#pragma once
+// The windows of ampdesk as a test builds them: scripted message dialogs, the question dialog
+// answered in advance, and the main window on the loopback host address.
+
+#include "About.h"
+#include "Dialog.h"
+#include "Fondo.h"
+#include "Hud.h"
+#include "ScriptedDialogs.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace amp::test {
+
+struct AppFixture {
+    ScriptedDialogs dialogs;
+    TFormHUD hud;
+    TFormdialog question;
+    TFormabout about;
+    QStringList hudTexts;
+    std::unique_ptr<TFormFondo> fondo;
+
+    // startAnswer: 1 new scene, 3 demo.
+    explicit AppFixture(int startAnswer, bool factoryMode = false) {
+        QObject::connect(&hud, &TFormHUD::textChanged,
+                         [this](const QString& t) { hudTexts.append(t); });
+        fondo = std::make_unique<TFormFondo>(dialogs, hud, question, about,
+                                             QStringLiteral("127.0.0.1"));
+        fondo->setFactoryMode(factoryMode);
+        question.answerInAdvance(startAnswer);
+        fondo->StartUp();
+    }
+
+    AmpBox* box(int i) const { return fondo->box(i); }
+};
+
+} // namespace amp::test

@@ -1,0 +1,61 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace amp {
+namespace {
+
+StartOptions parse(std::vector<std::string> args) { return parseCommandLine(args); }
+
+TEST(CommandLine, Table) {
+    struct Case {
+        std::vector<std::string> args;
+        StartOptions expected;
+    };
+    auto with = [](auto change) {
+        StartOptions o;
+        change(o);
+        return o;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"QWXZB7391kbnpa"}, with([](StartOptions& o) { o.factoryMode = true; })},
+        // The code counts only exactly, and only as the first argument.
+        {{"qwxzb7391kbnpa"}, {}},
+        {{"something"}, {}},
+        {{"--no-splash", "QWXZB7391kbnpa"},
+         with([](StartOptions& o) {
+             o.noSplash = true;
+             o.error = "unexpected argument QWXZB7391kbnpa";
+         })},
+        {{"QWXZB7391kbnpa", "--host-address", "127.0.0.1", "--start", "demo", "--no-splash"},
+         with([](StartOptions& o) {
+             o.factoryMode = true;
+             o.hostAddress = "127.0.0.1";
+             o.start = StartChoice::Demo;
+             o.noSplash = true;
+         })},
+        {{"--start=new"}, with([](StartOptions& o) { o.start = StartChoice::NewScene; })},
+        {{"--start", "scene=/tmp/a b.scn"}, with([](StartOptions& o) {
+             o.start = StartChoice::Scene;
+             o.sceneFile = "/tmp/a b.scn";
+         })},
+        {{"--start", "scene="},
+         with([](StartOptions& o) { o.error = "--start takes new, demo or scene=FILE, not \"scene=\""; })},
+        {{"--start"}, with([](StartOptions& o) { o.error = "--start needs a value"; })},
+        {{"--host-address"}, with([](StartOptions& o) { o.error = "--host-address needs a value"; })},
+        {{"--bogus"}, with([](StartOptions& o) { o.error = "unknown option --bogus"; })},
+        {{"--help"}, with([](StartOptions& o) { o.help = true; })},
+        {{"--version"}, with([](StartOptions& o) { o.version = true; })},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + ' ';
+        EXPECT_EQ(parse(c.args), c.expected) << line;
+    }
+}
+
+} // namespace
+} // namespace amp

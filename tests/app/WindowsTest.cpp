@@ -1,0 +1,189 @@
+// The windows without amplifiers: splash and factory code, demo mode, the close question, the
+// lock image. The simulator runs beside them only to prove that nothing reaches the network.
+#include "AppFixture.h"
+#include "Password.h"
+#include "SimHarness.h"
+#include "Splash.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+namespace amp::test {
+
+namespace {
+
+// Answers the password prompt whenever it is open: each entry is a text for OK, or an empty
+// string for Cancel.
+class PasswordAnswers : public QObject {
+public:
+    PasswordAnswers(TFormPassword& prompt, QStringList answers)
+        : prompt_(prompt), answers_(std::move(answers)) {
+        timer_.setInterval(5);
+        connect(&timer_, &QTimer::timeout, this, [this] { answer(); });
+        timer_.start();
+    }
+    int asked = 0;
+
+private:
+    void answer() {
+        if (!prompt_.isVisible() || answers_.isEmpty()) return;
+        ++asked;
+        const QString text = answers_.takeFirst();
+        prompt_.Edit1->setText(text);
+        (text.isEmpty() ? prompt_.ButtonCancel : prompt_.ButtonOK)->click();
+    }
+    TFormPassword& prompt_;
+    QStringList answers_;
+    QTimer timer_;
+};
+
+} // namespace
+
+class WindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void factoryCodeAfterF8StartsAtOnce_data();
+    void factoryCodeAfterF8StartsAtOnce();
+    void threeCancelsEndTheProgram();
+    void demoModeShowsFourBoxesAndSendsNothing();
+    void cancelAndContinueRestoresTheOpenWindows();
+    void lockImageFlipsOnlyInFactoryMode();
+};
+
+void WindowsTest::factoryCodeAfterF8StartsAtOnce_data() {
+    QTest::addColumn<QStringList>("answers");
+    QTest::newRow("right code") << QStringList{QStringLiteral("QWXZB7391kbnpa")};
+    QTest::newRow("wrong, then right")
+        << QStringList{QStringLiteral("QWXZB7391KBNPA"), QStringLiteral("QWXZB7391kbnpa")};
+}
+
+void WindowsTest::factoryCodeAfterF8StartsAtOnce() {
+    QFETCH(QStringList, answers);
+    TFormPassword prompt;
+    int started = 0;
+    bool factory = false;
+    TFormSplash splash(prompt, [&](bool f) { ++started, factory = f; }, false);
+    QSignalSpy closed(&splash, &TFormSplash::closed);
+    splash.show();
+    PasswordAnswers script(prompt, answers);
+    QTest::keyClick(&splash, Qt::Key_F8);
+    // The splash's own wait is 8 s (scaled to 1.6 s here); the code starts the window at once.
+    QTRY_COMPARE_WITH_TIMEOUT(started, 1, 800);
+    QVERIFY(factory);
+    QCOMPARE(script.asked, answers.size());
+    QVERIFY(!splash.isVisible());
+    QCOMPARE(closed.count(), 0);
+}
+
+void WindowsTest::threeCancelsEndTheProgram() {
+    TFormPassword prompt;
+    int started = 0;
+    TFormSplash splash(prompt, [&](bool) { ++started; }, false);
+    QSignalSpy closed(&splash, &TFormSplash::closed);
+    splash.show();
+    PasswordAnswers script(prompt, {QString(), QStringLiteral("nope"), QString(),
+                                    QStringLiteral("QWXZB7391kbnpa")});
+    QTest::keyClick(&splash, Qt::Key_F8);
+    QCOMPARE(script.asked, 3);
+    QCOMPARE(closed.count(), 1);
+    QTest::qWait(2000); // past the splash's scaled wait: the main window never starts
+    QCOMPARE(started, 0);
+}
+
+void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
+    SimHarness sim;
+    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("2")}));
+    AppFixture app(3);
+    TFormFondo& fondo = *app.fondo;
+    QVERIFY(!app.hudTexts.contains(QStringLiteral("Scanning Devices...")));
+    QVERIFY(app.hudTexts.contains(QStringLiteral("Configuring Display...")));
+    QVERIFY(fondo.registry().demo());
+    QCOMPARE(fondo.findChildren<AmpBox*>(QRegularExpression(QStringLiteral("^caja\\d\\d$"))).size(), 4);
+    QCOMPARE(fondo.LedAlive->fill(), colour::Red);
+    QCOMPARE(fondo.LedAlive->stroke(), colour::Maroon);
+    QVERIFY(fondo.isVisible() && fondo.PanelScene->isVisible());
+    QCOMPARE(app.box(3)->LabelNombre->text(), QStringLiteral("Amplifier 4"));
+    QCOMPARE(app.box(3)->Labelip->text(), QStringLiteral("IP: 192.168.0.4"));
+    QVERIFY(fondo.windowTitle().startsWith(QStringLiteral("AMPDESK v2.30V025   >   HOST IP: ")));
+    QVERIFY(fondo.windowTitle().endsWith(QStringLiteral("   >   Scene: Default")));
+
+    // The controls act on the local state only.
+    app.box(1)->SBmute->clicked();
+    QCOMPARE(app.box(1)->SBmute->fill(), colour::Red);
+    QVERIFY(fondo.registry().slot(1).mutes[3]);
+    app.box(2)->LabelNombre->setText(QStringLiteral("Front fill"));
+    QTest::keyClick(app.box(2)->LabelNombre, Qt::Key_Return);
+    QCOMPARE(fondo.registry().slot(2).deviceName, std::string("Front fill"));
+    app.box(0)->ComboMemory->showPopup();
+    app.box(0)->ComboMemory->setCurrentIndex(7);
+    app.box(0)->ComboMemory->hidePopup();
+    QCOMPARE(fondo.registry().slot(0).currentMemory, 7);
+    QVERIFY(app.hudTexts.contains(QStringLiteral("Loading Memory...")));
+
+    QSignalSpy ending(&fondo, &TFormFondo::applicationEnding);
+    app.question.answerInAdvance(1); // "Quit and save changes"
+    QVERIFY(fondo.close());
+    QCOMPARE(ending.count(), 1);
+    QCOMPARE(app.hudTexts.last(), QStringLiteral("Closing Application..."));
+    QTest::qWait(100);
+    QCOMPARE(sim.received().size(), 0);
+}
+
+void WindowsTest::cancelAndContinueRestoresTheOpenWindows() {
+    AppFixture app(3);
+    QWidget open, closed, unregistered;
+    app.fondo->registerEditorWindow(&open, false);
+    app.fondo->registerEditorWindow(&closed, true);
+    open.show();
+    unregistered.show();
+    QSignalSpy ending(app.fondo.get(), &TFormFondo::applicationEnding);
+    app.question.answerInAdvance(3);
+    QVERIFY(!app.fondo->close());
+    QVERIFY(app.fondo->isVisible());
+    QVERIFY(open.isVisible());
+    QVERIFY(!closed.isVisible());
+    QVERIFY(unregistered.isVisible());
+    QCOMPARE(ending.count(), 0);
+    QCOMPARE(app.question.Label1->text(), QStringLiteral("Welcome"));
+}
+
+void WindowsTest::lockImageFlipsOnlyInFactoryMode() {
+    for (bool factory : {false, true}) {
+        AppFixture app(3, factory);
+        QWidget editor;
+        app.fondo->registerEditorWindow(&editor, true);
+        editor.show();
+        QTest::mouseClick(app.box(0)->ImLock, Qt::LeftButton);
+        const bool locked = app.fondo->registry().slot(0).locked();
+        QCOMPARE(locked, factory);
+        QCOMPARE(app.box(0)->ImLock->property("imageIndex").toInt(), factory ? 1 : 0);
+        // The selected box's name, memory and clone controls follow the lock; FIND, MUTE and
+        // standby stay usable.
+        QCOMPARE(app.box(0)->ComboMemory->isEnabled(), !factory);
+        QCOMPARE(app.box(0)->Rectangle2->isEnabled(), !factory);
+        QVERIFY(app.box(0)->SBmute->isEnabled());
+        QCOMPARE(editor.isVisible(), !factory);
+        if (factory) {
+            QVERIFY(app.fondo->windowTitle().endsWith(QStringLiteral("  > FACTORY MODE")));
+            app.box(1)->ledSel->clicked(); // an unlocked amplifier enables its controls
+            QCOMPARE(app.fondo->registry().selected(), 1);
+            QVERIFY(app.box(1)->ComboMemory->isEnabled());
+        }
+    }
+}
+
+} // namespace amp::test
+
+int main(int argc, char** argv) {
+    // Pauses and the splash's wait run at a fifth of their length.
+    qputenv("AMP_TIME_SCALE", "0.2");
+    QApplication app(argc, argv);
+    amp::test::WindowsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WindowsTest.moc"
