@@ -1,1 +1,267 @@
-int main(){}
+// ampdesk against the simulator: the start-up scan, the box controls and the close, asserted
+// on the datagrams the simulated amplifiers received and on their state.
+#include "AppFixture.h"
+#include "MemoryFile.h"
+#include "SimHarness.h"
+#include "TextBridge.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace amp::test {
+
+namespace {
+
+QList<Received> commands(const QList<Received>& all) {
+    QList<Received> out;
+    for (const Received& r : all)
+        if (r.localPort == 2861 && r.bytes.size() == 64) out.append(r);
+    return out;
+}
+
+// The datagrams received after the first `from`.
+QList<Received> since(const SimHarness& sim, qsizetype from) {
+    return sim.received().mid(from);
+}
+
+} // namespace
+
+class StartUpNetTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startUpReadsIdentityNamesThenTheCurrentMemory();
+    void memoryChangeFollowsInTheAmplifier();
+    void renameMuteAndFind();
+    void memoryFileSavedOnOneSlotLoadsIntoAnother();
+    void quitAndSaveStoresTheMemoryAndShutsDown();
+};
+
+void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
+    SimHarness sim;
+    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("1"), QStringLiteral("--models"),
+                       QStringLiteral("6"), QStringLiteral("--amp"),
+                       QStringLiteral("1:name=Stage left,memory=5")}));
+    QElapsedTimer clock;
+    clock.start();
+    AppFixture app(1);
+    qInfo("start-up against one amplifier: %lld ms (time scale 0.05)",
+          static_cast<long long>(clock.elapsed()));
+    QVERIFY(app.hudTexts.contains(QStringLiteral("Scanning Devices...")));
+    QVERIFY(app.dialogs.shown.isEmpty());
+
+    const QList<Received> sent = commands(sim.received());
+    QVERIFY(sent.size() > 36);
+    QVERIFY(sent[0].isCommand(12));
+    QVERIFY(sent[1].isCommand(6));
+    QVERIFY(sent[2].isCommand(28));
+    for (int k = 0; k < 32; ++k) {
+        QVERIFY2(sent[3 + k].isCommand(39), qPrintable(QString::number(k)));
+        QCOMPARE(sent[3 + k].arg(0), 2 * k);
+    }
+    // Then the boxes are built; metering goes off and the current memory is read, once.
+    QVERIFY(sent[35].isCommand(34));
+    QCOMPARE(sent[35].arg(0), 0);
+    int reads = 0, identities = 0, names = 0;
+    for (const Received& r : sent) {
+        reads += r.kind() == 16;
+        identities += r.isCommand(12) || r.isCommand(6) || r.isCommand(28);
+        names += r.isCommand(39);
+        if (r.kind() == 16) QCOMPARE(r.code(), 5);
+    }
+    QCOMPARE(reads, 1);
+    QCOMPARE(identities, 3);
+    QCOMPARE(names, 32);
+
+    AmpBox* box = app.box(0);
+    QVERIFY(box);
+    QCOMPARE(box->objectName(), QStringLiteral("caja00"));
+    QCOMPARE(box->LabelNombre->text(), QStringLiteral("Stage left"));
+    QCOMPARE(box->LabelModel->text(), QStringLiteral("Quenz DSP"));
+    QCOMPARE(box->ComboMemory->currentIndex(), 5);
+    QCOMPARE(box->ComboMemory->count(), 64);
+    QCOMPARE(box->LabelPreset->text(),
+             fromRecordText(app.fondo->registry().record(0, 5).name()));
+    QVERIFY(box->ComboMemory->itemText(5).startsWith(QStringLiteral("06 ")));
+    QCOMPARE(box->Labelip->text(), QStringLiteral("IP: 127.0.0.2"));
+    // The simulator reports firmware 2.4; this program expects 2.2, so the text is red.
+    QCOMPARE(box->Label3->text(), QStringLiteral("Firmware 2") +
+                                      QLocale::system().decimalPoint() + QStringLiteral("4"));
+    QVERIFY(box->Label3->styleSheet().contains(QStringLiteral("#ff0000")));
+    // A 2-channel model: two lights per row, two temperatures, "ºC" moved left.
+    QVERIFY(!box->LedS[2]->isVisibleTo(box) && !box->LedF[3]->isVisibleTo(box));
+    QVERIFY(box->LedS[1]->isVisibleTo(box));
+    QVERIFY(!box->Labtemp[2]->isVisibleTo(box));
+    QCOMPARE(box->Label2->x(), 140);
+    QCOMPARE(app.fondo->LedAlive->fill(), colour::Lime);
+    QVERIFY(!app.fondo->registry().demo());
+
+    // The status stream reaches the box: the simulator is playing (not in standby).
+    QTRY_COMPARE_WITH_TIMEOUT(box->LabON->text(), QStringLiteral("ON"), 3000);
+    QVERIFY(box->Labtemp[0]->text() != QStringLiteral("--"));
+}
+
+void StartUpNetTest::memoryChangeFollowsInTheAmplifier() {
+    SimHarness sim;
+    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("1")}));
+    AppFixture app(1);
+    AmpBox* box = app.box(0);
+    QCOMPARE(sim.state(1).value(QStringLiteral("currentMemory")).toInt(), 0);
+
+    box->ComboMemory->showPopup();
+    box->ComboMemory->setCurrentIndex(9);
+    box->ComboMemory->hidePopup();
+    QCOMPARE(app.fondo->registry().slot(0).currentMemory, 9);
+    QCOMPARE(sim.state(1).value(QStringLiteral("currentMemory")).toInt(), 9);
+    QVERIFY(app.hudTexts.contains(QStringLiteral("Loading Memory...")));
+    QVERIFY(app.fondo->TimerVU->isActive());
+
+    // Closing the list on the current memory sends nothing and leaves TimerVU as it was.
+    for (bool vuRunning : {true, false}) {
+        if (!vuRunning) app.fondo->TimerVU->stop();
+        const qsizetype before = sim.received().size();
+        box->ComboMemory->showPopup();
+        box->ComboMemory->hidePopup();
+        QTest::qWait(100);
+        QCOMPARE(since(sim, before).size(), 0);
+        QCOMPARE(app.fondo->TimerVU->isActive(), vuRunning);
+    }
+    QVERIFY(app.dialogs.shown.isEmpty());
+}
+
+void StartUpNetTest::renameMuteAndFind() {
+    SimHarness sim;
+    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("1"), QStringLiteral("--models"),
+                       QStringLiteral("5")}));
+    AppFixture app(1);
+    AmpBox* box = app.box(0);
+
+    const QString name40 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd");
+    qsizetype before = sim.received().size();
+    box->LabelNombre->setText(name40);
+    QTest::keyClick(box->LabelNombre, Qt::Key_Return);
+    QCOMPARE(app.fondo->registry().slot(0).deviceName, name40.toStdString());
+    QList<Received> sent = commands(since(sim, before));
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(sent[0].isCommand(27));
+    QCOMPARE(sent[0].bytes.mid(3, 32), name40.left(32).toLatin1());
+    QCOMPARE(sent[0].bytes.at(35), '\0');
+    QCOMPARE(sim.state(1).value(QStringLiteral("name")).toString(), name40.left(32));
+
+    // MUTE sends four channel frames, also on this 2-channel model; again unmutes.
+    for (int mute : {1, 0}) {
+        before = sim.received().size();
+        QTest::mouseClick(box->SBmute, Qt::LeftButton);
+        QCOMPARE(box->SBmute->fill(), mute ? colour::Red : colour::DimGray);
+        sent = commands(since(sim, before));
+        QCOMPARE(sent.size(), 4);
+        for (int ch = 0; ch < 4; ++ch) {
+            QVERIFY(sent[ch].isCommand(37));
+            QCOMPARE(sent[ch].arg(0), mute ? 0 : 1);
+            QCOMPARE(sent[ch].arg(1), ch);
+            QCOMPARE(app.fondo->registry().slot(0).mutes[static_cast<std::size_t>(ch)], mute == 1);
+        }
+    }
+
+    // FIND: a right-button press and release send nothing; the left button sends on and off.
+    before = sim.received().size();
+    QTest::mousePress(box->SBFind, Qt::RightButton);
+    QTest::mouseRelease(box->SBFind, Qt::RightButton);
+    QTest::qWait(100);
+    QCOMPARE(since(sim, before).size(), 0);
+    QTest::mousePress(box->SBFind, Qt::LeftButton);
+    QCOMPARE(box->SBFind->fill(), colour::Green);
+    QTest::mouseRelease(box->SBFind, Qt::LeftButton);
+    sent = commands(since(sim, before));
+    QCOMPARE(sent.size(), 2);
+    QVERIFY(sent[0].isCommand(40) && sent[0].arg(0) == 1);
+    QVERIFY(sent[1].isCommand(40) && sent[1].arg(0) == 0);
+}
+
+void StartUpNetTest::memoryFileSavedOnOneSlotLoadsIntoAnother() {
+    SimHarness sim;
+    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("2"), QStringLiteral("--amp"),
+                       QStringLiteral("2:memory=3")}));
+    AppFixture app(1);
+    AmpRegistry& registry = app.fondo->registry();
+    registry.record(0, 0).setName("Saved from one");
+    registry.record(0, 0).bytes[600] = 0x5A;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("one.mem"));
+    app.dialogs.saveAnswers << file;
+    app.box(0)->BSaveMemory->click();
+    QCOMPARE(QFileInfo(file).size(), 1024);
+
+    qsizetype before = sim.received().size();
+    app.dialogs.openAnswers << file;
+    app.box(1)->BLoadMemory->click();
+    QCOMPARE(registry.record(1, 3), registry.record(0, 0));
+    QCOMPARE(app.box(1)->LabelPreset->text(), QStringLiteral("Saved from one"));
+    QCOMPARE(app.box(1)->ComboMemory->itemText(3), QStringLiteral("04 Saved from one"));
+    QList<Received> sent = since(sim, before);
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent[0].amp, 2);
+    QCOMPARE(sent[0].kind(), 8);
+    QCOMPARE(sent[0].code(), 3);
+    QCOMPARE(sent[1].bytes.size(), 1026);
+    QCOMPARE(sent[1].bytes.left(1024),
+             QByteArray(reinterpret_cast<const char*>(registry.record(0, 0).bytes.data()), 1024));
+    QVERIFY(sent[2].isCommand(5) && sent[2].arg(0) == 3);
+    QVERIFY(app.dialogs.shown.isEmpty());
+
+    // A file of another length is refused: nothing changes, nothing is sent.
+    QFile shortFile(dir.filePath(QStringLiteral("short.mem")));
+    QVERIFY(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write(QByteArray(100, '\x11'));
+    shortFile.close();
+    const MemoryImage kept = registry.record(1, 3);
+    before = sim.received().size();
+    app.dialogs.openAnswers << shortFile.fileName();
+    app.box(1)->BLoadMemory->click();
+    QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral("Error Loading Memory File")});
+    QCOMPARE(registry.record(1, 3), kept);
+    QCOMPARE(since(sim, before).size(), 0);
+    QVERIFY(app.fondo->TimerVU->isActive());
+}
+
+void StartUpNetTest::quitAndSaveStoresTheMemoryAndShutsDown() {
+    SimHarness sim;
+    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("2"), QStringLiteral("--amp"),
+                       QStringLiteral("1:memory=2")}));
+    AppFixture app(1);
+    QSignalSpy ending(app.fondo.get(), &TFormFondo::applicationEnding);
+    const qsizetype before = sim.received().size();
+    app.question.answerInAdvance(1);
+    QVERIFY(app.fondo->close());
+    QCOMPARE(ending.count(), 1);
+    const QList<Received> sent = commands(since(sim, before));
+    // SaveMemory to the selected amplifier, the generator off, both deselected, then every
+    // channel of both enabled.
+    QCOMPARE(sent.size(), 1 + 1 + 2 + 8);
+    QVERIFY(sent[0].isCommand(32) && sent[0].arg(0) == 2 && sent[0].amp == 1);
+    QVERIFY(sent[1].isCommand(36) && sent[1].arg(0) == 0 && sent[1].amp == 1);
+    QVERIFY(sent[2].isCommand(3) && sent[2].arg(0) == 0 && sent[2].amp == 1);
+    QVERIFY(sent[3].isCommand(3) && sent[3].arg(0) == 0 && sent[3].amp == 2);
+    for (int k = 0; k < 8; ++k) {
+        QVERIFY(sent[4 + k].isCommand(37));
+        QCOMPARE(sent[4 + k].amp, 1 + k / 4);
+        QCOMPARE(sent[4 + k].arg(0), 1);
+        QCOMPARE(sent[4 + k].arg(1), k % 4);
+    }
+    QCOMPARE(app.hudTexts.last(), QStringLiteral("Closing Application..."));
+}
+
+} // namespace amp::test
+
+int main(int argc, char** argv) {
+    // Pauses, time-outs and the discovery window at a twentieth of their length.
+    qputenv("AMP_TIME_SCALE", "0.05");
+    QApplication app(argc, argv);
+    amp::test::StartUpNetTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "StartUpNetTest.moc"
