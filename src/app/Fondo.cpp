@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -200,6 +201,8 @@ bool TFormFondo::sendTestGenerator() {
 }
 
 void TFormFondo::StartUp() {
+    QElapsedTimer clock;
+    clock.start();
     setCaption();
     question_.setStartTexts();
     const int answer = question_.ask();
@@ -276,6 +279,8 @@ void TFormFondo::StartUp() {
     applyLockEnabling();
     show();
     raise();
+    qInfo("ampdesk: start-up with %d amplifier(s)%s took %lld ms", registry_.count(),
+          registry_.demo() ? " (demo)" : "", static_cast<long long>(clock.elapsed()));
 }
 
 bool TFormFondo::scan() {

@@ -194,8 +194,8 @@ void AmpBox::build() {
     LabelModel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     Labelip = label("Labelip", QString(), {20, 190, 200, 16}, 9, true);
-    Labelserial = label("Labelserial", QString(), {20, 206, 110, 16}, 9, true);
-    Label3 = label("Label3", QString(), {130, 206, 100, 16});
+    Labelserial = label("Labelserial", QString(), {20, 206, 128, 16}, 9, true);
+    Label3 = label("Label3", QString(), {152, 206, 80, 16});
     Labelip->setStyleSheet(QStringLiteral("color: #808080; background: transparent;"));
     Labelserial->setStyleSheet(QStringLiteral("color: #808080; background: transparent;"));
 

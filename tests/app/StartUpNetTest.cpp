@@ -6,7 +6,6 @@
 #include "TextBridge.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -45,11 +44,7 @@ void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
     QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("1"), QStringLiteral("--models"),
                        QStringLiteral("6"), QStringLiteral("--amp"),
                        QStringLiteral("1:name=Stage left,memory=5")}));
-    QElapsedTimer clock;
-    clock.start();
     AppFixture app(1);
-    qInfo("start-up against one amplifier: %lld ms (time scale 0.05)",
-          static_cast<long long>(clock.elapsed()));
     QVERIFY(app.hudTexts.contains(QStringLiteral("Scanning Devices...")));
     QVERIFY(app.dialogs.shown.isEmpty());
 
@@ -230,19 +225,34 @@ void StartUpNetTest::memoryFileSavedOnOneSlotLoadsIntoAnother() {
 void StartUpNetTest::quitAndSaveStoresTheMemoryAndShutsDown() {
     SimHarness sim;
     QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("2"), QStringLiteral("--amp"),
-                       QStringLiteral("1:memory=2")}));
+                       QStringLiteral("2:memory=2")}));
     AppFixture app(1);
+    QCOMPARE(app.fondo->registry().selected(), 0);
+
+    // Selecting the second amplifier: every present one deselected, the new one selected,
+    // its test generator off.
+    qsizetype before = sim.received().size();
+    QTest::mouseClick(app.box(1)->ledSel, Qt::LeftButton);
+    QCOMPARE(app.fondo->registry().selected(), 1);
+    QList<Received> sent = commands(since(sim, before));
+    QCOMPARE(sent.size(), 4);
+    QVERIFY(sent[0].isCommand(3) && sent[0].arg(0) == 0 && sent[0].amp == 1);
+    QVERIFY(sent[1].isCommand(3) && sent[1].arg(0) == 0 && sent[1].amp == 2);
+    QVERIFY(sent[2].isCommand(3) && sent[2].arg(0) == 1 && sent[2].amp == 2);
+    QVERIFY(sent[3].isCommand(36) && sent[3].arg(0) == 0 && sent[3].amp == 2);
+    QVERIFY(sim.state(2).value(QStringLiteral("selected")).toBool());
+
     QSignalSpy ending(app.fondo.get(), &TFormFondo::applicationEnding);
-    const qsizetype before = sim.received().size();
+    before = sim.received().size();
     app.question.answerInAdvance(1);
     QVERIFY(app.fondo->close());
     QCOMPARE(ending.count(), 1);
-    const QList<Received> sent = commands(since(sim, before));
-    // SaveMemory to the selected amplifier, the generator off, both deselected, then every
-    // channel of both enabled.
+    sent = commands(since(sim, before));
+    // SaveMemory of the selected amplifier's current memory, the generator off, both
+    // deselected, then every channel of both enabled.
     QCOMPARE(sent.size(), 1 + 1 + 2 + 8);
-    QVERIFY(sent[0].isCommand(32) && sent[0].arg(0) == 2 && sent[0].amp == 1);
-    QVERIFY(sent[1].isCommand(36) && sent[1].arg(0) == 0 && sent[1].amp == 1);
+    QVERIFY(sent[0].isCommand(32) && sent[0].arg(0) == 2 && sent[0].amp == 2);
+    QVERIFY(sent[1].isCommand(36) && sent[1].arg(0) == 0 && sent[1].amp == 2);
     QVERIFY(sent[2].isCommand(3) && sent[2].arg(0) == 0 && sent[2].amp == 1);
     QVERIFY(sent[3].isCommand(3) && sent[3].arg(0) == 0 && sent[3].amp == 2);
     for (int k = 0; k < 8; ++k) {
@@ -258,7 +268,7 @@ void StartUpNetTest::quitAndSaveStoresTheMemoryAndShutsDown() {
 
 int main(int argc, char** argv) {
     // Pauses, time-outs and the discovery window at a twentieth of their length.
-    qputenv("AMP_TIME_SCALE", "0.05");
+    if (!qEnvironmentVariableIsSet("AMP_TIME_SCALE")) qputenv("AMP_TIME_SCALE", "0.05");
     QApplication app(argc, argv);
     amp::test::StartUpNetTest test;
     return QTest::qExec(&test, argc, argv);

@@ -52,6 +52,7 @@ private slots:
     void demoModeShowsFourBoxesAndSendsNothing();
     void cancelAndContinueRestoresTheOpenWindows();
     void lockImageFlipsOnlyInFactoryMode();
+    void selectedLightBlinksAndBoxesDrag();
 };
 
 void WindowsTest::factoryCodeAfterF8StartsAtOnce_data() {
@@ -174,6 +175,26 @@ void WindowsTest::lockImageFlipsOnlyInFactoryMode() {
             QVERIFY(app.box(1)->ComboMemory->isEnabled());
         }
     }
+}
+
+void WindowsTest::selectedLightBlinksAndBoxesDrag() {
+    AppFixture app(3);
+    Shape* light = app.box(0)->ledSel;
+    QTRY_COMPARE_WITH_TIMEOUT(light->fill(), colour::DeepSkyBlue, 500);
+    QTRY_COMPARE_WITH_TIMEOUT(light->fill(), colour::Gray, 500);
+    QCOMPARE(app.box(1)->ledSel->fill(), colour::Gray);
+
+    // A box follows the mouse by the distance moved, with no bound.
+    AmpBox* b = app.box(2);
+    const QPoint start = b->pos();
+    QWidget* body = b->Rectangle1;
+    QTest::mousePress(body, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(body, QPoint(60, 40));
+    QCOMPARE(b->pos(), start + QPoint(50, 30));
+    QTest::mouseRelease(body, Qt::LeftButton, {}, QPoint(60 - 50, 40 - 30 - 900));
+    QCOMPARE(b->pos(), start + QPoint(50, 30 - 900));
+    QVERIFY(b->y() < 0);
+    QVERIFY(app.box(0)->Rectangle1->isEnabled());
 }
 
 } // namespace amp::test
