@@ -37,7 +37,8 @@ TFormdialog::TFormdialog(QWidget* parent)
     layout->addWidget(Label1);
     layout->addWidget(Label2);
     layout->addSpacing(6);
-    for (QRadioButton* r : {Radio1, Radio2, Radio3}) layout->addWidget(r);
+    for (QRadioButton* r : {Radio1, Radio2, Radio3})
+        layout->addWidget(r);
     layout->addStretch();
     layout->addWidget(ButtonOK, 0, Qt::AlignHCenter);
     connect(ButtonOK, &QPushButton::clicked, this, &TFormdialog::ButtonOKClick);

@@ -4,7 +4,6 @@
 // (command line, scripts, tests) is taken without showing the dialog.
 
 #include <QDialog>
-
 #include <optional>
 
 class QLabel;

@@ -23,7 +23,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-
 #include <cmath>
 
 namespace amp {
@@ -36,11 +35,14 @@ constexpr int kPanelSceneHeight = 56;
 
 char localeDecimalSeparator() {
     const QString point = QLocale::system().decimalPoint();
-    return point.size() == 1 && point.at(0).unicode() < 128 ? static_cast<char>(point.at(0).unicode())
-                                                             : '.';
+    return point.size() == 1 && point.at(0).unicode() < 128
+               ? static_cast<char>(point.at(0).unicode())
+               : '.';
 }
 
-QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
+QString qtext(std::string_view text) {
+    return QString::fromUtf8(text.data(), text.size());
+}
 
 } // namespace
 
@@ -142,9 +144,10 @@ void TFormFondo::buildWindow() {
 
 void TFormFondo::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    PanelScene->setGeometry(0, 0, width() - (ScrollBox->verticalScrollBar()->isVisible()
-                                                 ? ScrollBox->verticalScrollBar()->width()
-                                                 : 0),
+    PanelScene->setGeometry(0, 0,
+                            width() - (ScrollBox->verticalScrollBar()->isVisible()
+                                           ? ScrollBox->verticalScrollBar()->width()
+                                           : 0),
                             kPanelSceneHeight);
     PanelScene->raise();
     LedAlive->show();
@@ -152,16 +155,19 @@ void TFormFondo::showEvent(QShowEvent* event) {
 
 AmpBox* TFormFondo::box(int index) const {
     return index >= 0 && index < AmpRegistry::kSlots ? boxes_[static_cast<std::size_t>(index)]
-                                                    : nullptr;
+                                                     : nullptr;
 }
 
-void TFormFondo::log(const QString& line) { Memo1->appendPlainText(line); }
+void TFormFondo::log(const QString& line) {
+    Memo1->appendPlainText(line);
+}
 
 void TFormFondo::send(CommandCode code, int slot, std::initializer_list<std::uint8_t> args) {
     CommandFrame& frame = link_.frame();
     frame.setCommand(code);
     std::size_t at = CommandFrame::kArgs;
-    for (std::uint8_t a : args) frame.setByte(at++, a);
+    for (std::uint8_t a : args)
+        frame.setByte(at++, a);
     link_.SendCommand(static_cast<std::uint8_t>(FrameKind::Command), slot);
 }
 
@@ -181,7 +187,9 @@ void TFormFondo::registerEditorWindow(QWidget* window, bool hiddenWhenLocked) {
     editorWindows_.append({window, hiddenWhenLocked});
 }
 
-void TFormFondo::refreshEditors() { emit editorsRefreshRequested(); }
+void TFormFondo::refreshEditors() {
+    emit editorsRefreshRequested();
+}
 
 bool TFormFondo::sendTestGenerator() {
     const std::string sine = testGenerator_.sineText.toStdString();
@@ -215,11 +223,13 @@ void TFormFondo::StartUp() {
     if (answer == 3) {
         registry_.setDemo(true);
         registry_.setCount(4);
-        for (int i = 0; i < 4; ++i) registry_.slot(i).present = true;
+        for (int i = 0; i < 4; ++i)
+            registry_.slot(i).present = true;
     } else if (!scan()) {
         fallBackToDemo();
     }
-    for (int i = 0; i < registry_.count(); ++i) registry_.slot(i).present = true;
+    for (int i = 0; i < registry_.count(); ++i)
+        registry_.slot(i).present = true;
 
     hud_.showText(QStringLiteral("Configuring Display..."), this);
     Pause(200);
@@ -240,7 +250,8 @@ void TFormFondo::StartUp() {
     }
 
     int first = 0;
-    while (first < registry_.count() && !present(first)) ++first;
+    while (first < registry_.count() && !present(first))
+        ++first;
     registry_.setSelected(first < registry_.count() ? first : 0);
     send(CommandCode::SetSelected, registry_.selected(), {1});
 
@@ -303,7 +314,8 @@ void TFormFondo::fallBackToDemo() {
     Pause(1000);
     registry_.setDemo(true);
     registry_.setCount(4);
-    for (int i = 0; i < 4; ++i) registry_.slot(i).present = true;
+    for (int i = 0; i < 4; ++i)
+        registry_.slot(i).present = true;
 }
 
 void TFormFondo::fillBoxTexts() {
@@ -345,7 +357,8 @@ bool TFormFondo::FormCloseQuery() {
     const int answer = question_.ask();
     question_.setStartTexts();
     if (answer != 1 && answer != 2) {
-        for (QWidget* w : wereOpen) w->show();
+        for (QWidget* w : wereOpen)
+            w->show();
         return false;
     }
     link_.closeMetering();
@@ -371,10 +384,12 @@ void TFormFondo::shutdownCommands(int firstPauseMs) {
     Pause(firstPauseMs);
     testGenerator_.on = false;
     sendTestGenerator();
-    for (int i = 0; i < registry_.count(); ++i) send(CommandCode::SetSelected, i, {0});
+    for (int i = 0; i < registry_.count(); ++i)
+        send(CommandCode::SetSelected, i, {0});
     Pause(200);
     for (int i = 0; i < registry_.count(); ++i)
-        for (std::uint8_t ch = 0; ch < 4; ++ch) send(CommandCode::SetChannelEnable, i, {1, ch});
+        for (std::uint8_t ch = 0; ch < 4; ++ch)
+            send(CommandCode::SetChannelEnable, i, {1, ch});
 }
 
 void TFormFondo::FormClose() {

@@ -10,7 +10,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <array>
 
 class QLabel;
@@ -29,10 +28,10 @@ class TFormdialog;
 
 // The amplifier's test generator as the input editor sets it: only these controls hold it.
 struct TestGeneratorSettings {
-    bool on = false;        // "Test Signal"
-    int signal = 0;         // 0 pink noise, 1 white noise, 2 sine
-    QString sineText;       // Hz, an integer
-    QString levelText;      // dB, one decimal
+    bool on = false;   // "Test Signal"
+    int signal = 0;    // 0 pink noise, 1 white noise, 2 sine
+    QString sineText;  // Hz, an integer
+    QString levelText; // dB, one decimal
 };
 
 class TFormFondo : public QWidget {

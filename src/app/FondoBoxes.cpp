@@ -14,8 +14,8 @@ void TFormFondo::buildBoxes() {
         const AmpSlot& s = registry_.slot(i);
         auto* b = new AmpBox(i, Layout1);
         boxes_[static_cast<std::size_t>(i)] = b;
-        const BoxPoint p = boxPosition(i, registry_.sceneLoaded(), registry_.sceneCount(),
-                                       {s.boxX, s.boxY});
+        const BoxPoint p =
+            boxPosition(i, registry_.sceneLoaded(), registry_.sceneCount(), {s.boxX, s.boxY});
         b->move(p.x, p.y);
         b->showIdentity(s);
         b->showMemories(registry_.bank(i), s.currentMemory);
@@ -44,7 +44,8 @@ void TFormFondo::buildBoxes() {
 // the size of its boxes, within the screen.
 void TFormFondo::fitLayout() {
     QRect extent(0, 0, 1340, 380);
-    for (int i = 0; i < registry_.count(); ++i) extent |= box(i)->geometry();
+    for (int i = 0; i < registry_.count(); ++i)
+        extent |= box(i)->geometry();
     Layout1->resize(extent.right() + 21, extent.bottom() + 21);
     QSize wanted = Layout1->size();
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -1,8 +1,7 @@
 // The controls of an amplifier box: selection, rename, memory choice and rename, memory files,
 // Save Changes, FIND, MUTE, standby and the factory lock image.
-#include "Fondo.h"
-
 #include "Dialogs.h"
+#include "Fondo.h"
 #include "Hud.h"
 #include "MemoryFile.h"
 #include "TextBridge.h"
@@ -69,17 +68,20 @@ void TFormFondo::cajabaseLabelPresetKeyDown(int slot) {
     record.setName(toRecordText(box(slot)->LabelPreset->text()));
     CommandFrame& frame = link_.frame();
     frame.setCommand(CommandCode::SetMemoryName);
-    frame.setBytes(CommandFrame::kArgs,
-                   std::span<const std::uint8_t>(record.bytes).subspan(MemoryImage::kName,
-                                                                       MemoryImage::kNameSize));
+    frame.setBytes(CommandFrame::kArgs, std::span<const std::uint8_t>(record.bytes)
+                                            .subspan(MemoryImage::kName, MemoryImage::kNameSize));
     box(slot)->showMemories(registry_.bank(slot), s.currentMemory);
     if (!registry_.demo()) link_.SendCommand(static_cast<std::uint8_t>(FrameKind::Command), slot);
     refreshEditors();
 }
 
-void TFormFondo::cajabaseBLoadMemoryClick(int slot) { LoadMemoryFile(slot); }
+void TFormFondo::cajabaseBLoadMemoryClick(int slot) {
+    LoadMemoryFile(slot);
+}
 
-void TFormFondo::cajabaseBSaveMemoryClick(int slot) { SaveMemoryFile(slot); }
+void TFormFondo::cajabaseBSaveMemoryClick(int slot) {
+    SaveMemoryFile(slot);
+}
 
 namespace {
 QString memoryFolder(const QString& workingFolder) {
@@ -93,9 +95,9 @@ void TFormFondo::LoadMemoryFile(int slot) {
     TimerVU->stop();
     Pause(100);
     const AmpSlot& s = registry_.slot(slot);
-    const QString path = dialogs_.openFile(QStringLiteral("Load Memory File"),
-                                           memoryFolder(workingFolder_),
-                                           QString::fromLatin1(kMemorySuffix), kMemoryFilter);
+    const QString path =
+        dialogs_.openFile(QStringLiteral("Load Memory File"), memoryFolder(workingFolder_),
+                          QString::fromLatin1(kMemorySuffix), kMemoryFilter);
     if (!path.isEmpty()) {
         const MemoryFileRead read = readMemoryFile(QDir::toNativeSeparators(path).toStdString());
         if (read.status != MemoryFileStatus::Ok) {
@@ -119,9 +121,9 @@ void TFormFondo::LoadMemoryFile(int slot) {
 
 void TFormFondo::SaveMemoryFile(int slot) {
     const AmpSlot& s = registry_.slot(slot);
-    const QString path = dialogs_.saveFile(QStringLiteral("Save Memory File"),
-                                           memoryFolder(workingFolder_),
-                                           QString::fromLatin1(kMemorySuffix), kMemoryFilter);
+    const QString path =
+        dialogs_.saveFile(QStringLiteral("Save Memory File"), memoryFolder(workingFolder_),
+                          QString::fromLatin1(kMemorySuffix), kMemoryFilter);
     if (path.isEmpty()) return;
     if (!writeMemoryFile(path.toStdString(), registry_.record(slot, s.currentMemory)))
         dialogs_.error(QStringLiteral("Error Saving Memory File"));
@@ -159,7 +161,8 @@ void TFormFondo::cajabaseSBmuteClick(int slot) {
     b->SBmute->setFill(mute ? colour::Red : colour::DimGray);
     s.mutes.fill(mute);
     for (std::uint8_t ch = 0; ch < 4; ++ch)
-        send(CommandCode::SetChannelEnable, slot, {s.mutes[ch] ? std::uint8_t{0} : std::uint8_t{1}, ch});
+        send(CommandCode::SetChannelEnable, slot,
+             {s.mutes[ch] ? std::uint8_t{0} : std::uint8_t{1}, ch});
     refreshEditors();
     Pause(100);
     TimerVU->start();

@@ -76,7 +76,9 @@ void TFormHUD::setText(const QString& text) {
     emit textChanged(text);
 }
 
-QString TFormHUD::text() const { return Label1->text(); }
+QString TFormHUD::text() const {
+    return Label1->text();
+}
 
 void TFormHUD::showText(const QString& text, const QWidget* over) {
     setText(text);

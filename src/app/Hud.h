@@ -13,11 +13,13 @@ class Indicator : public QWidget {
     Q_OBJECT
 public:
     explicit Indicator(QWidget* parent = nullptr);
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void timerEvent(QTimerEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
+
 private:
     int angle_ = 0;
     int timer_ = 0;

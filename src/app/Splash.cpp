@@ -75,8 +75,8 @@ void TFormSplash::FormKeyDown() {
         Timer1->stop();
         const int answer = password_.ask();
         factoryMode_ = false;
-        if (answer == 1 && password_.Edit1->text() == QString::fromLatin1(kFactoryCode.data(),
-                                                                           kFactoryCode.size())) {
+        if (answer == 1 && password_.Edit1->text() ==
+                               QString::fromLatin1(kFactoryCode.data(), kFactoryCode.size())) {
             factoryMode_ = true;
             Timer1->setInterval(1);
             Timer1->start();

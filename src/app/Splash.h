@@ -3,7 +3,6 @@
 // and after 8 seconds, or at once after the code, hands over to the main window.
 
 #include <QWidget>
-
 #include <functional>
 
 class QLabel;

@@ -4,10 +4,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <cmath>
 #include <QPalette>
 #include <QStyleFactory>
+#include <cmath>
 
 namespace amp {
 
@@ -57,7 +56,8 @@ QPixmap logoPixmap(int width, int height) {
     wave.moveTo(x0, cy);
     for (int k = 0; k <= 48; ++k) {
         const qreal t = k / 48.0;
-        wave.lineTo(x0 + w * t, cy - std::sin(t * 6.283 * 2) * ring * 0.22 * (1 - std::abs(2 * t - 1)));
+        wave.lineTo(x0 + w * t,
+                    cy - std::sin(t * 6.283 * 2) * ring * 0.22 * (1 - std::abs(2 * t - 1)));
     }
     p.setPen(QPen(Qt::white, ring / 16.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(wave);

@@ -11,7 +11,6 @@
 #include "Style.h"
 
 #include <QApplication>
-
 #include <iostream>
 #include <memory>
 #include <string>
@@ -45,9 +44,14 @@ int main(int argc, char** argv) {
     TFormabout about;
     TFormdialog question;
     switch (options.start) {
-    case StartChoice::Ask: break;
-    case StartChoice::NewScene: question.answerInAdvance(1); break;
-    case StartChoice::Demo: question.answerInAdvance(3); break;
+    case StartChoice::Ask:
+        break;
+    case StartChoice::NewScene:
+        question.answerInAdvance(1);
+        break;
+    case StartChoice::Demo:
+        question.answerInAdvance(3);
+        break;
     case StartChoice::Scene:
         std::cerr << "ampdesk: scene files are not supported yet; starting a new scene instead of "
                   << options.sceneFile << '\n';
@@ -62,8 +66,8 @@ int main(int argc, char** argv) {
         [&](bool factoryMode) {
             fondo = std::make_unique<TFormFondo>(dialogs, hud, question, about, host);
             dialogs.setParent(fondo.get());
-            QObject::connect(fondo.get(), &TFormFondo::applicationEnding, &app,
-                             &QApplication::quit, Qt::QueuedConnection);
+            QObject::connect(fondo.get(), &TFormFondo::applicationEnding, &app, &QApplication::quit,
+                             Qt::QueuedConnection);
             fondo->setFactoryMode(factoryMode);
             fondo->StartUp();
         },

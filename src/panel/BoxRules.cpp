@@ -14,9 +14,12 @@ BoxPoint boxPosition(int index, bool sceneLoaded, int sceneCount, BoxPoint scene
 
 std::uint32_t modelColour(std::uint8_t modelIndex) {
     switch (modelIndex) {
-    case 1: return colour::Aqua;
-    case 2: return colour::Lime;
-    default: return colour::Gray;
+    case 1:
+        return colour::Aqua;
+    case 2:
+        return colour::Lime;
+    default:
+        return colour::Gray;
     }
 }
 

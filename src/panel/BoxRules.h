@@ -82,8 +82,8 @@ struct BoxStatusLook {
     friend bool operator==(const BoxStatusLook&, const BoxStatusLook&) = default;
 };
 
-LightLook signalLook(float level);     // on from -44 dB (truncated toward zero)
-LightLook limiterLook(float value);    // on from 2 (truncated toward zero)
+LightLook signalLook(float level);  // on from -44 dB (truncated toward zero)
+LightLook limiterLook(float value); // on from 2 (truncated toward zero)
 LightLook protectionLook(bool active);
 // The text of a temperature byte: its value when 5 < value < 150, else nothing.
 std::optional<std::string> temperatureText(std::uint8_t value);

@@ -15,7 +15,9 @@ namespace amp {
 
 namespace {
 
-QString colourName(std::uint32_t argb) { return QColor::fromRgba(argb).name(); }
+QString colourName(std::uint32_t argb) {
+    return QColor::fromRgba(argb).name();
+}
 
 } // namespace
 
@@ -35,12 +37,18 @@ void MemoryCombo::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End:
     case Qt::Key_Space:
     case Qt::Key_Return:
-    case Qt::Key_Enter: showPopup(); break;
-    default: event->ignore(); break;
+    case Qt::Key_Enter:
+        showPopup();
+        break;
+    default:
+        event->ignore();
+        break;
     }
 }
 
-void MemoryCombo::wheelEvent(QWheelEvent* event) { event->ignore(); }
+void MemoryCombo::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
 
 QPixmap lockImage(int imageIndex) {
     QPixmap pixmap(26, 26);
@@ -119,9 +127,9 @@ void AmpBox::build() {
     Rectangle1->setColours(colour::Black, colour::Gray);
     Rectangle1->setStrokeWidth(3);
 
-    const QString editStyle = QStringLiteral(
-        "QLineEdit { color: white; background: transparent; border: none; }"
-        "QLineEdit:disabled { color: #a0a0a0; }");
+    const QString editStyle =
+        QStringLiteral("QLineEdit { color: white; background: transparent; border: none; }"
+                       "QLineEdit:disabled { color: #a0a0a0; }");
     Rectangle3 = roundButton("Rectangle3", {20, 10, 220, 26}, colour::Blue);
     Rectangle3->setCursor(Qt::IBeamCursor);
     LabelNombre = named(new QLineEdit(Rectangle3), "LabelNombre");
@@ -291,8 +299,8 @@ void AmpBox::showNetworkTexts(const AmpSlot& slot, const std::string& expectedFi
     Label3->setText(QStringLiteral("Firmware ") + fromRecordText(slot.firmwareText));
     const std::uint32_t firmware =
         slot.firmwareText == expectedFirmware ? colour::White : colour::Red;
-    Label3->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                              .arg(colourName(firmware)));
+    Label3->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(colourName(firmware)));
     Labelserial->setText(QStringLiteral("Serial: ") + fromRecordText(slot.serialNumber()));
     Labelip->setText(QStringLiteral("IP: ") + fromRecordText(slot.ipAddress));
 }
@@ -337,9 +345,8 @@ void AmpBox::showSelected(bool lit) {
 }
 
 void AmpBox::enableUnlockedControls(bool enabled) {
-    for (QWidget* w : std::initializer_list<QWidget*>{Rectangle3, Rectangle4, ComboMemory,
-                                                      BLoadMemory, BSaveMemory, Bsavemem,
-                                                      Rectangle2})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Rectangle3, Rectangle4, ComboMemory, BLoadMemory, BSaveMemory, Bsavemem, Rectangle2})
         w->setEnabled(enabled);
 }
 

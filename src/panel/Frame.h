@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
-
 #include <array>
 #include <string>
 
@@ -32,6 +31,7 @@ public:
     void hidePopup() override;
 signals:
     void popupClosed();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

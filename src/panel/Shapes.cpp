@@ -17,7 +17,9 @@ void Shape::setColours(std::uint32_t fill, std::uint32_t stroke) {
     update();
 }
 
-void Shape::setFill(std::uint32_t fill) { setColours(fill, stroke_); }
+void Shape::setFill(std::uint32_t fill) {
+    setColours(fill, stroke_);
+}
 
 void Shape::setStrokeWidth(int width) {
     strokeWidth_ = width;
@@ -39,9 +41,15 @@ void Shape::paintEvent(QPaintEvent*) {
     const qreal half = strokeWidth_ / 2.0;
     const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
     switch (form_) {
-    case Form::Circle: p.drawEllipse(r); break;
-    case Form::RoundRect: p.drawRoundedRect(r, radius_, radius_); break;
-    case Form::Rect: p.drawRect(r); break;
+    case Form::Circle:
+        p.drawEllipse(r);
+        break;
+    case Form::RoundRect:
+        p.drawRoundedRect(r, radius_, radius_);
+        break;
+    case Form::Rect:
+        p.drawRect(r);
+        break;
     }
 }
 
@@ -49,7 +57,9 @@ void Shape::mousePressEvent(QMouseEvent* event) {
     emit pressed(event->button(), event->position().toPoint());
 }
 
-void Shape::mouseMoveEvent(QMouseEvent* event) { emit moved(event->position().toPoint()); }
+void Shape::mouseMoveEvent(QMouseEvent* event) {
+    emit moved(event->position().toPoint());
+}
 
 void Shape::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();

@@ -4,7 +4,6 @@
 // status refresh read back exactly what is shown.
 
 #include <QWidget>
-
 #include <cstdint>
 
 namespace amp {

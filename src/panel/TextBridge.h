@@ -4,7 +4,6 @@
 #include "Text8.h"
 
 #include <QString>
-
 #include <string>
 #include <string_view>
 

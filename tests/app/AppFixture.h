@@ -9,7 +9,6 @@
 #include "ScriptedDialogs.h"
 
 #include <QStringList>
-
 #include <memory>
 
 namespace amp::test {

@@ -1,13 +1,14 @@
 #include "CommandLine.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace amp {
 namespace {
 
-StartOptions parse(std::vector<std::string> args) { return parseCommandLine(args); }
+StartOptions parse(std::vector<std::string> args) {
+    return parseCommandLine(args);
+}
 
 TEST(CommandLine, Table) {
     struct Case {
@@ -25,8 +26,7 @@ TEST(CommandLine, Table) {
         // The code counts only exactly, and only as the first argument.
         {{"qwxzb7391kbnpa"}, {}},
         {{"something"}, {}},
-        {{"--no-splash", "QWXZB7391kbnpa"},
-         with([](StartOptions& o) {
+        {{"--no-splash", "QWXZB7391kbnpa"}, with([](StartOptions& o) {
              o.noSplash = true;
              o.error = "unexpected argument QWXZB7391kbnpa";
          })},
@@ -42,17 +42,20 @@ TEST(CommandLine, Table) {
              o.start = StartChoice::Scene;
              o.sceneFile = "/tmp/a b.scn";
          })},
-        {{"--start", "scene="},
-         with([](StartOptions& o) { o.error = "--start takes new, demo or scene=FILE, not \"scene=\""; })},
+        {{"--start", "scene="}, with([](StartOptions& o) {
+             o.error = "--start takes new, demo or scene=FILE, not \"scene=\"";
+         })},
         {{"--start"}, with([](StartOptions& o) { o.error = "--start needs a value"; })},
-        {{"--host-address"}, with([](StartOptions& o) { o.error = "--host-address needs a value"; })},
+        {{"--host-address"},
+         with([](StartOptions& o) { o.error = "--host-address needs a value"; })},
         {{"--bogus"}, with([](StartOptions& o) { o.error = "unknown option --bogus"; })},
         {{"--help"}, with([](StartOptions& o) { o.help = true; })},
         {{"--version"}, with([](StartOptions& o) { o.version = true; })},
     };
     for (const Case& c : cases) {
         std::string line;
-        for (const std::string& a : c.args) line += a + ' ';
+        for (const std::string& a : c.args)
+            line += a + ' ';
         EXPECT_EQ(parse(c.args), c.expected) << line;
     }
 }

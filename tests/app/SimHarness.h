@@ -10,15 +10,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <csignal>
 
 namespace amp::test {
 
 // One datagram the simulator received.
 struct Received {
-    int amp = 0;        // 1-based amplifier number
-    int localPort = 0;  // the simulator's port it arrived on
+    int amp = 0;       // 1-based amplifier number
+    int localPort = 0; // the simulator's port it arrived on
     QByteArray bytes;
 
     int kind() const { return bytes.isEmpty() ? -1 : static_cast<unsigned char>(bytes[0]); }
@@ -34,9 +33,13 @@ public:
     // Starts ampsim with these extra arguments; false (and a message) when it does not start.
     bool start(const QStringList& extra) {
         const QString record = dir_.filePath(QStringLiteral("rx.log"));
-        QStringList args{QStringLiteral("--record"), record, QStringLiteral("--state-dir"),
-                         dir_.path(), QStringLiteral("--announce-interval"),
-                         QStringLiteral("20"), QStringLiteral("--boot-port"),
+        QStringList args{QStringLiteral("--record"),
+                         record,
+                         QStringLiteral("--state-dir"),
+                         dir_.path(),
+                         QStringLiteral("--announce-interval"),
+                         QStringLiteral("20"),
+                         QStringLiteral("--boot-port"),
                          QStringLiteral("6969")};
         args += extra;
         process_.setProgram(QStringLiteral(AMPSIM_PATH));

@@ -78,13 +78,12 @@ void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
     QCOMPARE(box->LabelModel->text(), QStringLiteral("Quenz DSP"));
     QCOMPARE(box->ComboMemory->currentIndex(), 5);
     QCOMPARE(box->ComboMemory->count(), 64);
-    QCOMPARE(box->LabelPreset->text(),
-             fromRecordText(app.fondo->registry().record(0, 5).name()));
+    QCOMPARE(box->LabelPreset->text(), fromRecordText(app.fondo->registry().record(0, 5).name()));
     QVERIFY(box->ComboMemory->itemText(5).startsWith(QStringLiteral("06 ")));
     QCOMPARE(box->Labelip->text(), QStringLiteral("IP: 127.0.0.2"));
     // The simulator reports firmware 2.4; this program expects 2.2, so the text is red.
-    QCOMPARE(box->Label3->text(), QStringLiteral("Firmware 2") +
-                                      QLocale::system().decimalPoint() + QStringLiteral("4"));
+    QCOMPARE(box->Label3->text(),
+             QStringLiteral("Firmware 2") + QLocale::system().decimalPoint() + QStringLiteral("4"));
     QVERIFY(box->Label3->styleSheet().contains(QStringLiteral("#ff0000")));
     // A 2-channel model: two lights per row, two temperatures, "ºC" moved left.
     QVERIFY(!box->LedS[2]->isVisibleTo(box) && !box->LedF[3]->isVisibleTo(box));

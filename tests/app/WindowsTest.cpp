@@ -67,7 +67,8 @@ void WindowsTest::factoryCodeAfterF8StartsAtOnce() {
     TFormPassword prompt;
     int started = 0;
     bool factory = false;
-    TFormSplash splash(prompt, [&](bool f) { ++started, factory = f; }, false);
+    TFormSplash splash(
+        prompt, [&](bool f) { ++started, factory = f; }, false);
     QSignalSpy closed(&splash, &TFormSplash::closed);
     splash.show();
     PasswordAnswers script(prompt, answers);
@@ -83,11 +84,12 @@ void WindowsTest::factoryCodeAfterF8StartsAtOnce() {
 void WindowsTest::threeCancelsEndTheProgram() {
     TFormPassword prompt;
     int started = 0;
-    TFormSplash splash(prompt, [&](bool) { ++started; }, false);
+    TFormSplash splash(
+        prompt, [&](bool) { ++started; }, false);
     QSignalSpy closed(&splash, &TFormSplash::closed);
     splash.show();
-    PasswordAnswers script(prompt, {QString(), QStringLiteral("nope"), QString(),
-                                    QStringLiteral("QWXZB7391kbnpa")});
+    PasswordAnswers script(
+        prompt, {QString(), QStringLiteral("nope"), QString(), QStringLiteral("QWXZB7391kbnpa")});
     QTest::keyClick(&splash, Qt::Key_F8);
     QCOMPARE(script.asked, 3);
     QCOMPARE(closed.count(), 1);
@@ -103,7 +105,8 @@ void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
     QVERIFY(!app.hudTexts.contains(QStringLiteral("Scanning Devices...")));
     QVERIFY(app.hudTexts.contains(QStringLiteral("Configuring Display...")));
     QVERIFY(fondo.registry().demo());
-    QCOMPARE(fondo.findChildren<AmpBox*>(QRegularExpression(QStringLiteral("^caja\\d\\d$"))).size(), 4);
+    QCOMPARE(fondo.findChildren<AmpBox*>(QRegularExpression(QStringLiteral("^caja\\d\\d$"))).size(),
+             4);
     QCOMPARE(fondo.LedAlive->fill(), colour::Red);
     QCOMPARE(fondo.LedAlive->stroke(), colour::Maroon);
     QVERIFY(fondo.isVisible() && fondo.PanelScene->isVisible());

@@ -1,23 +1,23 @@
 #include "MemoryFile.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace amp {
 namespace {
 
 class MemoryFileTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("memfile-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("memfile-" + std::to_string(::getpid()));
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string file(const char* name) const { return (dir / name).string(); }
     void writeBytes(const std::string& path, std::size_t n) const {
         std::ofstream out(path, std::ios::binary);
-        for (std::size_t i = 0; i < n; ++i) out.put(static_cast<char>(i * 7));
+        for (std::size_t i = 0; i < n; ++i)
+            out.put(static_cast<char>(i * 7));
     }
 };
 
@@ -33,8 +33,8 @@ TEST_F(MemoryFileTest, SavedRecordReadsBackByteForByte) {
 }
 
 TEST_F(MemoryFileTest, FilesOfAnotherLengthAreRefusedWhole) {
-    for (std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{1023},
-                             std::size_t{1025}, std::size_t{65536}}) {
+    for (std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{1023}, std::size_t{1025},
+                             std::size_t{65536}}) {
         writeBytes(file("x.mem"), size);
         EXPECT_EQ(readMemoryFile(file("x.mem")).status, MemoryFileStatus::WrongSize) << size;
     }

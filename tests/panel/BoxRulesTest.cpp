@@ -33,7 +33,8 @@ TEST(BoxRules, TwoChannelModelsHideChannelsThreeAndFour) {
         {2, {true, true, false, false}, 140, colour::Lime},
     };
     for (const Case& c : cases) {
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(channelShown(c.model, k), c.shown[k]);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(channelShown(c.model, k), c.shown[k]);
         EXPECT_EQ(celsiusLabelX(c.model), c.celsiusX);
         EXPECT_EQ(modelColour(c.model), c.colour);
     }
@@ -56,7 +57,8 @@ TEST(BoxRules, LightThresholds) {
         {"protection 0", protectionLook(false), kLightOff},
         {"protection 1", protectionLook(true), kProtectionOn},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.look, c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.look, c.expected) << c.what;
 }
 
 TEST(BoxRules, TemperatureReadingsBetweenFiveAndOneHundredFifty) {
@@ -91,7 +93,8 @@ TEST(BoxRules, StatusRecordMapsToTheBoxLook) {
     EXPECT_FALSE(look.standby);
 
     const BoxStatusLook demo = boxStatusLook(status, true);
-    for (const auto& t : demo.temperature) EXPECT_EQ(t, "--");
+    for (const auto& t : demo.temperature)
+        EXPECT_EQ(t, "--");
     status.bytes[StatusRecord::kStandby] = 3;
     EXPECT_TRUE(boxStatusLook(status, false).standby);
     EXPECT_STREQ(standbyLook(true).text, "OFF");
