@@ -70,6 +70,12 @@ void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
     QCOMPARE(reads, 1);
     QCOMPARE(identities, 3);
     QCOMPARE(names, 32);
+    // After the read: selected, then the test generator off (pink noise, 1000 Hz, -120.0 dB).
+    qsizetype read = 0;
+    while (sent[read].kind() != 16) ++read;
+    QVERIFY(sent[read + 1].isCommand(3) && sent[read + 1].arg(0) == 1);
+    QVERIFY(sent[read + 2].isCommand(36));
+    QCOMPARE(sent[read + 2].bytes.mid(3, 6), QByteArray::fromHex("0000e80350fb"));
 
     AmpBox* box = app.box(0);
     QVERIFY(box);
