@@ -6,6 +6,8 @@
 #include "Timing.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +61,8 @@ void TFormSplash::paintEvent(QPaintEvent*) {
 }
 
 void TFormSplash::showEvent(QShowEvent*) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     if (!started_) Timer1->start();
 }
 

@@ -1,6 +1,7 @@
 #include "Style.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,12 +64,17 @@ QPixmap logoPixmap(int width, int height) {
     p.drawPath(wave);
     QFont f = p.font();
     f.setBold(true);
-    f.setPixelSize(std::max(10, height - ring - 6));
     f.setLetterSpacing(QFont::PercentageSpacing, 130);
+    // The largest size that fits under the ring and within the width.
+    const QString name = QStringLiteral("VORNU");
+    for (int size = std::max(10, height - ring - 6); size > 8; --size) {
+        f.setPixelSize(size);
+        if (QFontMetrics(f).horizontalAdvance(name) <= width - 8) break;
+    }
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(QRectF(0, ring + 2, width, height - ring - 2), Qt::AlignCenter,
-               QStringLiteral("VORNU"));
+               name);
     return pixmap;
 }
 

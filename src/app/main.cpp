@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
         splash.skipWait();
     } else {
         splash.show();
+        splash.activateWindow();
         splash.setFocus();
     }
     const int rc = app.exec();
