@@ -1,0 +1,59 @@
+// The command line is a contract: help lists the options, mistakes stop the start.
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string output;
+};
+
+Outcome runAmpsim(const std::string& args) {
+    std::FILE* p = popen((std::string(AMPSIM_PATH) + " " + args + " 2>&1").c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (p && std::fgets(buf, sizeof buf, p))
+        out += buf;
+    const int status = p ? pclose(p) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+} // namespace
+
+TEST(CommandLine, HelpNamesEveryOptionAndFault) {
+    const Outcome r = runAmpsim("--help");
+    EXPECT_EQ(r.code, 0);
+    for (const char* word :
+         {"--amps",        "--first-address",   "--announce-to",   "--announce-interval",
+          "--models",      "--library",         "--record",        "--state-dir",
+          "--boot-port",   "--fault",           "--amp",           "silent",
+          "lose-replies",  "lose-fraction",     "bad-crc-reads",   "error-writes",
+          "late-replies",  "duplicate-replies", "foreign-replies", "tftp-error",
+          "tftp-lose-acks"})
+        EXPECT_NE(r.output.find(word), std::string::npos) << word;
+}
+
+TEST(CommandLine, MistakesAreRefusedBeforeAnythingIsBound) {
+    const char* const bad[] = {
+        "--amps 33",
+        "--amps 0",
+        "--first-address 192.168.0.10",
+        "--announce-to 10.0.0.1:1110",
+        "--amps 2 --fault 3:silent",
+        "--fault 1:lose-fraction=1.5",
+        "--fault 1:no-such-fault",
+        "--amp 1:mac=short",
+        "--amp 1:library=/nonexistent/file.lbr",
+        "--models 7,x",
+        "--frobnicate 1",
+    };
+    for (const char* args : bad) {
+        SCOPED_TRACE(args);
+        const Outcome r = runAmpsim(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.output.rfind("ampsim: ", 0), 0u) << r.output;
+    }
+}

@@ -1,0 +1,337 @@
+#include "Options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace ampsim {
+namespace {
+
+template <typename T> bool parseNumber(const std::string& text, T& out, T min, T max) {
+    T v{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool parseFraction(const std::string& text, double& out) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= 0.0 && v <= 1.0)) return false;
+    out = v;
+    return true;
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const auto at = text.find(sep, start);
+        parts.push_back(text.substr(start, at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+bool parseEndpoint(const std::string& text, Endpoint& out) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos) return false;
+    const auto address = parseAddress(text.substr(0, colon));
+    std::uint16_t port = 0;
+    if (!address || !parseNumber<std::uint16_t>(text.substr(colon + 1), port, 1, 65535))
+        return false;
+    out = {*address, port};
+    return true;
+}
+
+// "SEL:a=1,b,c=2" -> entries for each comma-separated item.
+bool parsePerAmp(const std::string& text, std::vector<PerAmpOption>& out, std::string& error) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
+        error = "expected SELECTOR:ITEM[,ITEM...], got '" + text + "'";
+        return false;
+    }
+    const std::string selector = text.substr(0, colon);
+    for (const auto& item : split(text.substr(colon + 1), ',')) {
+        const auto eq = item.find('=');
+        out.push_back(
+            {selector, item.substr(0, eq), eq == std::string::npos ? "" : item.substr(eq + 1)});
+    }
+    return true;
+}
+
+bool parseModels(const std::string& text, std::vector<std::uint8_t>& out) {
+    out.clear();
+    for (const auto& part : split(text, ',')) {
+        std::uint8_t code = 0;
+        if (!parseNumber<std::uint8_t>(part, code, 0, 255)) return false;
+        out.push_back(code);
+    }
+    return !out.empty();
+}
+
+bool setText(std::uint8_t* field, std::size_t size, const std::string& value) {
+    if (value.size() > size) return false;
+    std::fill_n(field, size, 0);
+    std::copy(value.begin(), value.end(), field);
+    return true;
+}
+
+// "17/5/2016" -> day, month, year within the century.
+bool parseDate(const std::string& text, FactoryRecord& f) {
+    const auto parts = split(text, '/');
+    unsigned year = 0;
+    if (parts.size() != 3 || !parseNumber<std::uint8_t>(parts[0], f.day, 1, 31) ||
+        !parseNumber<std::uint8_t>(parts[1], f.month, 1, 12) ||
+        !parseNumber<unsigned>(parts[2], year, 2000, 2254))
+        return false;
+    f.year = static_cast<std::uint8_t>(year - 2000);
+    f.recorded = true;
+    return true;
+}
+
+bool parseRevisions(const std::string& text, FactoryRecord& f) {
+    const auto parts = split(text, '.');
+    if (parts.size() != 4) return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (!parseNumber<std::uint8_t>(parts[i], f.revisions[i], 0, 255)) return false;
+    return true;
+}
+
+bool loadLibrary(const std::string& path, AmpState& s, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read library file '" + path + "'";
+        return false;
+    }
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A short file replaces only the records (and bytes) it holds.
+    const std::size_t n = std::min(bytes.size(), kMemoryCount * kRecordSize);
+    for (std::size_t i = 0; i < n; ++i)
+        s.memories[i / kRecordSize][i % kRecordSize] = static_cast<std::uint8_t>(bytes[i]);
+    return true;
+}
+
+} // namespace
+
+std::optional<std::uint32_t> parseAddress(const std::string& text) {
+    const auto parts = split(text, '.');
+    if (parts.size() != 4) return std::nullopt;
+    std::uint32_t a = 0;
+    for (const auto& p : parts) {
+        std::uint8_t octet = 0;
+        if (!parseNumber<std::uint8_t>(p, octet, 0, 255)) return std::nullopt;
+        a = a << 8 | octet;
+    }
+    return a;
+}
+
+bool isLoopback(std::uint32_t address) {
+    return address >> 24 == 127;
+}
+
+bool selects(const std::string& selector, int number, std::uint32_t address) {
+    if (selector == "all") return true;
+    if (const auto a = parseAddress(selector)) return *a == address;
+    const auto dash = selector.find('-');
+    int first = 0, last = 0;
+    if (dash == std::string::npos) {
+        if (!parseNumber<int>(selector, first, 1, 1000)) return false;
+        last = first;
+    } else if (!parseNumber<int>(selector.substr(0, dash), first, 1, 1000) ||
+               !parseNumber<int>(selector.substr(dash + 1), last, 1, 1000)) {
+        return false;
+    }
+    return number >= first && number <= last;
+}
+
+bool applySetting(AmpState& s, const std::string& key, const std::string& v, std::string& error) {
+    bool ok = true;
+    if (key == "name")
+        ok = setText(s.name.data(), s.name.size(), v);
+    else if (key == "mac") {
+        ok = v.size() == 17;
+        if (ok) s.mac = v;
+    } else if (key == "model")
+        ok = parseNumber<std::uint8_t>(v, s.modelCode, 0, 255);
+    else if (key == "firmware")
+        ok = parseNumber<std::uint8_t>(v, s.firmware, 0, 255);
+    else if (key == "upload-firmware") {
+        std::uint8_t f = 0;
+        ok = parseNumber<std::uint8_t>(v, f, 0, 255);
+        if (ok) s.firmwareAfterUpload = f;
+    } else if (key == "factory") {
+        ok = v == "none";
+        if (ok) s.factory = {false, 0, 0, 0, {0, 0, 0, 0}};
+    } else if (key == "date")
+        ok = parseDate(v, s.factory);
+    else if (key == "revisions")
+        ok = parseRevisions(v, s.factory);
+    else if (key == "memory")
+        ok = parseNumber<std::uint8_t>(v, s.currentMemory, 0, 63);
+    else if (key == "lock") {
+        if (v == "locked")
+            s.lockState = 64;
+        else if (v == "unlocked")
+            s.lockState = 255;
+        else
+            ok = parseNumber<std::uint8_t>(v, s.lockState, 0, 255);
+    } else if (key == "password")
+        ok = setText(s.password.data(), s.password.size(), v);
+    else if (key == "standby") {
+        ok = v == "0" || v == "1";
+        s.standby = v == "1";
+    } else if (key == "boot-loader") {
+        ok = v == "0" || v == "1";
+        s.startInBootLoader = v == "1";
+    } else if (key == "sensors") {
+        ok = v.size() == 4 && v.find_first_not_of("01") == std::string::npos;
+        for (std::size_t k = 0; ok && k < 4; ++k)
+            s.sensors[k] = v[k] == '1';
+    } else if (key == "library") {
+        return loadLibrary(v, s, error);
+    } else {
+        error = "unknown amplifier setting '" + key + "'";
+        return false;
+    }
+    if (!ok) error = "bad value '" + v + "' for amplifier setting '" + key + "'";
+    return ok;
+}
+
+bool applyFault(AmpFaults& f, const std::string& key, const std::string& v, std::string& error) {
+    constexpr unsigned kMax = 1000000;
+    bool ok = true;
+    if (key == "silent" || key == "no-announce") {
+        (key == "silent" ? f.silent : f.noAnnounce) = true;
+        ok = v.empty();
+    } else if (key == "lose-replies")
+        ok = parseNumber(v, f.loseReplies, 0u, kMax);
+    else if (key == "lose-fraction")
+        ok = parseFraction(v, f.loseFraction);
+    else if (key == "bad-crc-reads")
+        ok = parseNumber(v, f.device.badCrcReads, 0u, kMax);
+    else if (key == "error-writes")
+        ok = parseNumber(v, f.device.errorWrites, 0u, kMax);
+    else if (key == "late-replies")
+        ok = parseNumber(v, f.lateMs, 1u, 600000u);
+    else if (key == "duplicate-replies") {
+        if (v.empty())
+            f.duplicateAll = true;
+        else
+            ok = parseNumber(v, f.duplicateFirst, 1u, kMax);
+    } else if (key == "foreign-replies") {
+        const auto a = v.empty() ? std::optional<std::uint32_t>(0x7F0000FE) : parseAddress(v);
+        ok = a && isLoopback(*a);
+        if (ok) f.foreignAddress = a;
+    } else if (key == "tftp-error") {
+        unsigned block = 0;
+        ok = v.empty() || parseNumber(v, block, 0u, 65535u);
+        if (ok) f.tftpErrorBlock = block;
+    } else if (key == "tftp-lose-acks")
+        ok = parseNumber(v, f.tftpLoseAcks, 0u, kMax);
+    else {
+        error = "unknown fault '" + key + "'";
+        return false;
+    }
+    if (!ok) error = "bad value '" + v + "' for fault '" + key + "'";
+    return ok;
+}
+
+namespace {
+
+// Checks every per-amplifier option against a scratch amplifier, so mistakes stop the start.
+bool checkPerAmp(const Options& o, std::string& error) {
+    for (const auto* list : {&o.settings, &o.faults}) {
+        for (const auto& p : *list) {
+            bool any = false;
+            for (int i = 0; i < o.amps; ++i)
+                any = any || selects(p.selector, i + 1, o.address(i));
+            if (!any) {
+                error = "selector '" + p.selector + "' picks no amplifier";
+                return false;
+            }
+            AmpState scratchState;
+            AmpFaults scratchFaults;
+            const bool ok = list == &o.settings ? applySetting(scratchState, p.key, p.value, error)
+                                                : applyFault(scratchFaults, p.key, p.value, error);
+            if (!ok) return false;
+        }
+    }
+    return true;
+}
+
+bool checkAddresses(const Options& o, std::string& error) {
+    // Everything the simulator binds or sends to stays on loopback.
+    if (!isLoopback(o.firstAddress) || !isLoopback(o.address(o.amps - 1)) ||
+        (o.address(o.amps - 1) & 0xFF) == 0xFF) {
+        error = "amplifier addresses must stay inside 127.0.0.0/8";
+        return false;
+    }
+    if (!isLoopback(o.announceTo.address)) {
+        error = "--announce-to must be a loopback address";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ParseResult parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return ParseResult::Help;
+        if (i + 1 >= argc) {
+            error = "unknown option or missing value: " + arg;
+            return ParseResult::Error;
+        }
+        const std::string v = argv[++i];
+        bool ok = true;
+        if (arg == "--amps")
+            ok = parseNumber(v, o.amps, 1, 32);
+        else if (arg == "--first-address") {
+            const auto a = parseAddress(v);
+            ok = a.has_value();
+            if (ok) o.firstAddress = *a;
+        } else if (arg == "--announce-to")
+            ok = parseEndpoint(v, o.announceTo);
+        else if (arg == "--announce-interval")
+            ok = parseNumber(v, o.announceIntervalMs, 0u, 3600000u);
+        else if (arg == "--meter-interval")
+            ok = parseNumber(v, o.meterIntervalMs, 10u, 60000u);
+        else if (arg == "--models")
+            ok = parseModels(v, o.models);
+        else if (arg == "--library")
+            o.library = v;
+        else if (arg == "--record")
+            o.record = v;
+        else if (arg == "--state-dir")
+            o.stateDir = v;
+        else if (arg == "--boot-port")
+            ok = parseNumber<std::uint16_t>(v, o.bootPort, 1, 65535);
+        else if (arg == "--boot-window")
+            ok = parseNumber(v, o.bootWindowMs, 0u, 600000u);
+        else if (arg == "--startup-time")
+            ok = parseNumber(v, o.startupMs, 0u, 600000u);
+        else if (arg == "--seed")
+            ok = parseNumber<std::uint64_t>(v, o.seed, 0, UINT64_MAX);
+        else if (arg == "--amp")
+            ok = parsePerAmp(v, o.settings, error);
+        else if (arg == "--fault")
+            ok = parsePerAmp(v, o.faults, error);
+        else {
+            error = "unknown option: " + arg;
+            return ParseResult::Error;
+        }
+        if (!ok) {
+            if (error.empty()) error = "bad value '" + v + "' for " + arg;
+            return ParseResult::Error;
+        }
+    }
+    if (!checkAddresses(o, error) || !checkPerAmp(o, error)) return ParseResult::Error;
+    return ParseResult::Run;
+}
+
+} // namespace ampsim

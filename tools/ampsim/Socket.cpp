@@ -1,0 +1,68 @@
+#include "Socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ampsim {
+namespace {
+
+sockaddr_in toSockaddr(Endpoint e) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(e.port);
+    sa.sin_addr.s_addr = htonl(e.address);
+    return sa;
+}
+
+} // namespace
+
+int openUdp(std::uint32_t address, std::uint16_t port, std::string& error) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
+    const sockaddr_in sa = toSockaddr({address, port});
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
+        error = "cannot bind " + toString({address, port}) + ": " + std::strerror(errno);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void sendDatagram(int fd, Endpoint to, Bytes data) {
+    const sockaddr_in sa = toSockaddr(to);
+    // A full socket buffer or an unreachable peer loses the datagram, as on a real network.
+    (void)sendto(fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&sa),
+                 sizeof sa);
+}
+
+std::optional<std::size_t> receiveDatagram(int fd, std::span<std::uint8_t> buffer, Endpoint& from) {
+    for (;;) {
+        sockaddr_in sa{};
+        socklen_t len = sizeof sa;
+        const ssize_t n =
+            recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&sa), &len);
+        if (n >= 0) {
+            from = {ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)};
+            return static_cast<std::size_t>(n);
+        }
+        // ICMP errors from earlier sends surface here as ECONNREFUSED; they are not datagrams.
+        if (errno == EINTR || errno == ECONNREFUSED) continue;
+        return std::nullopt;
+    }
+}
+
+std::uint16_t localPort(int fd) {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    return ntohs(sa.sin_port);
+}
+
+} // namespace ampsim
