@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,8 +83,8 @@ int main(int argc, char** argv) {
         const double chainFloor = pauses * amp::scaledMs(kCommandPauseMs);
         std::printf("         identity chains %8.1f ms (%.1f per amplifier)  memory names %8.1f ms"
                     "  against %d pauses: ratio %.4f\n",
-                    identifyMs, identifyMs / amps, ms - identifyMs,
-                    static_cast<int>(pauses), ms / chainFloor);
+                    identifyMs, identifyMs / amps, ms - identifyMs, static_cast<int>(pauses),
+                    ms / chainFloor);
         std::fflush(stdout);
         if (failed > 0) return 1;
     }

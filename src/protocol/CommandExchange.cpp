@@ -11,7 +11,6 @@ namespace amp {
 
 namespace {
 
-
 action::SendCommand command(int slot, CommandCode code, std::optional<std::uint8_t> arg3 = {}) {
     return {slot, FrameKind::Command, static_cast<std::uint8_t>(code), arg3};
 }
@@ -44,11 +43,16 @@ std::string progressText(ExchangeState state, int memory, std::string_view ip) {
     const std::string nn = twoDigits(memory + 1);
     const std::string address(ip);
     switch (state) {
-    case ExchangeState::MemoryData: return "Reading Memory: " + nn + " from IP: " + address;
-    case ExchangeState::WriteAck: return "Sending Memory: " + nn + " to IP: " + address;
-    case ExchangeState::ActivateAck: return "Activating Memory: " + nn + " at IP: " + address;
-    case ExchangeState::SaveAck: return "Saving Memory: " + nn + " at IP: " + address;
-    default: return {};
+    case ExchangeState::MemoryData:
+        return "Reading Memory: " + nn + " from IP: " + address;
+    case ExchangeState::WriteAck:
+        return "Sending Memory: " + nn + " to IP: " + address;
+    case ExchangeState::ActivateAck:
+        return "Activating Memory: " + nn + " at IP: " + address;
+    case ExchangeState::SaveAck:
+        return "Saving Memory: " + nn + " at IP: " + address;
+    default:
+        return {};
     }
 }
 
@@ -93,7 +97,8 @@ Actions CommandExchange::startWrite(int slot, int memory, Millis now) {
     Actions out = begin(ExchangeState::WriteAck, slot, memory, kWriteTimeout, now);
     out.push_back(action::SendCommand{slot, FrameKind::WriteMemory,
                                       static_cast<std::uint8_t>(memory), std::nullopt});
-    out.push_back(action::SendMemoryData{slot, MemoryData::fromImage(registry_.record(slot, memory))});
+    out.push_back(
+        action::SendMemoryData{slot, MemoryData::fromImage(registry_.record(slot, memory))});
     return out;
 }
 
@@ -121,18 +126,23 @@ Actions CommandExchange::startIdentify(int slot, Millis now) {
 Actions CommandExchange::startMemoryNames(int slot, int memory, Millis now) {
     if (busy_) return {};
     Actions out = begin(ExchangeState::MemoryNames, slot, memory, kStartupTimeout, now);
-    out.push_back(command(slot, CommandCode::RequestMemoryNames, static_cast<std::uint8_t>(memory)));
+    out.push_back(
+        command(slot, CommandCode::RequestMemoryNames, static_cast<std::uint8_t>(memory)));
     return out;
 }
 
-Actions CommandExchange::onDatagram(std::span<const std::uint8_t> datagram,
-                                    std::string_view sender, Millis now) {
+Actions CommandExchange::onDatagram(std::span<const std::uint8_t> datagram, std::string_view sender,
+                                    Millis now) {
     Actions out;
     if (!busy_ || sender != address_) return out;
     datagram = clipDatagram(datagram);
     switch (state_) {
-    case ExchangeState::Identity: onIdentity(out, datagram); break;
-    case ExchangeState::Status: onStatus(out, datagram); break;
+    case ExchangeState::Identity:
+        onIdentity(out, datagram);
+        break;
+    case ExchangeState::Status:
+        onStatus(out, datagram);
+        break;
     case ExchangeState::DeviceName: {
         const std::string name = DeviceNameReply::decode(datagram).name;
         out.push_back(action::StoreDeviceName{slot_, name});
@@ -140,7 +150,9 @@ Actions CommandExchange::onDatagram(std::span<const std::uint8_t> datagram,
         end(out, true);
         break;
     }
-    case ExchangeState::MemoryData: onMemoryData(out, datagram, now); break;
+    case ExchangeState::MemoryData:
+        onMemoryData(out, datagram, now);
+        break;
     case ExchangeState::WriteAck:
         out.push_back(action::Log{"crc response: " + ackText(datagram)});
         end(out, true);
@@ -192,7 +204,8 @@ void CommandExchange::onMemoryData(Actions& out, std::span<const std::uint8_t> d
     if (++crcFailures_ >= kMaxCrcFailures) {
         crcFailures_ = 0;
         end(out, false);
-        out.push_back(action::ShowMessage{"Timeout. Device IP: " + address_ + " is not responding"});
+        out.push_back(
+            action::ShowMessage{"Timeout. Device IP: " + address_ + " is not responding"});
         return;
     }
     restartTimeout(out, kReadTimeout, now);

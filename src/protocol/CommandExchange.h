@@ -27,14 +27,14 @@ class AmpRegistry;
 using Millis = std::int64_t;
 
 enum class ExchangeState : std::uint8_t {
-    Status = 0,        // StatusReply: store, then ask for the device name
-    Identity = 1,      // IdentityReply: store, then ask for the status
-    DeviceName = 2,    // DeviceNameReply: store; end
-    MemoryData = 3,    // MemoryData: check and store, or retry; end on success
-    WriteAck = 6,      // Acknowledge of a memory write: log; end
-    ActivateAck = 12,  // Acknowledge of a memory activation: log; end
-    SaveAck = 13,      // Acknowledge of a memory save: log; end
-    MemoryNames = 18,  // MemoryNamesReply: store; end
+    Status = 0,       // StatusReply: store, then ask for the device name
+    Identity = 1,     // IdentityReply: store, then ask for the status
+    DeviceName = 2,   // DeviceNameReply: store; end
+    MemoryData = 3,   // MemoryData: check and store, or retry; end on success
+    WriteAck = 6,     // Acknowledge of a memory write: log; end
+    ActivateAck = 12, // Acknowledge of a memory activation: log; end
+    SaveAck = 13,     // Acknowledge of a memory save: log; end
+    MemoryNames = 18, // MemoryNamesReply: store; end
 };
 
 class CommandExchange {
@@ -55,12 +55,11 @@ public:
     Actions startWrite(int slot, int memory, Millis now);
     Actions startActivate(int slot, int memory, Millis now);
     Actions startSave(int slot, int memory, Millis now);
-    Actions startIdentify(int slot, Millis now);                 // identity -> status -> name
-    Actions startMemoryNames(int slot, int memory, Millis now);  // memory even, 0..62
+    Actions startIdentify(int slot, Millis now);                // identity -> status -> name
+    Actions startMemoryNames(int slot, int memory, Millis now); // memory even, 0..62
 
     // A datagram on the command socket from `sender` (dotted IPv4 text).
-    Actions onDatagram(std::span<const std::uint8_t> datagram, std::string_view sender,
-                       Millis now);
+    Actions onDatagram(std::span<const std::uint8_t> datagram, std::string_view sender, Millis now);
     // The time-out timer fired at `now`; nothing happens before the deadline or when idle.
     Actions onExpiry(Millis now);
 

@@ -9,7 +9,6 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QUdpSocket>
-
 #include <algorithm>
 #include <vector>
 
@@ -78,11 +77,21 @@ void DeviceLink::setHostAddress(const QString& dotted) {
     hostAddress_ = hostFound_ ? address.toString() : QString();
 }
 
-QString DeviceLink::hostAddress() const { return hostAddress_; }
-bool DeviceLink::hostFound() const { return hostFound_; }
-CommandFrame& DeviceLink::frame() { return frame_; }
-const QStringList& DeviceLink::log() const { return log_; }
-bool DeviceLink::busy() const { return exchange_.busy(); }
+QString DeviceLink::hostAddress() const {
+    return hostAddress_;
+}
+bool DeviceLink::hostFound() const {
+    return hostFound_;
+}
+CommandFrame& DeviceLink::frame() {
+    return frame_;
+}
+const QStringList& DeviceLink::log() const {
+    return log_;
+}
+bool DeviceLink::busy() const {
+    return exchange_.busy();
+}
 
 // ---- waits
 
@@ -183,7 +192,8 @@ void DeviceLink::perform(const Action& a) {
         if (send->arg3) frame_.bytes[CommandFrame::kArgs] = *send->arg3;
         SendCommand(static_cast<std::uint8_t>(send->kind), send->slot);
     } else if (const auto* data = std::get_if<action::SendMemoryData>(&a)) {
-        if (maySend(data->slot)) sendTo(commandSocket(), data->slot, port::kCommand, data->data.span());
+        if (maySend(data->slot))
+            sendTo(commandSocket(), data->slot, port::kCommand, data->data.span());
     } else if (const auto* start = std::get_if<action::StartTimeout>(&a)) {
         timeoutTimer_.start(scaledMs(start->ms));
     } else if (std::holds_alternative<action::StopTimeout>(a)) {
@@ -213,8 +223,8 @@ void DeviceLink::readCommandSocket() {
     while (udpCom_->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = udpCom_->receiveDatagram(kMaxDatagram);
         const QByteArray data = datagram.data();
-        perform(exchange_.onDatagram(spanOf(data), senderText(datagram.senderAddress()).toStdString(),
-                                     now()));
+        perform(exchange_.onDatagram(spanOf(data),
+                                     senderText(datagram.senderAddress()).toStdString(), now()));
     }
 }
 
@@ -283,7 +293,7 @@ void DeviceLink::readDiscoverySocket() {
     while (udp1_ != nullptr && udp1_->hasPendingDatagrams()) {
         const QByteArray data = udp1_->receiveDatagram(kMaxDatagram).data();
         if (const auto line = discovery_.onAnnouncement(spanOf(data)))
-            addLog(QString::fromLatin1(line->data(), static_cast<qsizetype>(line->size())));
+            addLog(QString::fromStdString(*line));
     }
 }
 

@@ -19,7 +19,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
-
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -48,10 +47,11 @@ public:
     // overwrites only the bytes it defines).
     CommandFrame& frame();
 
-    void Pause(int ms);                            // event-processing wait; scaled by timeScale()
-    void SendCommand(std::uint8_t kind, int slot); // nothing (and no pause) in demo mode, to an
-                                                   // absent slot or without host address; else
-                                                   // the 64-byte frame with byte 0 = kind, Pause(50)
+    void Pause(int ms); // event-processing wait; scaled by timeScale()
+    void SendCommand(std::uint8_t kind,
+                     int slot); // nothing (and no pause) in demo mode, to an
+                                // absent slot or without host address; else
+                                // the 64-byte frame with byte 0 = kind, Pause(50)
     // Exchanges: each returns when it has ended; true when its final reply arrived.
     bool ReadMemory(int slot, int memory);
     bool ReadCurrentMemory(int slot);
@@ -88,7 +88,8 @@ private:
     void perform(const Action& action);
     void addLog(const QString& line);
     bool maySend(int slot) const;
-    void sendTo(QUdpSocket& socket, int slot, std::uint16_t port, std::span<const std::uint8_t> bytes);
+    void sendTo(QUdpSocket& socket, int slot, std::uint16_t port,
+                std::span<const std::uint8_t> bytes);
     void waitUntil(const std::function<bool()>& done);
     Millis now() const;
 
@@ -117,7 +118,7 @@ private:
     quint64 pauseTicks_ = 0;       // pause timer firings so far
     QElapsedTimer clock_;
 
-    quint64 exchangeStarted_ = 0;  // number of the running (or last) exchange
+    quint64 exchangeStarted_ = 0; // number of the running (or last) exchange
     QHash<quint64, bool> exchangeResults_;
 };
 

@@ -1,6 +1,7 @@
 #include "Discovery.h"
 
 #include "AmpRegistry.h"
+#include "Text8.h"
 
 #include <algorithm>
 #include <string_view>
@@ -40,7 +41,7 @@ Announcement Announcement::parse(std::span<const std::uint8_t> datagram) {
 std::optional<std::string> DiscoveryList::onAnnouncement(std::span<const std::uint8_t> datagram) {
     if (!open_) return std::nullopt;
     Announcement a = Announcement::parse(datagram);
-    std::string line = "2 " + a.mac + "  " + a.ip;
+    std::string line = fromText8("2 " + a.mac + "  " + a.ip);
     const bool known = std::any_of(entries_.begin(), entries_.end(),
                                    [&](const Announcement& e) { return e.mac == a.mac; });
     if (!known && entries_.size() < kMaxEntries) entries_.push_back(std::move(a));
@@ -50,8 +51,7 @@ std::optional<std::string> DiscoveryList::onAnnouncement(std::span<const std::ui
 namespace {
 
 bool keyMatches(const AmpSlot& slot, const std::string& mac) {
-    return mac.size() == kMacLength &&
-           std::equal(mac.begin(), mac.end(), slot.sceneKey.begin());
+    return mac.size() == kMacLength && std::equal(mac.begin(), mac.end(), slot.sceneKey.begin());
 }
 
 void place(AmpSlot& slot, const Announcement& entry) {

@@ -33,7 +33,7 @@ class DiscoveryList {
 public:
     static constexpr std::size_t kMaxEntries = 32;
 
-    // Takes an announcement while the window is open: returns the log line
+    // Takes an announcement while the window is open: returns the log line in UTF-8
     // ("2 " + MAC + two spaces + IP), also for a repeated MAC or a 33rd amplifier, which are
     // not added. Returns nothing once the window has closed.
     std::optional<std::string> onAnnouncement(std::span<const std::uint8_t> datagram);

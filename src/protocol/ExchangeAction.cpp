@@ -21,8 +21,7 @@ IdentityTexts identityTexts(const IdentityReply& reply, char decimalSeparator) {
     // reads 2005 (not "205").
     texts.manufactureDate = std::to_string(reply.day) + "/" + std::to_string(reply.month) + "/" +
                             std::to_string(2000 + reply.yearSince2000);
-    texts.revisions = {std::to_string(reply.auxPsuRevision),
-                       std::to_string(reply.mainPsuRevision),
+    texts.revisions = {std::to_string(reply.auxPsuRevision), std::to_string(reply.mainPsuRevision),
                        std::to_string(reply.amplifierRevision), std::to_string(reply.dspRevision)};
     return texts;
 }
@@ -50,7 +49,8 @@ struct StoreVisitor {
     bool operator()(const action::StoreStatus& a) const {
         AmpSlot& slot = registry.slot(a.slot);
         // A current memory outside 0..63 would address past the slot's bank; it is not taken.
-        if (a.reply.currentMemory < MemoryBank::kRecords) slot.currentMemory = a.reply.currentMemory;
+        if (a.reply.currentMemory < MemoryBank::kRecords)
+            slot.currentMemory = a.reply.currentMemory;
         slot.lockState = a.reply.lockState;
         slot.password = a.reply.password;
         return true;

@@ -20,8 +20,8 @@ class AmpRegistry;
 
 // The identity reply as the windows show it.
 struct IdentityTexts {
-    std::string firmware;          // "2,2" with the locale's separator; "1" sep "4" when none
-    std::string manufactureDate;   // "17/5/2016", or "--/--/----" without a factory record
+    std::string firmware;        // "2,2" with the locale's separator; "1" sep "4" when none
+    std::string manufactureDate; // "17/5/2016", or "--/--/----" without a factory record
     std::array<std::string, 4> revisions; // AUX PSU, MAIN PSU, AMPLIFIER, DSP; "--" without
     friend bool operator==(const IdentityTexts&, const IdentityTexts&) = default;
 };
@@ -108,9 +108,8 @@ struct Ended {
 
 using Action = std::variant<action::SendCommand, action::SendMemoryData, action::StartTimeout,
                             action::StopTimeout, action::StoreRecord, action::StoreIdentity,
-                            action::StoreStatus, action::StoreDeviceName,
-                            action::StoreMemoryNames, action::ShowMessage, action::Log,
-                            action::Progress, action::Ended>;
+                            action::StoreStatus, action::StoreDeviceName, action::StoreMemoryNames,
+                            action::ShowMessage, action::Log, action::Progress, action::Ended>;
 using Actions = std::vector<Action>;
 
 // Carries out a store action on the registry; false (and nothing changed) for any other action.

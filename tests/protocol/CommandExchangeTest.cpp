@@ -33,26 +33,47 @@ std::vector<std::uint8_t> namesReply() {
 
 std::vector<ExchangeCase> cases() {
     const auto cmd = [](CommandCode code, std::optional<std::uint8_t> arg3 = {}) {
-        return action::SendCommand{kSlot, FrameKind::Command, static_cast<std::uint8_t>(code), arg3};
+        return action::SendCommand{kSlot, FrameKind::Command, static_cast<std::uint8_t>(code),
+                                   arg3};
     };
     return {
-        {"read", [](CommandExchange& e, Millis t) { return e.startRead(kSlot, kMemory, t); },
-         {kSlot, FrameKind::ReadMemory, kMemory, std::nullopt}, 2000,
-         "Reading Memory: 10 from IP: 127.0.0.7", {memoryData(patternImage(3))}, {},
+        {"read",
+         [](CommandExchange& e, Millis t) { return e.startRead(kSlot, kMemory, t); },
+         {kSlot, FrameKind::ReadMemory, kMemory, std::nullopt},
+         2000,
+         "Reading Memory: 10 from IP: 127.0.0.7",
+         {memoryData(patternImage(3))},
+         {},
          [](const AmpRegistry& r) { EXPECT_EQ(r.record(kSlot, kMemory), patternImage(3)); }},
-        {"write", [](CommandExchange& e, Millis t) { return e.startWrite(kSlot, kMemory, t); },
-         {kSlot, FrameKind::WriteMemory, kMemory, std::nullopt}, 5000,
-         "Sending Memory: 10 to IP: 127.0.0.7", {bytes64({0x00, 0x00})}, {"crc response: 00-00"},
+        {"write",
+         [](CommandExchange& e, Millis t) { return e.startWrite(kSlot, kMemory, t); },
+         {kSlot, FrameKind::WriteMemory, kMemory, std::nullopt},
+         5000,
+         "Sending Memory: 10 to IP: 127.0.0.7",
+         {bytes64({0x00, 0x00})},
+         {"crc response: 00-00"},
          nullptr},
-        {"activate", [](CommandExchange& e, Millis t) { return e.startActivate(kSlot, kMemory, t); },
-         cmd(CommandCode::ActivateMemory, kMemory), 12000,
-         "Activating Memory: 10 at IP: 127.0.0.7", {bytes64({0xAB, 0x0C})},
-         {"Dsp cargado: AB-0C"}, nullptr},
-        {"save", [](CommandExchange& e, Millis t) { return e.startSave(kSlot, kMemory, t); },
-         cmd(CommandCode::SaveMemory, kMemory), 8000, "Saving Memory: 10 at IP: 127.0.0.7",
-         {bytes64({0xEE, 0x01})}, {"SalvaBoxToEeprom: EE-01"}, nullptr},
-        {"identify", [](CommandExchange& e, Millis t) { return e.startIdentify(kSlot, t); },
-         cmd(CommandCode::RequestIdentity), 4000, "",
+        {"activate",
+         [](CommandExchange& e, Millis t) { return e.startActivate(kSlot, kMemory, t); },
+         cmd(CommandCode::ActivateMemory, kMemory),
+         12000,
+         "Activating Memory: 10 at IP: 127.0.0.7",
+         {bytes64({0xAB, 0x0C})},
+         {"Dsp cargado: AB-0C"},
+         nullptr},
+        {"save",
+         [](CommandExchange& e, Millis t) { return e.startSave(kSlot, kMemory, t); },
+         cmd(CommandCode::SaveMemory, kMemory),
+         8000,
+         "Saving Memory: 10 at IP: 127.0.0.7",
+         {bytes64({0xEE, 0x01})},
+         {"SalvaBoxToEeprom: EE-01"},
+         nullptr},
+        {"identify",
+         [](CommandExchange& e, Millis t) { return e.startIdentify(kSlot, t); },
+         cmd(CommandCode::RequestIdentity),
+         4000,
+         "",
          {bytes64({6, 22, 17, 5, 16, 0, 1, 2, 3, 4}),
           bytes64({4, 64, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}),
           bytes64({'S', 't', 'a', 'g', 'e', ' ', 'l', 'e', 'f', 't'})},
@@ -69,8 +90,13 @@ std::vector<ExchangeCase> cases() {
              EXPECT_EQ(std::string(s.password.begin(), s.password.end()), "ABCDEFGH");
              EXPECT_EQ(s.deviceName, "Stage left");
          }},
-        {"memory names", [](CommandExchange& e, Millis t) { return e.startMemoryNames(kSlot, 62, t); },
-         cmd(CommandCode::RequestMemoryNames, 62), 4000, "", {namesReply()}, {},
+        {"memory names",
+         [](CommandExchange& e, Millis t) { return e.startMemoryNames(kSlot, 62, t); },
+         cmd(CommandCode::RequestMemoryNames, 62),
+         4000,
+         "",
+         {namesReply()},
+         {},
          [](const AmpRegistry& r) {
              EXPECT_EQ(r.record(kSlot, 62).name(), "Morning");
              EXPECT_EQ(r.record(kSlot, 63).name(), "Evening");
@@ -78,7 +104,9 @@ std::vector<ExchangeCase> cases() {
     };
 }
 
-void PrintTo(const ExchangeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExchangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EachExchange : public ::testing::TestWithParam<ExchangeCase> {};
 
@@ -171,8 +199,9 @@ std::vector<std::uint8_t> badCrc(const MemoryImage& image) {
 TEST(MemoryRead, ThreeBadRepliesAreRetriedSilentlyThenTheGoodOneIsStored) {
     ExchangeHarness h;
     h.take(h.exchange.startRead(kSlot, kMemory, h.t));
-    const std::vector<std::vector<std::uint8_t>> bad = {
-        badCrc(patternImage(1)), std::vector<std::uint8_t>(1025, 0), std::vector<std::uint8_t>(64, 0)};
+    const std::vector<std::vector<std::uint8_t>> bad = {badCrc(patternImage(1)),
+                                                        std::vector<std::uint8_t>(1025, 0),
+                                                        std::vector<std::uint8_t>(64, 0)};
     for (const auto& b : bad) {
         h.t += 1500; // each retry gets a fresh 2000 ms
         h.reply(b);
@@ -244,11 +273,14 @@ TEST(IdentityTexts, FirmwareDateAndRevisions) {
         {{7, 22, 17, 5, 16, 0, 1, 2, 3, 4}, '.', {"2.2", "17/5/2016", {"1", "2", "3", "4"}}},
         {{7, 0, 5, 3, 17, 9, 0, 10, 200, 7}, ',', {"1,4", "5/3/2017", {"0", "10", "200", "7"}}},
         {{7, 5, 1, 12, 5}, '.', {"0.5", "1/12/2005", {"0", "0", "0", "0"}}},
-        {{7, 255, 255, 5, 16, 0, 1, 2, 3, 4}, '.', {"25.5", "--/--/----", {"--", "--", "--", "--"}}},
+        {{7, 255, 255, 5, 16, 0, 1, 2, 3, 4},
+         '.',
+         {"25.5", "--/--/----", {"--", "--", "--", "--"}}},
     };
     for (const Case& c : cases) {
         const IdentityReply reply = IdentityReply::decode(c.reply);
-        EXPECT_EQ(identityTexts(reply, c.sep), c.want) << c.want.firmware << " " << c.want.manufactureDate;
+        EXPECT_EQ(identityTexts(reply, c.sep), c.want)
+            << c.want.firmware << " " << c.want.manufactureDate;
     }
 }
 
@@ -298,8 +330,10 @@ TEST(MemoryNames, FieldsTakeThirtyOneBytesAndATerminator) {
 }
 
 TEST(ProgressText, NumbersMemoriesFromOneInTwoDigits) {
-    EXPECT_EQ(progressText(ExchangeState::MemoryData, 0, "1.2.3.4"), "Reading Memory: 01 from IP: 1.2.3.4");
-    EXPECT_EQ(progressText(ExchangeState::SaveAck, 63, "1.2.3.4"), "Saving Memory: 64 at IP: 1.2.3.4");
+    EXPECT_EQ(progressText(ExchangeState::MemoryData, 0, "1.2.3.4"),
+              "Reading Memory: 01 from IP: 1.2.3.4");
+    EXPECT_EQ(progressText(ExchangeState::SaveAck, 63, "1.2.3.4"),
+              "Saving Memory: 64 at IP: 1.2.3.4");
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
-
 #include <memory>
 
 using namespace amp;
@@ -48,7 +47,9 @@ int countStarting(const QVector<QByteArray>& frames, const QByteArray& head) {
                                           [&](const QByteArray& f) { return f.startsWith(head); }));
 }
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
 
 } // namespace
 
@@ -85,7 +86,8 @@ private slots:
         SimRunner sim({"--amps", "3", "--announce-interval", "150", "--models", "7,6,5"});
         QVERIFY(sim.ready());
         QCOMPARE(link->Discover(), 3);
-        const QStringList lines = link->log().filter(QStringLiteral("2 0A.53.49.4D.00.02  127.0.0.3"));
+        const QStringList lines =
+            link->log().filter(QStringLiteral("2 0A.53.49.4D.00.02  127.0.0.3"));
         QVERIFY2(lines.size() >= 2, "the amplifier announced several times in the window");
         link->MergeIntoRegistry();
         QCOMPARE(registry->count(), 3);
@@ -184,16 +186,20 @@ private slots:
         QVERIFY(link->ReadCurrentMemory(0));
         QCOMPARE(registry->record(0, 5), sent);
 
-        QCOMPARE(progress.first().first().toString(), QStringLiteral("Sending Memory: 06 to IP: 127.0.0.2"));
-        QCOMPARE(progress.at(1).first().toString(), QStringLiteral("Reading Memory: 06 from IP: 127.0.0.2"));
-        QCOMPARE(progress.at(2).first().toString(), QStringLiteral("Activating Memory: 06 at IP: 127.0.0.2"));
-        QCOMPARE(progress.at(3).first().toString(), QStringLiteral("Saving Memory: 06 at IP: 127.0.0.2"));
+        QCOMPARE(progress.first().first().toString(),
+                 QStringLiteral("Sending Memory: 06 to IP: 127.0.0.2"));
+        QCOMPARE(progress.at(1).first().toString(),
+                 QStringLiteral("Reading Memory: 06 from IP: 127.0.0.2"));
+        QCOMPARE(progress.at(2).first().toString(),
+                 QStringLiteral("Activating Memory: 06 at IP: 127.0.0.2"));
+        QCOMPARE(progress.at(3).first().toString(),
+                 QStringLiteral("Saving Memory: 06 at IP: 127.0.0.2"));
         QVERIFY(dialogs->shown.isEmpty());
     }
 
     void badCrcLostAndForeignReplies() {
-        SimRunner sim({"--amps", "3", "--fault", "1:bad-crc-reads=7", "--fault",
-                       "2:lose-replies=1", "--fault", "3:foreign-replies"});
+        SimRunner sim({"--amps", "3", "--fault", "1:bad-crc-reads=7", "--fault", "2:lose-replies=1",
+                       "--fault", "3:foreign-replies"});
         QVERIFY(sim.ready());
         useAmplifiers(3);
         const MemoryImage before = registry->record(0, 3);
@@ -202,7 +208,8 @@ private slots:
 
         // Four bad checks: one message naming the address; then three bad and a good one.
         QVERIFY(!link->ReadMemory(0, 3));
-        QCOMPARE(dialogs->shown, QStringList{QStringLiteral("Timeout. Device IP: 127.0.0.2 is not responding")});
+        QCOMPARE(dialogs->shown,
+                 QStringList{QStringLiteral("Timeout. Device IP: 127.0.0.2 is not responding")});
         QCOMPARE(registry->record(0, 3), kept);
         QVERIFY(link->ReadMemory(0, 3));
         QCOMPARE(registry->record(0, 3), before);
@@ -221,6 +228,15 @@ private slots:
         QCOMPARE(registry->slot(2).firmwareText, registry->expectedFirmware());
         QCOMPARE(dialogs->shown.size(), 3);
         QVERIFY(!link->busy());
+    }
+
+    void memoryNamesStopAtTheFirstTimeout() {
+        SimRunner sim({"--amps", "1", "--fault", "1:silent"});
+        QVERIFY(sim.ready());
+        useAmplifiers(1);
+        QVERIFY(!link->ReadMemoryNames(0));
+        QCOMPARE(dialogs->shown, QStringList{QStringLiteral("Timeout. Device is not responding")});
+        QCOMPARE(countStarting(commandsTo(sim, 1), hex("040027")), 1);
     }
 
     void replyAfterItsTimeoutIsIgnored() {
@@ -270,7 +286,8 @@ private slots:
         clock.start();
         while (seen.size() < 3 && clock.elapsed() < 5000) {
             link->Pause(100);
-            for (const auto& args : updated) seen.insert(args.first().toInt());
+            for (const auto& args : updated)
+                seen.insert(args.first().toInt());
         }
         QCOMPARE(seen, (QSet<int>{0, 1, 2}));
         for (int i = 0; i < 3; ++i)

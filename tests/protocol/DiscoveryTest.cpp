@@ -1,5 +1,6 @@
-#include "AmpRegistry.h"
 #include "Discovery.h"
+
+#include "AmpRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,13 @@ TEST(HostAddress, LastAddressWithTheNineCharacterPrefixWins) {
         {{}, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(chooseHostAddress(c.addresses), c.want) << (c.addresses.empty() ? "" : c.addresses[0]);
+        EXPECT_EQ(chooseHostAddress(c.addresses), c.want)
+            << (c.addresses.empty() ? "" : c.addresses[0]);
 }
 
-std::vector<std::uint8_t> datagram(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> datagram(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 TEST(Announcement, CutsMacAndAddressOutOfTheText) {
     struct Case {
@@ -38,8 +42,8 @@ TEST(Announcement, CutsMacAndAddressOutOfTheText) {
         {"0A.53.49.4D.00.01 127.0.0.2\r\n", {"0A.53.49.4D.00.01", "127.0.0.2"}},
         {"0A.53.49.4D.00.01,10.1.2.3xx", {"0A.53.49.4D.00.01", "10.1.2.3"}},
         {"0A.53.49.4D.00.01 1\r\n", {"0A.53.49.4D.00.01", "1"}},
-        {"0A.53.49.4D.00.01 \r\n", {"0A.53.49.4D.00.01", ""}},   // 20 characters
-        {"0A.53.49.4D.00.01 x", {"0A.53.49.4D.00.01", ""}},      // 19 characters
+        {"0A.53.49.4D.00.01 \r\n", {"0A.53.49.4D.00.01", ""}}, // 20 characters
+        {"0A.53.49.4D.00.01 x", {"0A.53.49.4D.00.01", ""}},    // 19 characters
         {"0A.53.49", {"0A.53.49", ""}},
         {"", {"", ""}},
     };
@@ -58,7 +62,8 @@ TEST(DiscoveryList, EachMacOnceWithItsFirstAddressAtMostThirtyTwo) {
     EXPECT_EQ(list.onAnnouncement(datagram(announcement(1, "127.0.0.2"))),
               "2 0A.53.49.4D.00.01  127.0.0.2");
     EXPECT_EQ(list.onAnnouncement(datagram(announcement(1, "127.0.0.9"))),
-              "2 0A.53.49.4D.00.01  127.0.0.9") << "repeats are logged";
+              "2 0A.53.49.4D.00.01  127.0.0.9")
+        << "repeats are logged";
     list.onAnnouncement(datagram(announcement(1, "127.0.0.2")));
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.entries()[0].ip, "127.0.0.2");
@@ -82,7 +87,9 @@ TEST(DiscoveryList, MacComparisonIsExact) {
 
 // ---- merge
 
-Announcement amp(const std::string& mac, const std::string& ip) { return {mac, ip}; }
+Announcement amp(const std::string& mac, const std::string& ip) {
+    return {mac, ip};
+}
 
 void setKey(AmpSlot& slot, const std::string& mac) {
     std::copy(mac.begin(), mac.end(), slot.sceneKey.begin());
@@ -145,7 +152,8 @@ TEST_F(SceneFixture, TwoSceneSlotsWithOneKeyBothGetTheAmplifier) {
 
 TEST_F(SceneFixture, EntriesBeyondTheLastSlotAreDropped) {
     std::vector<std::string> keys;
-    for (int i = 0; i < 30; ++i) keys.push_back(P); // 30 scene slots, all P
+    for (int i = 0; i < 30; ++i)
+        keys.push_back(P); // 30 scene slots, all P
     scene(keys);
     mergeIntoRegistry(r, std::vector<Announcement>{amp(Q, "127.0.0.3"), amp(R, "127.0.0.4"),
                                                    amp(S, "127.0.0.5")});

@@ -48,17 +48,20 @@ struct ExchangeHarness {
     }
     std::vector<std::string> messages() const {
         std::vector<std::string> out;
-        for (const auto& m : all<action::ShowMessage>()) out.push_back(m.text);
+        for (const auto& m : all<action::ShowMessage>())
+            out.push_back(m.text);
         return out;
     }
     std::vector<std::string> logs() const {
         std::vector<std::string> out;
-        for (const auto& l : all<action::Log>()) out.push_back(l.line);
+        for (const auto& l : all<action::Log>())
+            out.push_back(l.line);
         return out;
     }
     std::vector<bool> endings() const {
         std::vector<bool> out;
-        for (const auto& e : all<action::Ended>()) out.push_back(e.success);
+        for (const auto& e : all<action::Ended>())
+            out.push_back(e.success);
         return out;
     }
 };

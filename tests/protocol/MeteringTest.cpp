@@ -1,5 +1,6 @@
-#include "AmpRegistry.h"
 #include "Metering.h"
+
+#include "AmpRegistry.h"
 #include "StatusRecord.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,15 @@ TEST(Metering, ByteFortyNineNamesTheSlot) {
         std::optional<int> updated;
     };
     const Case cases[] = {
-        {50, 3, 3}, {50, 0, 0}, {50, 31, 31}, {80, 5, 5},
-        {50, 255, std::nullopt}, {50, 32, std::nullopt}, {50, 200, std::nullopt},
-        {49, 3, std::nullopt}, {0, 0, std::nullopt},
+        {50, 3, 3},
+        {50, 0, 0},
+        {50, 31, 31},
+        {80, 5, 5},
+        {50, 255, std::nullopt},
+        {50, 32, std::nullopt},
+        {50, 200, std::nullopt},
+        {49, 3, std::nullopt},
+        {0, 0, std::nullopt},
     };
     for (const Case& c : cases) {
         AmpRegistry r;
@@ -31,7 +38,8 @@ TEST(Metering, ByteFortyNineNamesTheSlot) {
         EXPECT_EQ(receiveStatus(r, bytes), c.updated) << c.size << " " << int(c.index);
         for (int s = 0; s < AmpRegistry::kSlots; ++s) {
             if (c.updated && s == *c.updated) {
-                EXPECT_TRUE(std::equal(r.slot(s).status.begin(), r.slot(s).status.end(), bytes.begin()));
+                EXPECT_TRUE(
+                    std::equal(r.slot(s).status.begin(), r.slot(s).status.end(), bytes.begin()));
             } else {
                 EXPECT_EQ(r.slot(s).status, before.slot(s).status) << "slot " << s;
             }

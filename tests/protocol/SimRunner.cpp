@@ -3,14 +3,14 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
-
 #include <csignal>
 
 namespace amp::test {
 
 SimRunner::SimRunner(std::initializer_list<const char*> options) {
     QStringList args;
-    for (const char* o : options) args << QString::fromUtf8(o);
+    for (const char* o : options)
+        args << QString::fromUtf8(o);
     args << QStringLiteral("--record") << dir_.filePath(QStringLiteral("rx.log"))
          << QStringLiteral("--state-dir") << dir_.path();
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -48,8 +48,8 @@ QVector<Received> SimRunner::received() const {
     while (!file.atEnd()) {
         const QList<QByteArray> w = file.readLine().trimmed().split(' ');
         if (w.size() < 7) continue;
-        out.push_back({w[1].toInt(), w[3].toInt(), QString::fromLatin1(w[4]),
-                       QByteArray::fromHex(w[6])});
+        out.push_back(
+            {w[1].toInt(), w[3].toInt(), QString::fromLatin1(w[4]), QByteArray::fromHex(w[6])});
     }
     return out;
 }

@@ -8,16 +8,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVector>
-
 #include <initializer_list>
 
 namespace amp::test {
 
 // One line of the simulator's receive log.
 struct Received {
-    int amp = 0;         // 1-based
-    int localPort = 0;   // 2861 commands, 2862 metering
-    QString sender;      // address:port
+    int amp = 0;       // 1-based
+    int localPort = 0; // 2861 commands, 2862 metering
+    QString sender;    // address:port
     QByteArray bytes;
 };
 
