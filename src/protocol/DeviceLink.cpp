@@ -45,7 +45,8 @@ bool bindAnyIPv4(QUdpSocket& socket, std::uint16_t port) {
 } // namespace
 
 DeviceLink::DeviceLink(AmpRegistry& registry, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), registry_(registry), dialogs_(dialogs), exchange_(registry) {
+    : QObject(parent), registry_(registry), dialogs_(dialogs), exchange_(registry),
+      pauseTimer_(this), timeoutTimer_(this) {
     pauseTimer_.setObjectName(QStringLiteral("TimerEspera"));
     pauseTimer_.setSingleShot(true);
     pauseTimer_.setTimerType(Qt::PreciseTimer);
@@ -116,7 +117,8 @@ void DeviceLink::Pause(int ms) {
 // ---- sending
 
 bool DeviceLink::maySend(int slot) const {
-    return !registry_.demo() && hostFound_ && slot >= 0 && slot < AmpRegistry::kSlots &&
+    // Slots past the count are not amplifiers: they hold placeholder addresses.
+    return !registry_.demo() && hostFound_ && slot >= 0 && slot < registry_.count() &&
            registry_.slot(slot).present;
 }
 

@@ -48,10 +48,9 @@ public:
     CommandFrame& frame();
 
     void Pause(int ms); // event-processing wait; scaled by timeScale()
-    void SendCommand(std::uint8_t kind,
-                     int slot); // nothing (and no pause) in demo mode, to an
-                                // absent slot or without host address; else
-                                // the 64-byte frame with byte 0 = kind, Pause(50)
+    // Nothing (and no pause) in demo mode, to an absent slot or one past the registry's count,
+    // or without host address; else the 64-byte frame with byte 0 = kind, then Pause(50).
+    void SendCommand(std::uint8_t kind, int slot);
     // Exchanges: each returns when it has ended; true when its final reply arrived.
     bool ReadMemory(int slot, int memory);
     bool ReadCurrentMemory(int slot);

@@ -107,6 +107,9 @@ private slots:
         link->setHostAddress(QStringLiteral("not an address"));
         QVERIFY(!link->hostFound());
         QCOMPARE(link->Discover(), 0);
+        link->chooseHostAddress(); // this namespace has loopback only: no address matches
+        QVERIFY(!link->hostFound());
+        QCOMPARE(link->Discover(), 0);
         QVERIFY(link->log().isEmpty());
     }
 
@@ -336,6 +339,15 @@ private slots:
         link->setHostAddress(QString());
         QVERIFY(!send());
         QVERIFY(!amp.hasPendingDatagrams());
+        link->setHostAddress(QStringLiteral("127.0.0.1"));
+        QUdpSocket pastCount;
+        QVERIFY(pastCount.bind(QHostAddress(QStringLiteral("127.0.0.3")), 2861));
+        registry->slot(1).ipAddress = "127.0.0.3"; // present, but past the count of 1
+        eventsRan = false;
+        link->SendCommand(4, 1);
+        QVERIFY(!eventsRan);
+        QTest::qWait(50);
+        QVERIFY(!pastCount.hasPendingDatagrams());
 
         link->setHostAddress(QStringLiteral("127.0.0.1"));
         link->frame().setByte(2, 40).setByte(3, 1).setByte(63, 0x5A);
