@@ -81,6 +81,7 @@ TEST_F(TftpClient, StepOnlyRunsBetweenStartAndTheLastAck) {
 // Anything but the block's ACK makes the client send the block again at once.
 struct Interference {
     const char* name;
+    friend void PrintTo(const Interference& c, std::ostream* os) { *os << c.name; }
     Bytes datagram;
 };
 
@@ -122,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The write request goes once; whatever answers it other than ACK 0 ends the start.
 struct RequestAnswer {
     const char* name;
+    friend void PrintTo(const RequestAnswer& c, std::ostream* os) { *os << c.name; }
     std::optional<Bytes> reply; // none: silence
     std::string text;
 };
@@ -228,6 +230,7 @@ TEST_F(TftpClient, FollowsTheServerToTheTransferPortItAnswersFrom) {
 // What StartPut sends for the names and sizes at the edges of what it takes.
 struct Accepted {
     const char* name;
+    friend void PrintTo(const Accepted& c, std::ostream* os) { *os << c.name; }
     std::string remote;
     std::uintmax_t fileSize;
 };
@@ -267,6 +270,7 @@ TEST(TftpPacket, UpdatersEmptyNameMakesTheNineByteRequest) {
 // Refusals that come before anything is sent.
 struct Refused {
     const char* name;
+    friend void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
     std::optional<std::uintmax_t> fileSize; // none: no such file
     std::string remote;
     std::string host;

@@ -13,6 +13,7 @@ namespace {
 
 struct Upload {
     const char* name;
+    friend void PrintTo(const Upload& c, std::ostream* os) { *os << c.name; }
     std::size_t size;
     int lastBlockNumber; // the next block number once the transfer has finished
 };
