@@ -1,10 +1,10 @@
 #include "CTFTPClient.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,25 +14,6 @@ namespace amp {
 namespace {
 constexpr const char* kTooLarge = "Firmware file too large (max 33553919 bytes).";
 
-// Waits until fd is readable or timeoutMs has passed: 1 readable, 0 timed out, -1 failed.
-// A signal does not cut the wait short.
-int waitReadable(int fd, int timeoutMs) {
-    if (fd >= FD_SETSIZE) return -1;
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-            deadline - Clock::now());
-        const long long us = left.count() > 0 ? left.count() : 0;
-        timeval tv{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(fd, &readable);
-        const int n = select(fd + 1, &readable, nullptr, nullptr, &tv);
-        if (n >= 0) return n > 0 ? 1 : 0;
-        if (errno != EINTR) return -1;
-    }
-}
 } // namespace
 
 CTFTPClient::CTFTPClient(int ackWaitMs) : ackWaitMs_(ackWaitMs) {}
@@ -97,6 +78,7 @@ bool CTFTPClient::openSocket(const char* host, int port) {
         SetErrorText("Could not create socket.");
         return false;
     }
+    receiveTimeoutUs_ = -1;
     // Never bound: the system picks the local port at the first send.
     peer_ = sockaddr_in{};
     peer_.sin_family = AF_INET;
@@ -198,18 +180,11 @@ bool CTFTPClient::ReceivePacket(CPacket& packet, int timeoutMs) {
         return false;
     }
     packet.Clear();
-    const int ready = waitReadable(socket_, timeoutMs);
-    if (ready <= 0) {
-        SetErrorText(ready < 0 ? "Select error." : "Read wait timeout.");
-        return false;
-    }
     sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    auto buffer = packet.buffer();
-    const ssize_t n = ::recvfrom(socket_, buffer.data(), buffer.size(), 0,
-                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
+    const char* failure = nullptr;
+    const ssize_t n = receiveWithin(packet.buffer(), from, timeoutMs, failure);
     if (n < 0) {
-        SetErrorText("recv error.");
+        SetErrorText(failure);
         return false;
     }
     // Every answer redirects what follows: the server's transfer port is learnt this way.
@@ -220,6 +195,47 @@ bool CTFTPClient::ReceivePacket(CPacket& packet, int timeoutMs) {
     }
     packet.setReceived(static_cast<int>(n));
     return true;
+}
+
+ssize_t CTFTPClient::receiveWithin(std::span<std::uint8_t> buffer, sockaddr_in& from,
+                                   int timeoutMs, const char*& failure) {
+    // The wait is the socket's receive time-out, so the process sleeps in the receive itself
+    // and the arrival wakes it there: one system call per answer, where a wait for
+    // readability followed by a receive takes two and a slower wake-up.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // A receive time-out of zero would mean no time-out at all.
+    long long us = std::max(timeoutMs * 1000LL, 1LL);
+    for (;;) {
+        if (us != receiveTimeoutUs_) {
+            const timeval tv{static_cast<time_t>(us / 1000000),
+                             static_cast<suseconds_t>(us % 1000000)};
+            if (setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+                failure = "Select error.";
+                return -1;
+            }
+            receiveTimeoutUs_ = us;
+        }
+        socklen_t fromLength = sizeof from;
+        const ssize_t n = ::recvfrom(socket_, buffer.data(), buffer.size(), 0,
+                                     reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n >= 0) return n;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            failure = "Read wait timeout.";
+            return -1;
+        }
+        if (errno != EINTR) {
+            failure = "recv error.";
+            return -1;
+        }
+        // A signal does not cut the wait short: wait for what is left of it.
+        us = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now())
+                 .count();
+        if (us <= 0) {
+            failure = "Read wait timeout.";
+            return -1;
+        }
+    }
 }
 
 bool CTFTPClient::WaitAck(std::int32_t block, int timeoutMs) {

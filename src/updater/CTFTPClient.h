@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <netinet/in.h>
 #include <span>
+#include <sys/types.h>
 
 namespace amp {
 
@@ -102,6 +103,8 @@ private:
     bool SendPacket(const CPacket& packet);
     bool ReceivePacket(CPacket& packet, int timeoutMs);
     bool WaitAck(std::int32_t block, int timeoutMs);
+    ssize_t receiveWithin(std::span<std::uint8_t> buffer, sockaddr_in& from, int timeoutMs,
+                          const char*& failure);
     bool openSocket(const char* host, int port);
     bool openFile(const char* localPath);
     bool loadNextBlock();
@@ -116,6 +119,7 @@ private:
     sockaddr_in peer_{};
 
     int ackWaitMs_;
+    long long receiveTimeoutUs_ = -1; // the socket's receive time-out as last set
     CPacket out_;          // the request or the DATA block in flight
     CPacket in_;           // the latest datagram received
     bool blockLoaded_ = false; // out_ holds a block not yet acknowledged
