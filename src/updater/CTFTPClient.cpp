@@ -18,7 +18,9 @@ constexpr const char* kTooLarge = "Firmware file too large (max 33553919 bytes).
 
 CTFTPClient::CTFTPClient(int ackWaitMs) : ackWaitMs_(ackWaitMs) {}
 
-CTFTPClient::~CTFTPClient() { Close(); }
+CTFTPClient::~CTFTPClient() {
+    Close();
+}
 
 CTFTPClient::Result CTFTPClient::StartPut(const char* localPath, const char* remoteName,
                                           const char* host, int port) {
@@ -197,8 +199,8 @@ bool CTFTPClient::ReceivePacket(CPacket& packet, int timeoutMs) {
     return true;
 }
 
-ssize_t CTFTPClient::receiveWithin(std::span<std::uint8_t> buffer, sockaddr_in& from,
-                                   int timeoutMs, const char*& failure) {
+ssize_t CTFTPClient::receiveWithin(std::span<std::uint8_t> buffer, sockaddr_in& from, int timeoutMs,
+                                   const char*& failure) {
     // The wait is the socket's receive time-out, so the process sleeps in the receive itself
     // and the arrival wakes it there: one system call per answer, where a wait for
     // readability followed by a receive takes two and a slower wake-up.
@@ -229,8 +231,7 @@ ssize_t CTFTPClient::receiveWithin(std::span<std::uint8_t> buffer, sockaddr_in& 
             return -1;
         }
         // A signal does not cut the wait short: wait for what is left of it.
-        us = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now())
-                 .count();
+        us = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
         if (us <= 0) {
             failure = "Read wait timeout.";
             return -1;

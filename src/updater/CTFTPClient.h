@@ -120,9 +120,9 @@ private:
 
     int ackWaitMs_;
     long long receiveTimeoutUs_ = -1; // the socket's receive time-out as last set
-    CPacket out_;          // the request or the DATA block in flight
-    CPacket in_;           // the latest datagram received
-    bool blockLoaded_ = false; // out_ holds a block not yet acknowledged
+    CPacket out_;                     // the request or the DATA block in flight
+    CPacket in_;                      // the latest datagram received
+    bool blockLoaded_ = false;        // out_ holds a block not yet acknowledged
     bool lastBlock_ = false;
 };
 

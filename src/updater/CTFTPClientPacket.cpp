@@ -64,7 +64,9 @@ bool Packet::IsAck(std::int32_t block) const {
     return length_ == 4 && GetWord(0) == kOpAck && static_cast<std::int32_t>(GetWord(2)) == block;
 }
 
-bool Packet::IsError() const { return length_ >= 4 && GetWord(0) == kOpError; }
+bool Packet::IsError() const {
+    return length_ >= 4 && GetWord(0) == kOpError;
+}
 
 bool Packet::FormatError(char* out, std::size_t capacity) const {
     if (out == nullptr || !IsError()) return false;

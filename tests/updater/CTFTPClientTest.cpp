@@ -2,6 +2,7 @@
 // its own thread while the test calls the client.
 
 #include "CTFTPClient.h"
+
 #include "TftpTestSupport.h"
 
 #include <functional>
@@ -110,15 +111,14 @@ TEST_P(TftpClientResend, SendsTheBlockAgainAndGoesOn) {
     EXPECT_EQ(server.log[3].bytes, data(2, slice(content, 512, 488)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Datagrams, TftpClientResend,
-    ::testing::Values(Interference{"DuplicateAckOfPreviousBlock", ack(0)},
-                      Interference{"AckOfLaterBlock", ack(2)},
-                      Interference{"AckWithTrailingByte", {0, 4, 0, 1, 0}},
-                      Interference{"ThreeBytes", {0, 4, 0}},
-                      Interference{"ErrorPacket", error(3, "Disk full")},
-                      Interference{"EmptyDatagram", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Datagrams, TftpClientResend,
+                         ::testing::Values(Interference{"DuplicateAckOfPreviousBlock", ack(0)},
+                                           Interference{"AckOfLaterBlock", ack(2)},
+                                           Interference{"AckWithTrailingByte", {0, 4, 0, 1, 0}},
+                                           Interference{"ThreeBytes", {0, 4, 0}},
+                                           Interference{"ErrorPacket", error(3, "Disk full")},
+                                           Interference{"EmptyDatagram", {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The write request goes once; whatever answers it other than ACK 0 ends the start.
 struct RequestAnswer {
@@ -133,8 +133,10 @@ class TftpClientRequestAnswer : public TftpClient,
 
 TEST_P(TftpClientRequestAnswer, FailsTheStartWithItsText) {
     server.run([&](ScriptedServer& s) {
-        if (GetParam().reply) s.answer(*GetParam().reply);
-        else s.next();
+        if (GetParam().reply)
+            s.answer(*GetParam().reply);
+        else
+            s.next();
     });
     CTFTPClient c(1000);
     EXPECT_EQ(start(c, pattern(10)), R::Failed);
@@ -147,17 +149,17 @@ TEST_P(TftpClientRequestAnswer, FailsTheStartWithItsText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, TftpClientRequestAnswer,
-    ::testing::Values(
-        RequestAnswer{"Error", error(1, "File not found"), "#1:File not found"},
-        RequestAnswer{"ErrorWithoutText", error(0, ""), "#0:"},
-        RequestAnswer{"ErrorTextThatJustFits", error(65535, std::string(1014, 'x')),
-                      "#65535:" + std::string(1014, 'x')},
-        RequestAnswer{"ErrorTextTooLong", error(2, std::string(1015, 'x')), "No ACK found."},
-        RequestAnswer{"UnterminatedErrorFillingTheBuffer", error(2, std::string(1020, 'x'), false),
-                      "No ACK found."},
-        RequestAnswer{"AckOfBlock1", ack(1), "No ACK found."},
-        RequestAnswer{"EmptyDatagram", Bytes{}, "Connection Closed."},
-        RequestAnswer{"Silence", std::nullopt, "Read wait timeout."}),
+    ::testing::Values(RequestAnswer{"Error", error(1, "File not found"), "#1:File not found"},
+                      RequestAnswer{"ErrorWithoutText", error(0, ""), "#0:"},
+                      RequestAnswer{"ErrorTextThatJustFits", error(65535, std::string(1014, 'x')),
+                                    "#65535:" + std::string(1014, 'x')},
+                      RequestAnswer{"ErrorTextTooLong", error(2, std::string(1015, 'x')),
+                                    "No ACK found."},
+                      RequestAnswer{"UnterminatedErrorFillingTheBuffer",
+                                    error(2, std::string(1020, 'x'), false), "No ACK found."},
+                      RequestAnswer{"AckOfBlock1", ack(1), "No ACK found."},
+                      RequestAnswer{"EmptyDatagram", Bytes{}, "Connection Closed."},
+                      RequestAnswer{"Silence", std::nullopt, "Read wait timeout."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A block gets 7 transmissions; then the step fails with "No answer." whatever came back.
@@ -179,7 +181,8 @@ TEST_P(TftpClientGiveUp, AfterSevenTransmissions) {
     EXPECT_EQ(c.GetTotalBytes(), 0);
     server.join();
     ASSERT_EQ(server.log.size(), 8u);
-    for (std::size_t i = 2; i < 8; ++i) EXPECT_EQ(server.log[i].bytes, server.log[1].bytes);
+    for (std::size_t i = 2; i < 8; ++i)
+        EXPECT_EQ(server.log[i].bytes, server.log[1].bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, TftpClientGiveUp,
@@ -190,7 +193,8 @@ TEST_F(TftpClient, StepAfterAFailedStepSendsTheSameBlockAgain) {
     const Bytes content = pattern(1000);
     server.run([](ScriptedServer& s) {
         s.answer(ack(0));
-        for (int i = 0; i < 7; ++i) s.next();
+        for (int i = 0; i < 7; ++i)
+            s.next();
         s.answer(ack(1));
         s.answer(ack(2));
     });
@@ -235,17 +239,16 @@ struct Accepted {
     std::uintmax_t fileSize;
 };
 
-class TftpClientStartAccepts : public TftpClient,
-                               public ::testing::WithParamInterface<Accepted> {};
+class TftpClientStartAccepts : public TftpClient, public ::testing::WithParamInterface<Accepted> {};
 
 TEST_P(TftpClientStartAccepts, SendsTheRequest) {
     server.run([](ScriptedServer& s) { s.answer(ack(0)); });
     const auto file = dir.write("local", {});
     std::filesystem::resize_file(file, GetParam().fileSize);
     CTFTPClient c(kAnsweredWaitMs);
-    EXPECT_EQ(c.StartPut(file.c_str(), GetParam().remote.c_str(), "127.0.0.1",
-                         server.socket.port()),
-              R::Started)
+    EXPECT_EQ(
+        c.StartPut(file.c_str(), GetParam().remote.c_str(), "127.0.0.1", server.socket.port()),
+        R::Started)
         << c.GetErrorText();
     EXPECT_EQ(c.GetBlockNumber(), 1);
     server.join();
@@ -253,12 +256,11 @@ TEST_P(TftpClientStartAccepts, SendsTheRequest) {
     EXPECT_EQ(server.log[0].bytes, writeRequest(GetParam().remote));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, TftpClientStartAccepts,
-    ::testing::Values(Accepted{"UpdatersEmptyName", "", 10},
-                      Accepted{"NameOf512", std::string(512, 'n'), 10},
-                      Accepted{"LargestFile", "f", 65535ull * 512 - 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edges, TftpClientStartAccepts,
+                         ::testing::Values(Accepted{"UpdatersEmptyName", "", 10},
+                                           Accepted{"NameOf512", std::string(512, 'n'), 10},
+                                           Accepted{"LargestFile", "f", 65535ull * 512 - 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TftpPacket, UpdatersEmptyNameMakesTheNineByteRequest) {
     CTFTPClient::CPacket p;
@@ -277,8 +279,7 @@ struct Refused {
     std::string text;
 };
 
-class TftpClientStartRefuses : public TftpClient,
-                               public ::testing::WithParamInterface<Refused> {};
+class TftpClientStartRefuses : public TftpClient, public ::testing::WithParamInterface<Refused> {};
 
 TEST_P(TftpClientStartRefuses, WithoutSending) {
     const auto& p = GetParam();

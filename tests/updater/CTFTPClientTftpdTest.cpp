@@ -33,7 +33,8 @@ TEST_P(TftpClientAgainstTftpd, FileArrivesByteForByte) {
         << c.GetErrorText();
     int acknowledged = 1; // blocks, counting the one that ends the transfer
     R r;
-    while ((r = c.Step()) == R::Continue) ++acknowledged;
+    while ((r = c.Step()) == R::Continue)
+        ++acknowledged;
     ASSERT_EQ(r, R::Finished) << c.GetErrorText();
     EXPECT_EQ(acknowledged, GetParam().lastBlockNumber - 1);
     EXPECT_EQ(c.GetBlockNumber(), GetParam().lastBlockNumber);

@@ -44,7 +44,9 @@ int localPort(int fd) {
     return ntohs(a.sin_port);
 }
 
-void append(Bytes& b, const std::string& text) { b.insert(b.end(), text.begin(), text.end()); }
+void append(Bytes& b, const std::string& text) {
+    b.insert(b.end(), text.begin(), text.end());
+}
 
 } // namespace
 
@@ -53,7 +55,9 @@ UdpPeer::UdpPeer() : fd_(bindUdp(0)) {
     port_ = localPort(fd_);
 }
 
-UdpPeer::~UdpPeer() { close(fd_); }
+UdpPeer::~UdpPeer() {
+    close(fd_);
+}
 
 std::optional<Datagram> UdpPeer::receive(int timeoutMs) {
     pollfd p{fd_, POLLIN, 0};
@@ -154,13 +158,15 @@ TftpdHpa::TftpdHpa() {
     }
 }
 
-TftpdHpa::~TftpdHpa() { stop(); }
+TftpdHpa::~TftpdHpa() {
+    stop();
+}
 
 bool TftpdHpa::start(int port) {
     const std::string address = "127.0.0.1:" + std::to_string(port);
     const std::string root = root_.path().string();
-    const char* argv[] = {"in.tftpd", "-L", "-a", address.c_str(), "-c", "-s", root.c_str(),
-                          nullptr};
+    const char* argv[] = {"in.tftpd", "-L", "-a",         address.c_str(),
+                          "-c",       "-s", root.c_str(), nullptr};
     pid_ = fork();
     if (pid_ == 0) {
         // Its own process group, so the children it forks per transfer die with it.

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <ostream>
 #include <netinet/in.h>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/types.h>
 #include <vector>
