@@ -13,7 +13,7 @@ namespace amp {
 
 namespace {
 constexpr const char* kTooLarge = "Firmware file too large (max 33553919 bytes).";
-
+static_assert(CTFTPClient::kMaxFileSize == 33553919);
 } // namespace
 
 CTFTPClient::CTFTPClient(int ackWaitMs) : ackWaitMs_(ackWaitMs) {}

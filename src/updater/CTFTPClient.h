@@ -24,8 +24,8 @@ public:
     // Result of StartPut and Step. The numbers are the ones callers have always compared with.
     enum class Result : int {
         Failed = 1,   // see GetErrorText()
-        Continue = 2, // StartPut: the server accepted the write; Step: block acknowledged
-        Started = 2,
+        Started = 2,  // StartPut: the server accepted the write
+        Continue = 2, // Step: the block was acknowledged and more are to come
         Finished = 3, // Step: the last block was acknowledged
     };
 
