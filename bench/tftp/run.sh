@@ -81,7 +81,8 @@ for ((run = 0; run < RUNS; run++)); do
       # Rotate the order so no client always goes first after a placement change.
       for ((i = 0; i < ${#CLIENTS[@]}; i++)); do
         client=${CLIENTS[(i + run) % ${#CLIENTS[@]}]}
-        samples[$placement,$client,$size]+="$(timed "$client" "$size") "
+        t=$(timed "$client" "$size") || exit 1
+        samples[$placement,$client,$size]+="$t "
       done
     done
   done
