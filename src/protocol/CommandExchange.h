@@ -1,0 +1,94 @@
+#pragma once
+// The command exchange as a state machine without I/O: which reply the next datagram on the
+// command socket is read as (ExchangeState), the time-out deadline, the memory-read retries.
+// The shell calls start*() to begin an exchange, onDatagram() for every datagram on the
+// command socket and onExpiry() when the time-out timer fires, and carries out the returned
+// actions in order. Time is a parameter in milliseconds from any fixed origin.
+//
+// Replies carry no type, so a reply is recognised only by the state and, here, by its sender:
+// - a datagram that arrives while no exchange waits (a reply after its time-out, a duplicate)
+//   is ignored, so it can never overwrite a record the user has moved on from;
+// - a datagram whose sender is not the exchange's amplifier is ignored;
+// - one exchange runs at a time: start*() while busy() refuses (returns no actions); the shell
+//   waits for the running exchange to end first.
+
+#include "ExchangeAction.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace amp {
+
+class AmpRegistry;
+
+using Millis = std::int64_t;
+
+enum class ExchangeState : std::uint8_t {
+    Status = 0,       // StatusReply: store, then ask for the device name
+    Identity = 1,     // IdentityReply: store, then ask for the status
+    DeviceName = 2,   // DeviceNameReply: store; end
+    MemoryData = 3,   // MemoryData: check and store, or retry; end on success
+    WriteAck = 6,     // Acknowledge of a memory write: log; end
+    ActivateAck = 12, // Acknowledge of a memory activation: log; end
+    SaveAck = 13,     // Acknowledge of a memory save: log; end
+    MemoryNames = 18, // MemoryNamesReply: store; end
+};
+
+class CommandExchange {
+public:
+    // Time-outs in (unscaled) milliseconds.
+    static constexpr int kReadTimeout = 2000;
+    static constexpr int kWriteTimeout = 5000;
+    static constexpr int kActivateTimeout = 12000;
+    static constexpr int kSaveTimeout = 8000;
+    static constexpr int kStartupTimeout = 4000; // identity chain, memory names
+    static constexpr int kMaxCrcFailures = 4;
+
+    // Reads slot addresses, records to write and the model index from the registry; all
+    // changes go out as store actions.
+    explicit CommandExchange(const AmpRegistry& registry) : registry_(registry) {}
+
+    Actions startRead(int slot, int memory, Millis now);
+    Actions startWrite(int slot, int memory, Millis now);
+    Actions startActivate(int slot, int memory, Millis now);
+    Actions startSave(int slot, int memory, Millis now);
+    Actions startIdentify(int slot, Millis now);                // identity -> status -> name
+    Actions startMemoryNames(int slot, int memory, Millis now); // memory even, 0..62
+
+    // A datagram on the command socket from `sender` (dotted IPv4 text).
+    Actions onDatagram(std::span<const std::uint8_t> datagram, std::string_view sender, Millis now);
+    // The time-out timer fired at `now`; nothing happens before the deadline or when idle.
+    Actions onExpiry(Millis now);
+
+    bool busy() const { return busy_; }
+    ExchangeState state() const { return state_; }
+    std::optional<Millis> expiry() const { return busy_ ? std::optional(deadline_) : std::nullopt; }
+    int crcFailures() const { return crcFailures_; }
+    int slot() const { return slot_; }
+    int memory() const { return memory_; }
+
+private:
+    Actions begin(ExchangeState state, int slot, int memory, int timeoutMs, Millis now);
+    void restartTimeout(Actions& out, int ms, Millis now);
+    void end(Actions& out, bool success);
+    void onMemoryData(Actions& out, std::span<const std::uint8_t> datagram, Millis now);
+    void onIdentity(Actions& out, std::span<const std::uint8_t> datagram);
+    void onStatus(Actions& out, std::span<const std::uint8_t> datagram);
+
+    const AmpRegistry& registry_;
+    bool busy_ = false;
+    ExchangeState state_ = ExchangeState::Status;
+    int slot_ = 0;
+    int memory_ = 0;
+    int crcFailures_ = 0;
+    Millis deadline_ = 0;
+    std::string address_; // the slot's address when the exchange started
+};
+
+// "Reading Memory: 05 from IP: 192.168.0.7" and its kin; memory counts from 0.
+std::string progressText(ExchangeState state, int memory, std::string_view ip);
+
+} // namespace amp

@@ -1,0 +1,342 @@
+#include "DeviceLink.h"
+
+#include "AmpRegistry.h"
+#include "Metering.h"
+#include "Timing.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QUdpSocket>
+#include <algorithm>
+#include <vector>
+
+namespace amp {
+
+namespace {
+
+constexpr int kCommandPause = 50;
+constexpr int kMeteringPause = 500;
+constexpr int kDiscoveryWindow = 4000;
+
+QByteArray bytesOf(std::span<const std::uint8_t> bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+std::span<const std::uint8_t> spanOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}
+
+// The sender as dotted IPv4 text, also when the socket reports it IPv4-mapped.
+QString senderText(const QHostAddress& address) {
+    bool ok = false;
+    const quint32 v4 = address.toIPv4Address(&ok);
+    return ok ? QHostAddress(v4).toString() : address.toString();
+}
+
+bool bindAnyIPv4(QUdpSocket& socket, std::uint16_t port) {
+    return socket.bind(QHostAddress::AnyIPv4, port,
+                       QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+}
+
+} // namespace
+
+DeviceLink::DeviceLink(AmpRegistry& registry, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), registry_(registry), dialogs_(dialogs), exchange_(registry),
+      pauseTimer_(this), timeoutTimer_(this) {
+    pauseTimer_.setObjectName(QStringLiteral("TimerEspera"));
+    pauseTimer_.setSingleShot(true);
+    pauseTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&pauseTimer_, &QTimer::timeout, this, [this] { ++pauseTicks_; });
+    timeoutTimer_.setObjectName(QStringLiteral("TimerTimeout"));
+    timeoutTimer_.setSingleShot(true);
+    timeoutTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&timeoutTimer_, &QTimer::timeout, this, &DeviceLink::timeoutFired);
+    clock_.start();
+}
+
+DeviceLink::~DeviceLink() = default;
+
+// ---- host address
+
+void DeviceLink::chooseHostAddress() {
+    std::vector<std::string> texts;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            texts.push_back(address.toString().toStdString());
+    const auto chosen = amp::chooseHostAddress(texts);
+    hostFound_ = chosen.has_value();
+    hostAddress_ = chosen ? QString::fromStdString(*chosen) : QString();
+}
+
+void DeviceLink::setHostAddress(const QString& dotted) {
+    const QHostAddress address(dotted);
+    hostFound_ = address.protocol() == QAbstractSocket::IPv4Protocol;
+    hostAddress_ = hostFound_ ? address.toString() : QString();
+}
+
+QString DeviceLink::hostAddress() const {
+    return hostAddress_;
+}
+bool DeviceLink::hostFound() const {
+    return hostFound_;
+}
+CommandFrame& DeviceLink::frame() {
+    return frame_;
+}
+const QStringList& DeviceLink::log() const {
+    return log_;
+}
+bool DeviceLink::busy() const {
+    return exchange_.busy();
+}
+
+// ---- waits
+
+Millis DeviceLink::now() const {
+    // Protocol time: real time divided by the scale, so scaled timers meet unscaled deadlines.
+    return static_cast<Millis>(static_cast<double>(clock_.elapsed()) / timeScale());
+}
+
+void DeviceLink::waitUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    while (!done())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void DeviceLink::Pause(int ms) {
+    // One pause timer: a pause started during another restarts it, and both end when it fires.
+    const quint64 ticks = pauseTicks_;
+    pauseTimer_.start(scaledMs(ms));
+    waitUntil([&] { return pauseTicks_ != ticks; });
+}
+
+// ---- sending
+
+bool DeviceLink::maySend(int slot) const {
+    // Slots past the count are not amplifiers: they hold placeholder addresses.
+    return !registry_.demo() && hostFound_ && slot >= 0 && slot < registry_.count() &&
+           registry_.slot(slot).present;
+}
+
+void DeviceLink::sendTo(QUdpSocket& socket, int slot, std::uint16_t port,
+                        std::span<const std::uint8_t> bytes) {
+    const QHostAddress to(QString::fromStdString(registry_.slot(slot).ipAddress));
+    if (to.isNull()) return;
+    socket.writeDatagram(bytesOf(bytes), to, port);
+}
+
+void DeviceLink::SendCommand(std::uint8_t kind, int slot) {
+    if (!maySend(slot)) return;
+    frame_.bytes[CommandFrame::kKind] = kind;
+    sendTo(commandSocket(), slot, port::kCommand, frame_.span());
+    Pause(kCommandPause);
+}
+
+// ---- exchanges
+
+bool DeviceLink::runExchange(const Start& start) {
+    // An exchange started while another waits (from a handler run during that wait) lets the
+    // running one end first, so neither overwrites the other's state.
+    waitUntil([this] { return !exchange_.busy(); });
+    const quint64 number = ++exchangeStarted_;
+    perform(start(now()));
+    waitUntil([&] { return exchangeResults_.contains(number); });
+    return exchangeResults_.take(number);
+}
+
+bool DeviceLink::ReadMemory(int slot, int memory) {
+    return runExchange([&](Millis t) { return exchange_.startRead(slot, memory, t); });
+}
+
+bool DeviceLink::ReadCurrentMemory(int slot) {
+    return ReadMemory(slot, registry_.slot(slot).currentMemory);
+}
+
+bool DeviceLink::WriteMemory(int slot, int memory) {
+    commandSocket();
+    return runExchange([&](Millis t) { return exchange_.startWrite(slot, memory, t); });
+}
+
+bool DeviceLink::ActivateMemory(int slot, int memory) {
+    return runExchange([&](Millis t) { return exchange_.startActivate(slot, memory, t); });
+}
+
+bool DeviceLink::SaveMemory(int slot, int memory) {
+    return runExchange([&](Millis t) { return exchange_.startSave(slot, memory, t); });
+}
+
+bool DeviceLink::Identify(int slot) {
+    return runExchange([&](Millis t) { return exchange_.startIdentify(slot, t); });
+}
+
+bool DeviceLink::ReadMemoryNames(int slot) {
+    // After a time-out the amplifier is taken as gone: the remaining requests would each wait
+    // another 4 s and show the same message.
+    for (int memory = 0; memory < MemoryBank::kRecords; memory += 2)
+        if (!runExchange([&](Millis t) { return exchange_.startMemoryNames(slot, memory, t); }))
+            return false;
+    return true;
+}
+
+void DeviceLink::perform(const Actions& actions) {
+    for (const Action& a : actions)
+        perform(a);
+}
+
+void DeviceLink::perform(const Action& a) {
+    if (applyStore(registry_, a)) return;
+    if (const auto* send = std::get_if<action::SendCommand>(&a)) {
+        frame_.bytes[CommandFrame::kCode] = send->code;
+        if (send->arg3) frame_.bytes[CommandFrame::kArgs] = *send->arg3;
+        SendCommand(static_cast<std::uint8_t>(send->kind), send->slot);
+    } else if (const auto* data = std::get_if<action::SendMemoryData>(&a)) {
+        if (maySend(data->slot))
+            sendTo(commandSocket(), data->slot, port::kCommand, data->data.span());
+    } else if (const auto* start = std::get_if<action::StartTimeout>(&a)) {
+        timeoutTimer_.start(scaledMs(start->ms));
+    } else if (std::holds_alternative<action::StopTimeout>(a)) {
+        timeoutTimer_.stop();
+    } else if (const auto* message = std::get_if<action::ShowMessage>(&a)) {
+        dialogs_.information(QString::fromStdString(message->text));
+    } else if (const auto* line = std::get_if<action::Log>(&a)) {
+        addLog(QString::fromStdString(line->line));
+    } else if (const auto* progress = std::get_if<action::Progress>(&a)) {
+        emit progressText(QString::fromStdString(progress->text));
+    } else if (const auto* ended = std::get_if<action::Ended>(&a)) {
+        exchangeResults_.insert(exchangeStarted_, ended->success);
+    }
+}
+
+void DeviceLink::timeoutFired() {
+    // The timer was set for the exchange's deadline; its firing means the deadline has come,
+    // whatever rounding the scaled interval had.
+    const auto deadline = exchange_.expiry();
+    if (!deadline) return;
+    perform(exchange_.onExpiry(std::max(now(), *deadline)));
+}
+
+void DeviceLink::readCommandSocket() {
+    // Handling a datagram may pause (the next request of a chain); datagrams that arrive
+    // meanwhile are picked up by this loop once the pause is over.
+    while (udpCom_->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = udpCom_->receiveDatagram(kMaxDatagram);
+        const QByteArray data = datagram.data();
+        perform(exchange_.onDatagram(spanOf(data),
+                                     senderText(datagram.senderAddress()).toStdString(), now()));
+    }
+}
+
+void DeviceLink::addLog(const QString& line) {
+    log_ << line;
+    emit logLine(line);
+}
+
+// ---- sockets
+
+QUdpSocket& DeviceLink::commandSocket() {
+    if (udpCom_ == nullptr) {
+        udpCom_ = new QUdpSocket(this);
+        udpCom_->setObjectName(QStringLiteral("UDPCOM"));
+        if (!bindAnyIPv4(*udpCom_, port::kCommandHost))
+            addLog(QStringLiteral("UDPCOM: ") + udpCom_->errorString());
+        connect(udpCom_, &QUdpSocket::readyRead, this, &DeviceLink::readCommandSocket);
+    }
+    return *udpCom_;
+}
+
+QUdpSocket& DeviceLink::meteringSocket() {
+    if (udpVu_ == nullptr) {
+        udpVu_ = new QUdpSocket(this);
+        udpVu_->setObjectName(QStringLiteral("UDPVU"));
+        if (!bindAnyIPv4(*udpVu_, port::kMeteringHost))
+            addLog(QStringLiteral("UDPVU: ") + udpVu_->errorString());
+        connect(udpVu_, &QUdpSocket::readyRead, this, &DeviceLink::readMeteringSocket);
+    }
+    return *udpVu_;
+}
+
+bool DeviceLink::openDiscoverySocket() {
+    if (udp1_ != nullptr) return true;
+    udp1_ = new QUdpSocket(this);
+    udp1_->setObjectName(QStringLiteral("UDP1"));
+    if (!bindAnyIPv4(*udp1_, port::kDiscovery)) {
+        addLog(QStringLiteral("UDP1: ") + udp1_->errorString());
+        delete udp1_;
+        udp1_ = nullptr;
+        return false;
+    }
+    connect(udp1_, &QUdpSocket::readyRead, this, &DeviceLink::readDiscoverySocket);
+    return true;
+}
+
+// ---- discovery
+
+int DeviceLink::Discover() {
+    discovery_ = DiscoveryList();
+    if (!hostFound_ || !openDiscoverySocket()) {
+        discovery_.close();
+        return 0;
+    }
+    Pause(kDiscoveryWindow);
+    if (discovery_.count() == 0) {
+        udp1_->close();
+        udp1_->deleteLater();
+        udp1_ = nullptr;
+    }
+    discovery_.close();
+    return discovery_.count();
+}
+
+void DeviceLink::readDiscoverySocket() {
+    while (udp1_ != nullptr && udp1_->hasPendingDatagrams()) {
+        const QByteArray data = udp1_->receiveDatagram(kMaxDatagram).data();
+        if (const auto line = discovery_.onAnnouncement(spanOf(data)))
+            addLog(QString::fromStdString(*line));
+    }
+}
+
+void DeviceLink::MergeIntoRegistry() {
+    mergeIntoRegistry(registry_, discovery_.entries());
+}
+
+// ---- metering
+
+void DeviceLink::SetMeteringAll(bool on) {
+    meteringSocket();
+    for (int slot = 0; slot < registry_.count(); ++slot) {
+        frame_.bytes[CommandFrame::kCode] = static_cast<std::uint8_t>(CommandCode::SetMetering);
+        frame_.bytes[CommandFrame::kArgs] = on ? 1 : 0;
+        SendCommand(static_cast<std::uint8_t>(FrameKind::Command), slot);
+    }
+    Pause(kMeteringPause);
+}
+
+void DeviceLink::Subscribe(int slot) {
+    if (maySend(slot)) {
+        const std::array<std::uint8_t, CommandFrame::kSize> subscribe{};
+        sendTo(meteringSocket(), slot, port::kMetering, subscribe);
+    }
+    frame_.bytes[CommandFrame::kCode] = static_cast<std::uint8_t>(CommandCode::SetMeterIndex);
+    frame_.bytes[CommandFrame::kArgs] = static_cast<std::uint8_t>(slot);
+    SendCommand(static_cast<std::uint8_t>(FrameKind::Command), slot);
+}
+
+void DeviceLink::closeMetering() {
+    if (udpVu_ == nullptr) return;
+    udpVu_->close();
+    udpVu_->deleteLater();
+    udpVu_ = nullptr;
+}
+
+void DeviceLink::readMeteringSocket() {
+    while (udpVu_ != nullptr && udpVu_->hasPendingDatagrams()) {
+        const QByteArray data = udpVu_->receiveDatagram(kMaxDatagram).data();
+        if (const auto slot = receiveStatus(registry_, spanOf(data))) emit statusUpdated(*slot);
+    }
+}
+
+} // namespace amp

@@ -1,0 +1,124 @@
+#pragma once
+// The control application's whole path to the amplifiers: the three sockets (UDP1 discovery on
+// 1110, UDPCOM commands on 30305, UDPVU metering on 30306, bound to every IPv4 address), the
+// pause timer (TimerEspera), the time-out timer (TimerTimeout), the one command frame buffer,
+// the exchanges, discovery and metering. It works on the registry in place; the main window
+// owns both.
+//
+// Waits (Pause, the exchanges, Discover) run a nested event loop, so user events, timers and
+// datagrams keep flowing; handlers may therefore be re-entered. One exchange runs at a time: an
+// exchange started while another waits first waits for that one to end.
+
+#include "CommandExchange.h"
+#include "CommandFrame.h"
+#include "Dialogs.h"
+#include "Discovery.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+class QUdpSocket;
+
+namespace amp {
+
+class AmpRegistry;
+
+class DeviceLink : public QObject {
+    Q_OBJECT
+public:
+    DeviceLink(AmpRegistry& registry, Dialogs& dialogs, QObject* parent = nullptr);
+    ~DeviceLink() override;
+
+    // Host address: chooseHostAddress() applies the prefix rule to the host's IPv4 addresses;
+    // setHostAddress() names it directly (--host-address; an invalid IPv4 text leaves none).
+    // hostFound() false => demo mode.
+    void chooseHostAddress();
+    void setHostAddress(const QString& dotted);
+    QString hostAddress() const;
+    bool hostFound() const;
+
+    // The one command frame every command is built in (64 bytes, zero at start; each command
+    // overwrites only the bytes it defines).
+    CommandFrame& frame();
+
+    void Pause(int ms); // event-processing wait; scaled by timeScale()
+    // Nothing (and no pause) in demo mode, to an absent slot or one past the registry's count,
+    // or without host address; else the 64-byte frame with byte 0 = kind, then Pause(50).
+    void SendCommand(std::uint8_t kind, int slot);
+    // Exchanges: each returns when it has ended; true when its final reply arrived.
+    bool ReadMemory(int slot, int memory);
+    bool ReadCurrentMemory(int slot);
+    bool WriteMemory(int slot, int memory);
+    bool ActivateMemory(int slot, int memory);
+    bool SaveMemory(int slot, int memory);
+    bool Identify(int slot);        // identity -> status -> name chain
+    bool ReadMemoryNames(int slot); // 32 requests; stops at the first that times out
+    bool busy() const;
+
+    int Discover();           // 4000 ms window; returns the count (0..32)
+    void MergeIntoRegistry(); // uses the registry's scene flag and scene count
+    const DiscoveryList& discovered() const { return discovery_; }
+
+    void SetMeteringAll(bool on);
+    void Subscribe(int slot);
+    void closeMetering();
+
+    // The diagnostic log lines ever written (also emitted as logLine), for Memo1 and tests.
+    const QStringList& log() const;
+
+    // The exchange state machine, for inspection.
+    const CommandExchange& exchange() const { return exchange_; }
+
+signals:
+    void logLine(const QString& line);      // one diagnostic line (Memo1)
+    void progressText(const QString& text); // progress overlay label text during exchanges
+    void statusUpdated(int slot);           // a StatusRecord was stored for slot
+
+private:
+    using Start = std::function<Actions(Millis)>;
+    bool runExchange(const Start& start);
+    void perform(const Actions& actions);
+    void perform(const Action& action);
+    void addLog(const QString& line);
+    bool maySend(int slot) const;
+    void sendTo(QUdpSocket& socket, int slot, std::uint16_t port,
+                std::span<const std::uint8_t> bytes);
+    void waitUntil(const std::function<bool()>& done);
+    Millis now() const;
+
+    QUdpSocket& commandSocket();
+    QUdpSocket& meteringSocket();
+    bool openDiscoverySocket();
+    void readCommandSocket();
+    void readMeteringSocket();
+    void readDiscoverySocket();
+    void timeoutFired();
+
+    AmpRegistry& registry_;
+    Dialogs& dialogs_;
+    CommandFrame frame_;
+    CommandExchange exchange_;
+    DiscoveryList discovery_;
+    QString hostAddress_;
+    bool hostFound_ = false;
+    QStringList log_;
+
+    QUdpSocket* udp1_ = nullptr;   // discovery
+    QUdpSocket* udpCom_ = nullptr; // commands
+    QUdpSocket* udpVu_ = nullptr;  // metering
+    QTimer pauseTimer_;            // TimerEspera
+    QTimer timeoutTimer_;          // TimerTimeout
+    quint64 pauseTicks_ = 0;       // pause timer firings so far
+    QElapsedTimer clock_;
+
+    quint64 exchangeStarted_ = 0; // number of the running (or last) exchange
+    QHash<quint64, bool> exchangeResults_;
+};
+
+} // namespace amp

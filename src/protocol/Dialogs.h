@@ -1,0 +1,24 @@
+#pragma once
+// Every modal message and file dialog of the programs goes through this interface, so tests
+// can script the answers and record every text shown. The real implementation (message boxes
+// and file dialogs) lives with the windows.
+
+#include <QString>
+
+namespace amp {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual void information(const QString& text) = 0; // information kind, OK button
+    virtual void error(const QString& text) = 0;       // error kind, OK button
+    // Cancel-able confirmation (OK/Cancel); true for OK.
+    virtual bool confirm(const QString& text) = 0;
+    // File dialogs: empty string when cancelled.
+    virtual QString openFile(const QString& title, const QString& folder,
+                             const QString& defaultSuffix, const QString& filter) = 0;
+    virtual QString saveFile(const QString& title, const QString& folder,
+                             const QString& defaultSuffix, const QString& filter) = 0;
+};
+
+} // namespace amp

@@ -1,0 +1,58 @@
+#pragma once
+// Discovery without I/O: the choice of the host address, the announcement datagram, the list
+// of amplifiers heard during the listening window and its merge into the registry.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace amp {
+
+class AmpRegistry;
+
+// The host address among the host's IPv4 addresses (dotted texts, in the system's order): the
+// last one whose first nine characters are "192.168.1" or "192.168.0" (so 192.168.100.2
+// matches too); nothing when none does.
+std::optional<std::string> chooseHostAddress(std::span<const std::string> addresses);
+
+// An amplifier's announcement, read one character per byte: characters 0..16 the MAC text,
+// 17 a separator, 18 .. length - 3 the IP text, the last two ignored. Short datagrams give a
+// shorter MAC text and, below 20 characters, an empty IP text.
+struct Announcement {
+    std::string mac;
+    std::string ip;
+    friend bool operator==(const Announcement&, const Announcement&) = default;
+    static Announcement parse(std::span<const std::uint8_t> datagram);
+};
+
+// The amplifiers heard in one listening window, in arrival order, each MAC once, at most 32.
+class DiscoveryList {
+public:
+    static constexpr std::size_t kMaxEntries = 32;
+
+    // Takes an announcement while the window is open: returns the log line in UTF-8
+    // ("2 " + MAC + two spaces + IP), also for a repeated MAC or a 33rd amplifier, which are
+    // not added. Returns nothing once the window has closed.
+    std::optional<std::string> onAnnouncement(std::span<const std::uint8_t> datagram);
+
+    void close() { open_ = false; }
+    bool isOpen() const { return open_; }
+    int count() const { return static_cast<int>(entries_.size()); }
+    const std::vector<Announcement>& entries() const { return entries_; }
+
+private:
+    std::vector<Announcement> entries_;
+    bool open_ = true;
+};
+
+// Places the heard amplifiers into the registry and sets its count. Without a scene, entry i
+// goes to slot i. With a scene of S slots (S held to 32), slots 0..S-1 are first marked not
+// present; every scene slot whose key (first 17 characters) equals an entry's MAC gets that
+// entry; an entry no scene slot matched goes to the next slot after the scene's, and entries
+// beyond slot 31 are dropped. The count becomes S plus the entries placed after the scene.
+void mergeIntoRegistry(AmpRegistry& registry, std::span<const Announcement> entries);
+
+} // namespace amp

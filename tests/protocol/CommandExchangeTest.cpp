@@ -1,0 +1,340 @@
+#include "ExchangeHarness.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace amp::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// One exchange as the table below drives it: how it starts, what it first sends, its time-out,
+// the replies that complete it and what they leave in the registry and the log.
+struct ExchangeCase {
+    const char* name;
+    std::function<Actions(CommandExchange&, Millis)> start;
+    action::SendCommand firstSend;
+    int timeoutMs;
+    std::string progress;
+    std::vector<std::vector<std::uint8_t>> replies;
+    Strings logs;
+    std::function<void(const AmpRegistry&)> checkStored;
+};
+
+constexpr int kMemory = 9;
+
+std::vector<std::uint8_t> namesReply() {
+    std::vector<std::uint8_t> b(64, 0);
+    const std::string a = "Morning", c = "Evening";
+    std::copy(a.begin(), a.end(), b.begin());
+    std::copy(c.begin(), c.end(), b.begin() + 32);
+    return b;
+}
+
+std::vector<ExchangeCase> cases() {
+    const auto cmd = [](CommandCode code, std::optional<std::uint8_t> arg3 = {}) {
+        return action::SendCommand{kSlot, FrameKind::Command, static_cast<std::uint8_t>(code),
+                                   arg3};
+    };
+    return {
+        {"read",
+         [](CommandExchange& e, Millis t) { return e.startRead(kSlot, kMemory, t); },
+         {kSlot, FrameKind::ReadMemory, kMemory, std::nullopt},
+         2000,
+         "Reading Memory: 10 from IP: 127.0.0.7",
+         {memoryData(patternImage(3))},
+         {},
+         [](const AmpRegistry& r) { EXPECT_EQ(r.record(kSlot, kMemory), patternImage(3)); }},
+        {"write",
+         [](CommandExchange& e, Millis t) { return e.startWrite(kSlot, kMemory, t); },
+         {kSlot, FrameKind::WriteMemory, kMemory, std::nullopt},
+         5000,
+         "Sending Memory: 10 to IP: 127.0.0.7",
+         {bytes64({0x00, 0x00})},
+         {"crc response: 00-00"},
+         nullptr},
+        {"activate",
+         [](CommandExchange& e, Millis t) { return e.startActivate(kSlot, kMemory, t); },
+         cmd(CommandCode::ActivateMemory, kMemory),
+         12000,
+         "Activating Memory: 10 at IP: 127.0.0.7",
+         {bytes64({0xAB, 0x0C})},
+         {"Dsp cargado: AB-0C"},
+         nullptr},
+        {"save",
+         [](CommandExchange& e, Millis t) { return e.startSave(kSlot, kMemory, t); },
+         cmd(CommandCode::SaveMemory, kMemory),
+         8000,
+         "Saving Memory: 10 at IP: 127.0.0.7",
+         {bytes64({0xEE, 0x01})},
+         {"SalvaBoxToEeprom: EE-01"},
+         nullptr},
+        {"identify",
+         [](CommandExchange& e, Millis t) { return e.startIdentify(kSlot, t); },
+         cmd(CommandCode::RequestIdentity),
+         4000,
+         "",
+         {bytes64({6, 22, 17, 5, 16, 0, 1, 2, 3, 4}),
+          bytes64({4, 64, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}),
+          bytes64({'S', 't', 'a', 'g', 'e', ' ', 'l', 'e', 'f', 't'})},
+         {"Modelo:1", "Memory Actual:5", "Nombre:Stage left"},
+         [](const AmpRegistry& r) {
+             const AmpSlot& s = r.slot(kSlot);
+             EXPECT_EQ(s.modelIndex, 1);
+             EXPECT_EQ(s.firmwareText, "2,2");
+             EXPECT_EQ(s.manufactureDate, "17/5/2016");
+             EXPECT_EQ(s.auxPsuRevision, "1");
+             EXPECT_EQ(s.dspRevision, "4");
+             EXPECT_EQ(s.currentMemory, 4);
+             EXPECT_EQ(s.lockState, 64);
+             EXPECT_EQ(std::string(s.password.begin(), s.password.end()), "ABCDEFGH");
+             EXPECT_EQ(s.deviceName, "Stage left");
+         }},
+        {"memory names",
+         [](CommandExchange& e, Millis t) { return e.startMemoryNames(kSlot, 62, t); },
+         cmd(CommandCode::RequestMemoryNames, 62),
+         4000,
+         "",
+         {namesReply()},
+         {},
+         [](const AmpRegistry& r) {
+             EXPECT_EQ(r.record(kSlot, 62).name(), "Morning");
+             EXPECT_EQ(r.record(kSlot, 63).name(), "Evening");
+         }},
+    };
+}
+
+void PrintTo(const ExchangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EachExchange : public ::testing::TestWithParam<ExchangeCase> {};
+
+TEST_P(EachExchange, HappyPathSendsAwaitsAndStores) {
+    const ExchangeCase& c = GetParam();
+    ExchangeHarness h;
+    const Actions first = h.take(c.start(h.exchange, h.t));
+    EXPECT_TRUE(h.exchange.busy());
+    EXPECT_EQ(h.all<action::SendCommand>().front(), c.firstSend);
+    EXPECT_EQ(h.all<action::StartTimeout>(), std::vector<action::StartTimeout>{{c.timeoutMs}});
+    const auto progress = h.all<action::Progress>();
+    EXPECT_EQ(progress.empty() ? std::string() : progress.front().text, c.progress);
+    for (const auto& r : c.replies) {
+        h.t += 100;
+        h.reply(r);
+    }
+    EXPECT_FALSE(h.exchange.busy());
+    EXPECT_EQ(h.endings(), std::vector<bool>{true});
+    EXPECT_EQ(h.logs(), c.logs);
+    EXPECT_TRUE(h.messages().empty());
+    if (c.checkStored) c.checkStored(h.registry);
+    // One time-out covers the whole exchange (the identity chain included).
+    EXPECT_EQ(h.all<action::StartTimeout>().size(), 1u);
+}
+
+TEST_P(EachExchange, TimeoutEndsWithMessageAndStoresNothing) {
+    const ExchangeCase& c = GetParam();
+    ExchangeHarness h;
+    const AmpSlot before = h.registry.slot(kSlot);
+    const MemoryBank bankBefore = h.registry.bank(kSlot);
+    h.take(c.start(h.exchange, h.t));
+    EXPECT_TRUE(h.advance(c.timeoutMs - 1).empty()) << "nothing before the deadline";
+    EXPECT_TRUE(h.exchange.busy());
+    h.advance(1);
+    EXPECT_FALSE(h.exchange.busy());
+    EXPECT_EQ(h.endings(), std::vector<bool>{false});
+    EXPECT_EQ(h.messages(), Strings{"Timeout. Device is not responding"});
+    EXPECT_TRUE(h.advance(c.timeoutMs).empty()) << "an idle exchange does not time out";
+
+    // A reply after the time-out is not read: the user may have moved on.
+    for (const auto& r : c.replies)
+        EXPECT_TRUE(h.reply(r).empty());
+    EXPECT_EQ(h.registry.slot(kSlot), before);
+    EXPECT_TRUE(h.registry.bank(kSlot) == bankBefore);
+}
+
+TEST_P(EachExchange, ReplyFromAnotherAddressIsNotTaken) {
+    const ExchangeCase& c = GetParam();
+    ExchangeHarness h;
+    h.take(c.start(h.exchange, h.t));
+    const auto stray = c.replies.front();
+    EXPECT_TRUE(h.reply(stray, "127.0.0.99").empty());
+    EXPECT_TRUE(h.reply(stray, "127.0.0.70").empty());
+    EXPECT_TRUE(h.exchange.busy());
+    for (const auto& r : c.replies)
+        h.reply(r);
+    EXPECT_EQ(h.endings(), std::vector<bool>{true});
+    if (c.checkStored) c.checkStored(h.registry);
+}
+
+TEST_P(EachExchange, SecondStartWhileBusyIsRefused) {
+    const ExchangeCase& c = GetParam();
+    ExchangeHarness h;
+    h.take(c.start(h.exchange, h.t));
+    const ExchangeState state = h.exchange.state();
+    EXPECT_TRUE(h.exchange.startRead(5, 1, h.t).empty());
+    EXPECT_TRUE(h.exchange.startIdentify(5, h.t).empty());
+    EXPECT_EQ(h.exchange.state(), state);
+    EXPECT_EQ(h.exchange.slot(), kSlot);
+    for (const auto& r : c.replies)
+        h.reply(r);
+    EXPECT_EQ(h.endings(), std::vector<bool>{true});
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandExchange, EachExchange, ::testing::ValuesIn(cases()),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             std::replace(n.begin(), n.end(), ' ', '_');
+                             return n;
+                         });
+
+// ---- memory read retries
+
+std::vector<std::uint8_t> badCrc(const MemoryImage& image) {
+    auto d = memoryData(image);
+    std::swap(d[1024], d[1025]);
+    return d;
+}
+
+TEST(MemoryRead, ThreeBadRepliesAreRetriedSilentlyThenTheGoodOneIsStored) {
+    ExchangeHarness h;
+    h.take(h.exchange.startRead(kSlot, kMemory, h.t));
+    const std::vector<std::vector<std::uint8_t>> bad = {badCrc(patternImage(1)),
+                                                        std::vector<std::uint8_t>(1025, 0),
+                                                        std::vector<std::uint8_t>(64, 0)};
+    for (const auto& b : bad) {
+        h.t += 1500; // each retry gets a fresh 2000 ms
+        h.reply(b);
+        EXPECT_EQ(h.exchange.expiry(), h.t + 2000);
+    }
+    EXPECT_EQ(h.exchange.crcFailures(), 3);
+    EXPECT_TRUE(h.advance(1999).empty());
+    h.reply(memoryData(patternImage(5)));
+    EXPECT_EQ(h.registry.record(kSlot, kMemory), patternImage(5));
+    EXPECT_EQ(h.exchange.crcFailures(), 0);
+    EXPECT_TRUE(h.messages().empty());
+    EXPECT_EQ(h.endings(), std::vector<bool>{true});
+    const action::SendCommand request{kSlot, FrameKind::ReadMemory, kMemory, std::nullopt};
+    EXPECT_EQ(h.all<action::SendCommand>(), std::vector<action::SendCommand>(4, request));
+}
+
+TEST(MemoryRead, FourthBadReplyEndsWithTheAddressMessageAndKeepsTheRecord) {
+    ExchangeHarness h;
+    const MemoryImage before = h.registry.record(kSlot, kMemory);
+    h.take(h.exchange.startRead(kSlot, kMemory, h.t));
+    for (int i = 0; i < 4; ++i)
+        h.reply(badCrc(patternImage(1)));
+    EXPECT_FALSE(h.exchange.busy());
+    EXPECT_EQ(h.messages(), Strings{"Timeout. Device IP: 127.0.0.7 is not responding"});
+    EXPECT_EQ(h.endings(), std::vector<bool>{false});
+    EXPECT_EQ(h.exchange.crcFailures(), 0);
+    EXPECT_EQ(h.all<action::SendCommand>().size(), 4u); // the first request and three retries
+    EXPECT_EQ(h.registry.record(kSlot, kMemory), before);
+    EXPECT_TRUE(h.advance(5000).empty());
+}
+
+TEST(MemoryRead, FailuresOfAnEarlierReadDoNotCountAgainstTheNext) {
+    ExchangeHarness h;
+    h.take(h.exchange.startRead(kSlot, kMemory, h.t));
+    h.reply(badCrc(patternImage(1)));
+    h.reply(badCrc(patternImage(1)));
+    h.advance(2000); // times out with two failures counted
+    h.take(h.exchange.startRead(kSlot, kMemory, h.t));
+    for (int i = 0; i < 3; ++i)
+        h.reply(badCrc(patternImage(1)));
+    EXPECT_TRUE(h.exchange.busy()) << "three failures of this read are still retried";
+}
+
+TEST(MemoryWrite, SendsTheAnnouncementThenTheRecordWithItsCrc) {
+    ExchangeHarness h;
+    h.registry.record(kSlot, kMemory) = patternImage(8);
+    h.take(h.exchange.startWrite(kSlot, kMemory, h.t));
+    const auto data = h.all<action::SendMemoryData>();
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0].slot, kSlot);
+    EXPECT_EQ(data[0].data, MemoryData::fromImage(patternImage(8)));
+    // The time-out runs before anything leaves, the announcement before the data.
+    ASSERT_EQ(h.seen.size(), 4u);
+    EXPECT_TRUE(std::holds_alternative<action::StartTimeout>(h.seen[1]));
+    EXPECT_TRUE(std::holds_alternative<action::SendCommand>(h.seen[2]));
+    EXPECT_TRUE(std::holds_alternative<action::SendMemoryData>(h.seen[3]));
+}
+
+// ---- decoding
+
+TEST(IdentityTexts, FirmwareDateAndRevisions) {
+    struct Case {
+        std::vector<std::uint8_t> reply;
+        char sep;
+        IdentityTexts want;
+    };
+    const Case cases[] = {
+        {{7, 22, 17, 5, 16, 0, 1, 2, 3, 4}, ',', {"2,2", "17/5/2016", {"1", "2", "3", "4"}}},
+        {{7, 22, 17, 5, 16, 0, 1, 2, 3, 4}, '.', {"2.2", "17/5/2016", {"1", "2", "3", "4"}}},
+        {{7, 0, 5, 3, 17, 9, 0, 10, 200, 7}, ',', {"1,4", "5/3/2017", {"0", "10", "200", "7"}}},
+        {{7, 5, 1, 12, 5}, '.', {"0.5", "1/12/2005", {"0", "0", "0", "0"}}},
+        {{7, 255, 255, 5, 16, 0, 1, 2, 3, 4},
+         '.',
+         {"25.5", "--/--/----", {"--", "--", "--", "--"}}},
+    };
+    for (const Case& c : cases) {
+        const IdentityReply reply = IdentityReply::decode(c.reply);
+        EXPECT_EQ(identityTexts(reply, c.sep), c.want)
+            << c.want.firmware << " " << c.want.manufactureDate;
+    }
+}
+
+TEST(IdentityChain, UnknownModelCodeKeepsTheModelAndLogsIt) {
+    ExchangeHarness h;
+    h.registry.slot(kSlot).modelIndex = 2;
+    h.take(h.exchange.startIdentify(kSlot, h.t));
+    h.reply(bytes64({9, 24}));
+    EXPECT_EQ(h.registry.slot(kSlot).modelIndex, 2);
+    EXPECT_EQ(h.logs(), Strings{"Modelo:2"});
+    EXPECT_EQ(h.exchange.state(), ExchangeState::Status);
+}
+
+TEST(IdentityChain, StatusWithAMemoryIndexBeyondTheBankKeepsTheCurrentMemory) {
+    ExchangeHarness h;
+    h.registry.slot(kSlot).currentMemory = 7;
+    h.take(h.exchange.startIdentify(kSlot, h.t));
+    h.reply(bytes64({7, 24}));
+    h.reply(bytes64({200, 255, '1', '2', '3', '4', '5', '6', '7', '8'}));
+    EXPECT_EQ(h.registry.slot(kSlot).currentMemory, 7);
+    EXPECT_EQ(h.registry.slot(kSlot).lockState, 255);
+}
+
+TEST(IdentityChain, TimeoutInTheMiddleKeepsWhatArrived) {
+    ExchangeHarness h;
+    h.take(h.exchange.startIdentify(kSlot, h.t));
+    h.t += 3000;
+    h.reply(bytes64({5, 24}));
+    h.advance(1000);
+    EXPECT_EQ(h.registry.slot(kSlot).modelIndex, 2);
+    EXPECT_EQ(h.messages(), Strings{"Timeout. Device is not responding"});
+    EXPECT_EQ(h.all<action::SendCommand>().size(), 2u);
+}
+
+TEST(MemoryNames, FieldsTakeThirtyOneBytesAndATerminator) {
+    ExchangeHarness h;
+    std::vector<std::uint8_t> reply(64, 'x');
+    reply[10] = 0; // bytes after a zero still travel into the field, as received
+    h.take(h.exchange.startMemoryNames(kSlot, 0, h.t));
+    h.reply(reply);
+    const auto first = h.registry.record(kSlot, 0).span().subspan(MemoryImage::kName, 32);
+    EXPECT_EQ(first[9], 'x');
+    EXPECT_EQ(first[10], 0);
+    EXPECT_EQ(first[30], 'x');
+    EXPECT_EQ(first[31], 0);
+    EXPECT_EQ(h.registry.record(kSlot, 1).name(), std::string(31, 'x'));
+}
+
+TEST(ProgressText, NumbersMemoriesFromOneInTwoDigits) {
+    EXPECT_EQ(progressText(ExchangeState::MemoryData, 0, "1.2.3.4"),
+              "Reading Memory: 01 from IP: 1.2.3.4");
+    EXPECT_EQ(progressText(ExchangeState::SaveAck, 63, "1.2.3.4"),
+              "Saving Memory: 64 at IP: 1.2.3.4");
+}
+
+} // namespace
+} // namespace amp::test

@@ -1,0 +1,387 @@
+// The Qt shell against the simulator (and against plain sockets), inside a private network
+// namespace: discovery, the exchanges with their replies, time-outs and retries, metering,
+// pauses. Runs with AMP_TIME_SCALE 0.25 unless the environment sets it.
+
+#include "AmpRegistry.h"
+#include "DefaultRecord.h"
+#include "DeviceLink.h"
+#include "MemoryData.h"
+#include "ScriptedDialogs.h"
+#include "SimRunner.h"
+#include "Timing.h"
+
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUdpSocket>
+#include <memory>
+
+using namespace amp;
+using namespace amp::test;
+
+namespace {
+
+MemoryImage pattern(std::uint8_t seed, const char* name) {
+    MemoryImage image = defaultRecord();
+    for (std::size_t i = 40; i < 984; ++i)
+        image.bytes[i] = static_cast<std::uint8_t>(seed + i * 13);
+    image.setName(name);
+    return image;
+}
+
+QByteArray recordBytes(const MemoryImage& image) {
+    return QByteArray(reinterpret_cast<const char*>(image.bytes.data()), MemoryImage::kSize);
+}
+
+// Frames amplifier `amp` received on its command port.
+QVector<QByteArray> commandsTo(const SimRunner& sim, int amp) {
+    QVector<QByteArray> out;
+    for (const Received& r : sim.received())
+        if (r.amp == amp && r.localPort == 2861) out << r.bytes;
+    return out;
+}
+
+int countStarting(const QVector<QByteArray>& frames, const QByteArray& head) {
+    return static_cast<int>(std::count_if(frames.begin(), frames.end(),
+                                          [&](const QByteArray& f) { return f.startsWith(head); }));
+}
+
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
+
+} // namespace
+
+class DeviceLinkNetTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AmpRegistry> registry;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<DeviceLink> link;
+
+    // Slots 0..n-1 at the simulator's addresses, as discovery would leave them.
+    void useAmplifiers(int n) {
+        for (int i = 0; i < n; ++i) {
+            registry->slot(i).ipAddress = "127.0.0." + std::to_string(2 + i);
+            registry->slot(i).present = true;
+        }
+        registry->setCount(n);
+        registry->setDemo(false);
+    }
+
+private slots:
+    void init() {
+        registry = std::make_unique<AmpRegistry>(',');
+        dialogs = std::make_unique<ScriptedDialogs>();
+        link = std::make_unique<DeviceLink>(*registry, *dialogs);
+        link->setHostAddress(QStringLiteral("127.0.0.1"));
+    }
+    void cleanup() {
+        link.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void discoveryHearsEachAmplifierOnce() {
+        SimRunner sim({"--amps", "3", "--announce-interval", "150", "--models", "7,6,5"});
+        QVERIFY(sim.ready());
+        QCOMPARE(link->Discover(), 3);
+        const QStringList lines =
+            link->log().filter(QStringLiteral("2 0A.53.49.4D.00.02  127.0.0.3"));
+        QVERIFY2(lines.size() >= 2, "the amplifier announced several times in the window");
+        link->MergeIntoRegistry();
+        QCOMPARE(registry->count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(registry->slot(i).ipAddress, "127.0.0." + std::to_string(2 + i));
+            QCOMPARE(registry->slot(i).macAddress, "0A.53.49.4D.00.0" + std::to_string(1 + i));
+        }
+        // Announcements after the window are not taken, though the socket stays open.
+        const qsizetype logged = link->log().size();
+        link->Pause(800);
+        QCOMPARE(link->discovered().count(), 3);
+        QCOMPARE(link->log().size(), logged);
+    }
+
+    void discoveryWithoutHostAddressListensToNothing() {
+        SimRunner sim({"--amps", "1", "--announce-interval", "100"});
+        link->setHostAddress(QStringLiteral("not an address"));
+        QVERIFY(!link->hostFound());
+        QCOMPARE(link->Discover(), 0);
+        link->chooseHostAddress(); // this namespace has loopback only: no address matches
+        QVERIFY(!link->hostFound());
+        QCOMPARE(link->Discover(), 0);
+        QVERIFY(link->log().isEmpty());
+    }
+
+    void identityStatusAndNames() {
+        SimRunner sim({"--amps", "3", "--models", "7,6,5", "--amp", "2:name=Stage_left,memory=9",
+                       "--amp", "3:factory=none,firmware=0,lock=locked,password=ABCDEFGH"});
+        QVERIFY(sim.ready());
+        useAmplifiers(3);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(link->Identify(i));
+        const AmpSlot &a = registry->slot(0), &b = registry->slot(1), &c = registry->slot(2);
+        QCOMPARE(a.modelIndex, 0);
+        QCOMPARE(b.modelIndex, 1);
+        QCOMPARE(c.modelIndex, 2);
+        QCOMPARE(a.firmwareText, "2,4");
+        QCOMPARE(a.manufactureDate, "17/5/2016");
+        QCOMPARE(a.auxPsuRevision, "2");
+        QCOMPARE(a.dspRevision, "5");
+        QCOMPARE(a.deviceName, "Sim amplifier 1");
+        QCOMPARE(b.deviceName, "Stage_left");
+        QCOMPARE(b.currentMemory, 9);
+        QCOMPARE(c.firmwareText, "1,4");
+        QCOMPARE(c.manufactureDate, "--/--/----");
+        QCOMPARE(c.amplifierRevision, "--");
+        QCOMPARE(c.lockState, 64);
+        QCOMPARE(std::string(c.password.begin(), c.password.end()), "ABCDEFGH");
+        QVERIFY(link->log().contains(QStringLiteral("Memory Actual:10")));
+        QVERIFY(link->log().contains(QStringLiteral("Nombre:Stage_left")));
+        QVERIFY(link->log().contains(QStringLiteral("Modelo:2")));
+        QVERIFY(dialogs->shown.isEmpty());
+
+        // Memory names: 32 requests, memories m and m + 1 from each reply.
+        registry->record(1, 63).setName("stale");
+        QVERIFY(link->ReadMemoryNames(1));
+        const QVector<QByteArray> frames = commandsTo(sim, 2);
+        QCOMPARE(countStarting(frames, hex("04002700")), 1);
+        QCOMPARE(countStarting(frames, hex("0400273e")), 1);
+        QCOMPARE(countStarting(frames, hex("040027")), 32);
+        QCOMPARE(registry->record(1, 63).name(), defaultRecord().name());
+        QCOMPARE(frames.front().size(), 64);
+    }
+
+    void memoryWriteReadActivateSave() {
+        SimRunner sim({"--amps", "1"});
+        QVERIFY(sim.ready());
+        useAmplifiers(1);
+        QSignalSpy progress(link.get(), &DeviceLink::progressText);
+        const MemoryImage sent = pattern(7, "Round trip");
+        registry->record(0, 5) = sent;
+
+        QVERIFY(link->WriteMemory(0, 5));
+        QVERIFY(link->log().contains(QStringLiteral("crc response: 00-00")));
+        QVERIFY(sim.dump());
+        QCOMPARE(sim.memories(1).mid(5 * 1024, 1024), recordBytes(sent));
+        const QVector<QByteArray> frames = commandsTo(sim, 1);
+        QVERIFY(frames.size() >= 2);
+        QCOMPARE(frames[frames.size() - 2].left(3), hex("080005"));
+        const MemoryData data = MemoryData::fromImage(sent);
+        QCOMPARE(frames.last(), QByteArray(reinterpret_cast<const char*>(data.bytes.data()), 1026));
+
+        registry->record(0, 5) = defaultRecord();
+        QVERIFY(link->ReadMemory(0, 5));
+        QCOMPARE(registry->record(0, 5), sent);
+
+        QVERIFY(link->ActivateMemory(0, 5));
+        QVERIFY(link->log().filter(QStringLiteral("Dsp cargado: ")).size() == 1);
+        QVERIFY(link->SaveMemory(0, 5));
+        QVERIFY(link->log().filter(QStringLiteral("SalvaBoxToEeprom: ")).size() == 1);
+        QVERIFY(sim.dump());
+        QCOMPARE(sim.settings(1).value(QStringLiteral("currentMemory")).toInt(), 5);
+        const QVector<QByteArray> after = commandsTo(sim, 1);
+        QCOMPARE(after.last().left(4), hex("04002005"));
+        QCOMPARE(after[after.size() - 2].left(4), hex("04000505"));
+
+        registry->slot(0).currentMemory = 5;
+        registry->record(0, 5) = defaultRecord();
+        QVERIFY(link->ReadCurrentMemory(0));
+        QCOMPARE(registry->record(0, 5), sent);
+
+        QCOMPARE(progress.first().first().toString(),
+                 QStringLiteral("Sending Memory: 06 to IP: 127.0.0.2"));
+        QCOMPARE(progress.at(1).first().toString(),
+                 QStringLiteral("Reading Memory: 06 from IP: 127.0.0.2"));
+        QCOMPARE(progress.at(2).first().toString(),
+                 QStringLiteral("Activating Memory: 06 at IP: 127.0.0.2"));
+        QCOMPARE(progress.at(3).first().toString(),
+                 QStringLiteral("Saving Memory: 06 at IP: 127.0.0.2"));
+        QVERIFY(dialogs->shown.isEmpty());
+    }
+
+    void badCrcLostAndForeignReplies() {
+        SimRunner sim({"--amps", "3", "--fault", "1:bad-crc-reads=7", "--fault", "2:lose-replies=1",
+                       "--fault", "3:foreign-replies"});
+        QVERIFY(sim.ready());
+        useAmplifiers(3);
+        const MemoryImage before = registry->record(0, 3);
+        registry->record(0, 3).setName("kept");
+        const MemoryImage kept = registry->record(0, 3);
+
+        // Four bad checks: one message naming the address; then three bad and a good one.
+        QVERIFY(!link->ReadMemory(0, 3));
+        QCOMPARE(dialogs->shown,
+                 QStringList{QStringLiteral("Timeout. Device IP: 127.0.0.2 is not responding")});
+        QCOMPARE(registry->record(0, 3), kept);
+        QVERIFY(link->ReadMemory(0, 3));
+        QCOMPARE(registry->record(0, 3), before);
+        QCOMPARE(dialogs->shown.size(), 1);
+        QCOMPARE(countStarting(commandsTo(sim, 1), hex("100003")), 8);
+
+        // A lost reply: time-out, then the next read works.
+        QVERIFY(!link->ReadMemory(1, 0));
+        QCOMPARE(dialogs->shown.last(), QStringLiteral("Timeout. Device is not responding"));
+        QVERIFY(link->ReadMemory(1, 0));
+
+        // Replies from another address are not this amplifier's.
+        const std::uint8_t model = registry->slot(2).modelIndex;
+        QVERIFY(!link->Identify(2));
+        QCOMPARE(registry->slot(2).modelIndex, model);
+        QCOMPARE(registry->slot(2).firmwareText, registry->expectedFirmware());
+        QCOMPARE(dialogs->shown.size(), 3);
+        QVERIFY(!link->busy());
+    }
+
+    void memoryNamesStopAtTheFirstTimeout() {
+        SimRunner sim({"--amps", "1", "--fault", "1:silent"});
+        QVERIFY(sim.ready());
+        useAmplifiers(1);
+        QVERIFY(!link->ReadMemoryNames(0));
+        QCOMPARE(dialogs->shown, QStringList{QStringLiteral("Timeout. Device is not responding")});
+        QCOMPARE(countStarting(commandsTo(sim, 1), hex("040027")), 1);
+    }
+
+    void replyAfterItsTimeoutIsIgnored() {
+        SimRunner sim({"--amps", "1", "--fault", "1:late-replies=800"}); // read time-out 500 ms
+        QVERIFY(sim.ready());
+        useAmplifiers(1);
+        registry->record(0, 2).setName("mine");
+        const MemoryImage mine = registry->record(0, 2);
+        QVERIFY(!link->ReadMemory(0, 2));
+        link->Pause(2400); // the late reply arrives meanwhile
+        QCOMPARE(registry->record(0, 2), mine);
+        QCOMPARE(dialogs->shown, QStringList{QStringLiteral("Timeout. Device is not responding")});
+    }
+
+    void exchangeStartedDuringAWaitWaitsForIt() {
+        SimRunner sim({"--amps", "2", "--fault", "1:late-replies=150"});
+        QVERIFY(sim.ready());
+        useAmplifiers(2);
+        const MemoryImage one = pattern(1, "one"), two = pattern(2, "two");
+        registry->record(0, 1) = one;
+        registry->record(1, 2) = two;
+        QVERIFY(link->WriteMemory(0, 1));
+        QVERIFY(link->WriteMemory(1, 2));
+        registry->record(0, 1) = defaultRecord();
+        registry->record(1, 2) = defaultRecord();
+
+        bool inner = false;
+        QTimer::singleShot(scaledMs(200), link.get(), [&] { inner = link->ReadMemory(1, 2); });
+        QVERIFY(link->ReadMemory(0, 1));
+        QTRY_VERIFY(inner);
+        QCOMPARE(registry->record(0, 1), one);
+        QCOMPARE(registry->record(1, 2), two);
+        QVERIFY(dialogs->shown.isEmpty());
+    }
+
+    void meteringFillsTheSlots() {
+        SimRunner sim({"--amps", "3", "--meter-interval", "40"});
+        QVERIFY(sim.ready());
+        useAmplifiers(3);
+        QSignalSpy updated(link.get(), &DeviceLink::statusUpdated);
+        link->SetMeteringAll(false);
+        for (int i = 0; i < 3; ++i)
+            link->Subscribe(i);
+        link->SetMeteringAll(true);
+        QSet<int> seen;
+        QElapsedTimer clock;
+        clock.start();
+        while (seen.size() < 3 && clock.elapsed() < 5000) {
+            link->Pause(100);
+            for (const auto& args : updated)
+                seen.insert(args.first().toInt());
+        }
+        QCOMPARE(seen, (QSet<int>{0, 1, 2}));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(int(registry->slot(i).status[49]), i);
+        for (int amp = 1; amp <= 3; ++amp) {
+            const QVector<QByteArray> frames = commandsTo(sim, amp);
+            QCOMPARE(countStarting(frames, hex("04000d") + char(amp - 1)), 1);
+            QCOMPARE(countStarting(frames, hex("04002201")), 1);
+            QCOMPARE(countStarting(frames, hex("04002200")), 1);
+        }
+        int subscriptions = 0;
+        for (const Received& r : sim.received())
+            if (r.localPort == 2862 && r.bytes == QByteArray(64, '\0') &&
+                r.sender.endsWith(QStringLiteral(":30306")))
+                ++subscriptions;
+        QCOMPARE(subscriptions, 3);
+
+        link->closeMetering();
+        link->Pause(300);
+        const qsizetype n = updated.size();
+        link->Pause(300);
+        QCOMPARE(updated.size(), n);
+    }
+
+    // No simulator: a plain socket plays the amplifier at 127.0.0.2.
+    void sendCommandOnlyWhereItMay() {
+        QUdpSocket amp;
+        QVERIFY(amp.bind(QHostAddress(QStringLiteral("127.0.0.2")), 2861));
+        useAmplifiers(1);
+        bool eventsRan = false;
+        const auto send = [&] {
+            eventsRan = false;
+            QTimer::singleShot(0, link.get(), [&] { eventsRan = true; });
+            link->SendCommand(4, 0);
+            const bool ran = eventsRan;
+            QTest::qWait(50); // lets any datagram reach the socket and the zero timer fire
+            return ran;
+        };
+
+        registry->setDemo(true);
+        QVERIFY(!send());
+        registry->setDemo(false);
+        registry->slot(0).present = false;
+        QVERIFY(!send());
+        registry->slot(0).present = true;
+        link->setHostAddress(QString());
+        QVERIFY(!send());
+        QVERIFY(!amp.hasPendingDatagrams());
+        link->setHostAddress(QStringLiteral("127.0.0.1"));
+        QUdpSocket pastCount;
+        QVERIFY(pastCount.bind(QHostAddress(QStringLiteral("127.0.0.3")), 2861));
+        registry->slot(1).ipAddress = "127.0.0.3"; // present, but past the count of 1
+        eventsRan = false;
+        link->SendCommand(4, 1);
+        QVERIFY(!eventsRan);
+        QTest::qWait(50);
+        QVERIFY(!pastCount.hasPendingDatagrams());
+
+        link->setHostAddress(QStringLiteral("127.0.0.1"));
+        link->frame().setByte(2, 40).setByte(3, 1).setByte(63, 0x5A);
+        QVERIFY(send()); // the pause after the send processes events
+        const QNetworkDatagram d = amp.receiveDatagram();
+        QCOMPARE(d.data().size(), 64);
+        QCOMPARE(d.data().left(4), hex("04002801"));
+        QCOMPARE(int(std::uint8_t(d.data().at(63))), 0x5A);
+        QCOMPARE(d.senderPort(), 30305);
+        QVERIFY(!amp.hasPendingDatagrams());
+    }
+
+    void pauseStartedDuringAPauseMovesBothDeadlines() {
+        QElapsedTimer clock;
+        qint64 innerTook = 0;
+        clock.start();
+        QTimer::singleShot(scaledMs(100), link.get(), [&] {
+            QElapsedTimer inner;
+            inner.start();
+            link->Pause(400);
+            innerTook = inner.elapsed();
+        });
+        link->Pause(400);
+        const qint64 outerTook = clock.elapsed();
+        QVERIFY2(innerTook >= scaledMs(400) - 1, qPrintable(QString::number(innerTook)));
+        QVERIFY2(outerTook >= scaledMs(500) - 1, qPrintable(QString::number(outerTook)));
+    }
+};
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("AMP_TIME_SCALE")) qputenv("AMP_TIME_SCALE", "0.25");
+    QCoreApplication app(argc, argv);
+    DeviceLinkNetTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "DeviceLinkNetTest.moc"

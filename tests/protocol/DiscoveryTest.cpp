@@ -1,0 +1,175 @@
+#include "Discovery.h"
+
+#include "AmpRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace amp {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(HostAddress, LastAddressWithTheNineCharacterPrefixWins) {
+    struct Case {
+        Strings addresses;
+        std::optional<std::string> want;
+    };
+    const Case cases[] = {
+        {{"10.0.0.5", "192.168.0.12"}, "192.168.0.12"},
+        {{"192.168.1.20", "192.168.0.12"}, "192.168.0.12"},
+        {{"192.168.0.12", "192.168.1.20", "10.0.0.5"}, "192.168.1.20"},
+        {{"192.168.100.2"}, "192.168.100.2"},
+        {{"192.168.10.7", "127.0.0.1"}, "192.168.10.7"},
+        {{"192.168.2.1", "10.192.168.0", "127.0.0.1"}, std::nullopt},
+        {{"192.168."}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chooseHostAddress(c.addresses), c.want)
+            << (c.addresses.empty() ? "" : c.addresses[0]);
+}
+
+std::vector<std::uint8_t> datagram(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+TEST(Announcement, CutsMacAndAddressOutOfTheText) {
+    struct Case {
+        std::string text;
+        Announcement want;
+    };
+    const Case cases[] = {
+        {"0A.53.49.4D.00.01 127.0.0.2\r\n", {"0A.53.49.4D.00.01", "127.0.0.2"}},
+        {"0A.53.49.4D.00.01,10.1.2.3xx", {"0A.53.49.4D.00.01", "10.1.2.3"}},
+        {"0A.53.49.4D.00.01 1\r\n", {"0A.53.49.4D.00.01", "1"}},
+        {"0A.53.49.4D.00.01 \r\n", {"0A.53.49.4D.00.01", ""}}, // 20 characters
+        {"0A.53.49.4D.00.01 x", {"0A.53.49.4D.00.01", ""}},    // 19 characters
+        {"0A.53.49", {"0A.53.49", ""}},
+        {"", {"", ""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Announcement::parse(datagram(c.text)), c.want) << c.text;
+}
+
+std::string announcement(int n, const std::string& ip) {
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "0A.53.49.4D.00.%02X", n);
+    return std::string(mac) + " " + ip + "\r\n";
+}
+
+TEST(DiscoveryList, EachMacOnceWithItsFirstAddressAtMostThirtyTwo) {
+    DiscoveryList list;
+    EXPECT_EQ(list.onAnnouncement(datagram(announcement(1, "127.0.0.2"))),
+              "2 0A.53.49.4D.00.01  127.0.0.2");
+    EXPECT_EQ(list.onAnnouncement(datagram(announcement(1, "127.0.0.9"))),
+              "2 0A.53.49.4D.00.01  127.0.0.9")
+        << "repeats are logged";
+    list.onAnnouncement(datagram(announcement(1, "127.0.0.2")));
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.entries()[0].ip, "127.0.0.2");
+
+    for (int n = 2; n <= 40; ++n)
+        list.onAnnouncement(datagram(announcement(n, "127.0.0." + std::to_string(n + 1))));
+    ASSERT_EQ(list.count(), 32);
+    EXPECT_EQ(list.entries()[31].mac, "0A.53.49.4D.00.20");
+
+    list.close();
+    EXPECT_EQ(list.onAnnouncement(datagram(announcement(50, "127.0.0.50"))), std::nullopt);
+    EXPECT_EQ(list.count(), 32);
+}
+
+TEST(DiscoveryList, MacComparisonIsExact) {
+    DiscoveryList list;
+    list.onAnnouncement(datagram("0a.53.49.4d.00.01 127.0.0.2\r\n"));
+    list.onAnnouncement(datagram("0A.53.49.4D.00.01 127.0.0.3\r\n"));
+    EXPECT_EQ(list.count(), 2);
+}
+
+// ---- merge
+
+Announcement amp(const std::string& mac, const std::string& ip) {
+    return {mac, ip};
+}
+
+void setKey(AmpSlot& slot, const std::string& mac) {
+    std::copy(mac.begin(), mac.end(), slot.sceneKey.begin());
+    slot.sceneKey[17] = '\n';
+}
+
+const std::string P = "AA.00.00.00.00.01", Q = "AA.00.00.00.00.02", R = "AA.00.00.00.00.03",
+                  S = "AA.00.00.00.00.04";
+
+TEST(Merge, WithoutSceneEntriesFillSlotsInOrder) {
+    AmpRegistry r;
+    r.slot(1).present = false;
+    const std::vector<Announcement> heard = {amp(R, "127.0.0.4"), amp(P, "127.0.0.2")};
+    mergeIntoRegistry(r, heard);
+    EXPECT_EQ(r.count(), 2);
+    EXPECT_EQ(r.slot(0).macAddress, R);
+    EXPECT_EQ(r.slot(0).ipAddress, "127.0.0.4");
+    EXPECT_EQ(r.slot(1).macAddress, P);
+    EXPECT_TRUE(r.slot(1).present);
+    EXPECT_EQ(r.slot(2).ipAddress, "192.168.0.3") << "slots past the count keep their defaults";
+}
+
+struct SceneFixture : ::testing::Test {
+    AmpRegistry r;
+    void scene(const std::vector<std::string>& keys) {
+        r.setSceneLoaded(true);
+        r.setSceneCount(static_cast<std::uint8_t>(keys.size()));
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            setKey(r.slot(static_cast<int>(i)), keys[i]);
+            r.slot(static_cast<int>(i)).deviceName = "Scene " + std::to_string(i);
+        }
+    }
+};
+
+TEST_F(SceneFixture, MatchedAmplifiersTakeTheirSceneSlotsOthersFollowTheScene) {
+    scene({P, Q, R});
+    mergeIntoRegistry(r, std::vector<Announcement>{amp(R, "127.0.0.4"), amp(S, "127.0.0.5")});
+    EXPECT_FALSE(r.slot(0).present);
+    EXPECT_FALSE(r.slot(1).present);
+    EXPECT_EQ(r.slot(1).deviceName, "Scene 1");
+    EXPECT_EQ(r.slot(1).macAddress, "A0.B2.47.00.F1.02") << "unheard scene slots keep their texts";
+    EXPECT_TRUE(r.slot(2).present);
+    EXPECT_EQ(r.slot(2).macAddress, R);
+    EXPECT_EQ(r.slot(2).ipAddress, "127.0.0.4");
+    EXPECT_TRUE(r.slot(3).present);
+    EXPECT_EQ(r.slot(3).macAddress, S);
+    EXPECT_EQ(r.slot(3).ipAddress, "127.0.0.5");
+    EXPECT_EQ(r.count(), 4);
+}
+
+TEST_F(SceneFixture, TwoSceneSlotsWithOneKeyBothGetTheAmplifier) {
+    scene({Q, P, Q});
+    mergeIntoRegistry(r, std::vector<Announcement>{amp(Q, "127.0.0.3")});
+    EXPECT_EQ(r.slot(0).ipAddress, "127.0.0.3");
+    EXPECT_EQ(r.slot(2).ipAddress, "127.0.0.3");
+    EXPECT_TRUE(r.slot(0).present && r.slot(2).present);
+    EXPECT_FALSE(r.slot(1).present);
+    EXPECT_EQ(r.count(), 3);
+}
+
+TEST_F(SceneFixture, EntriesBeyondTheLastSlotAreDropped) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 30; ++i)
+        keys.push_back(P); // 30 scene slots, all P
+    scene(keys);
+    mergeIntoRegistry(r, std::vector<Announcement>{amp(Q, "127.0.0.3"), amp(R, "127.0.0.4"),
+                                                   amp(S, "127.0.0.5")});
+    EXPECT_EQ(r.slot(30).macAddress, Q);
+    EXPECT_EQ(r.slot(31).macAddress, R);
+    EXPECT_EQ(r.count(), 32);
+}
+
+TEST_F(SceneFixture, SceneCountAboveTheSlotsIsHeldToThirtyTwo) {
+    scene({P});
+    r.setSceneCount(200);
+    mergeIntoRegistry(r, std::vector<Announcement>{amp(P, "127.0.0.2"), amp(S, "127.0.0.5")});
+    EXPECT_TRUE(r.slot(0).present);
+    EXPECT_FALSE(r.slot(31).present);
+    EXPECT_EQ(r.count(), 32);
+}
+
+} // namespace
+} // namespace amp

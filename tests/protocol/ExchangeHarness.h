@@ -1,0 +1,87 @@
+#pragma once
+// Drives the command exchange with a time variable: applies its store actions to a registry
+// and keeps every other action for the test to inspect. No sockets, no sleeping.
+
+#include "AmpRegistry.h"
+#include "CommandExchange.h"
+#include "MemoryData.h"
+
+#include <string>
+#include <vector>
+
+namespace amp::test {
+
+inline constexpr const char* kAmpIp = "127.0.0.7";
+inline constexpr int kSlot = 2;
+
+struct ExchangeHarness {
+    AmpRegistry registry{','};
+    CommandExchange exchange{registry};
+    Millis t = 1000;
+    Actions seen; // every action but the stores, in order
+
+    ExchangeHarness() {
+        registry.slot(kSlot).ipAddress = kAmpIp;
+        registry.setDemo(false);
+    }
+
+    Actions take(Actions actions) {
+        Actions rest;
+        for (const Action& a : actions)
+            if (!applyStore(registry, a)) rest.push_back(a);
+        seen.insert(seen.end(), rest.begin(), rest.end());
+        return rest;
+    }
+    Actions reply(const std::vector<std::uint8_t>& bytes, const std::string& from = kAmpIp) {
+        return take(exchange.onDatagram(bytes, from, t));
+    }
+    Actions advance(Millis ms) {
+        t += ms;
+        return take(exchange.onExpiry(t));
+    }
+
+    template <typename T> std::vector<T> all() const {
+        std::vector<T> out;
+        for (const Action& a : seen)
+            if (const auto* x = std::get_if<T>(&a)) out.push_back(*x);
+        return out;
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& m : all<action::ShowMessage>())
+            out.push_back(m.text);
+        return out;
+    }
+    std::vector<std::string> logs() const {
+        std::vector<std::string> out;
+        for (const auto& l : all<action::Log>())
+            out.push_back(l.line);
+        return out;
+    }
+    std::vector<bool> endings() const {
+        std::vector<bool> out;
+        for (const auto& e : all<action::Ended>())
+            out.push_back(e.success);
+        return out;
+    }
+};
+
+inline std::vector<std::uint8_t> bytes64(std::initializer_list<std::uint8_t> head) {
+    std::vector<std::uint8_t> b(64, 0);
+    std::copy(head.begin(), head.end(), b.begin());
+    return b;
+}
+
+inline std::vector<std::uint8_t> memoryData(const MemoryImage& image) {
+    const MemoryData d = MemoryData::fromImage(image);
+    return {d.bytes.begin(), d.bytes.end()};
+}
+
+inline MemoryImage patternImage(std::uint8_t seed) {
+    MemoryImage image;
+    for (std::size_t i = 0; i < image.bytes.size(); ++i)
+        image.bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return image;
+}
+
+} // namespace amp::test
