@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace amp {
