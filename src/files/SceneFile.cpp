@@ -1,0 +1,63 @@
+#include "SceneFile.h"
+
+#include "Bytes.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace amp {
+
+SceneBytes encodeScene(const Scene& scene) {
+    SceneBytes bytes{};
+    for (std::size_t i = 0; i < scene.entries.size(); ++i) {
+        const SceneEntry& e = scene.entries[i];
+        const std::size_t at = i * Scene::kEntrySize;
+        std::copy(e.key.begin(), e.key.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        putU32(bytes, at + 20, static_cast<std::uint32_t>(e.x));
+        putU32(bytes, at + 24, static_cast<std::uint32_t>(e.y));
+    }
+    const std::size_t n = std::min(scene.comment.size(), Scene::kCommentSize);
+    std::copy_n(scene.comment.begin(), n, bytes.begin() + Scene::kComment);
+    bytes[Scene::kCount] = scene.count;
+    return bytes;
+}
+
+Scene decodeScene(std::span<const std::uint8_t, Scene::kFileSize> bytes) {
+    Scene scene;
+    for (std::size_t i = 0; i < scene.entries.size(); ++i) {
+        SceneEntry& e = scene.entries[i];
+        const std::size_t at = i * Scene::kEntrySize;
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), SceneEntry::kKeySize,
+                    e.key.begin());
+        e.x = static_cast<std::int32_t>(getU32(bytes, at + 20));
+        e.y = static_cast<std::int32_t>(getU32(bytes, at + 24));
+    }
+    const auto comment = bytes.subspan(Scene::kComment, Scene::kCommentSize);
+    const auto end = std::find(comment.begin(), comment.end(), std::uint8_t{0});
+    scene.comment.assign(comment.begin(), end);
+    scene.count = std::min<std::uint8_t>(bytes[Scene::kCount], Scene::kEntries);
+    return scene;
+}
+
+bool readSceneFile(const std::string& path, Scene& scene) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    SceneBytes bytes = encodeScene(scene);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    scene = decodeScene(bytes);
+    return true;
+}
+
+bool writeSceneFile(const std::string& path, const Scene& scene) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    const SceneBytes bytes = encodeScene(scene);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+} // namespace amp
