@@ -178,7 +178,7 @@ bool TFormFondo::present(int slot) const {
 void TFormFondo::setCaption() {
     QString caption = QStringLiteral("AMPDESK ") + qtext(kVersionText) +
                       QStringLiteral("   >   HOST IP: ") + link_.hostAddress() +
-                      QStringLiteral("   >   Scene: Default");
+                      QStringLiteral("   >   Scene: ") + sceneName_;
     if (factoryMode_) caption += QStringLiteral("  > FACTORY MODE");
     setWindowTitle(caption);
 }
@@ -215,11 +215,7 @@ void TFormFondo::StartUp() {
     question_.setStartTexts();
     const int answer = question_.ask();
     registry_.setSceneLoaded(false);
-    if (answer == 2) {
-        // Scene files arrive with a later version; the run goes on as a new scene.
-        dialogs_.information(QStringLiteral("Scene files are not supported yet. "
-                                            "A new scene is started."));
-    }
+    if (answer == 2) LoadSceneFile();
     if (answer == 3) {
         registry_.setDemo(true);
         registry_.setCount(4);
@@ -228,8 +224,12 @@ void TFormFondo::StartUp() {
     } else if (!scan()) {
         fallBackToDemo();
     }
-    for (int i = 0; i < registry_.count(); ++i)
-        registry_.slot(i).present = true;
+    // Scene slots whose amplifier was not heard stay not present: their boxes show "Not Found"
+    // and no command goes to an address nobody answers on.
+    if (!registry_.sceneLoaded() || registry_.demo()) {
+        for (int i = 0; i < registry_.count(); ++i)
+            registry_.slot(i).present = true;
+    }
 
     hud_.showText(QStringLiteral("Configuring Display..."), this);
     Pause(200);

@@ -65,6 +65,10 @@ public:
     // The memory file of a box's slot.
     void LoadMemoryFile(int slot);
     void SaveMemoryFile(int slot);
+    // Reads a scene file (start-up's "Load a Scene"): keys, box positions, comment, count.
+    void LoadSceneFile();
+    // The scene file that "Load a Scene" takes without showing the open dialog (--start).
+    void setSceneFileInAdvance(const QString& path) { sceneFileInAdvance_ = path; }
 
     QWidget* PanelScene;
     QLineEdit* EditScene;
@@ -137,6 +141,8 @@ private:
     TFormdialog& question_;
     TFormabout& about_;
     QString workingFolder_;
+    QString sceneName_ = QStringLiteral("Default");
+    QString sceneFileInAdvance_;
     bool factoryMode_ = false;
     bool blinkPhase_ = false;
     bool dragging_ = false;

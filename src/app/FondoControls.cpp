@@ -4,9 +4,11 @@
 #include "Fondo.h"
 #include "Hud.h"
 #include "MemoryFile.h"
+#include "SceneFile.h"
 #include "TextBridge.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -127,6 +129,44 @@ void TFormFondo::SaveMemoryFile(int slot) {
     if (path.isEmpty()) return;
     if (!writeMemoryFile(path.toStdString(), registry_.record(slot, s.currentMemory)))
         dialogs_.error(QStringLiteral("Error Saving Memory File"));
+}
+
+void TFormFondo::LoadSceneFile() {
+    const bool vuWasRunning = TimerVU->isActive();
+    TimerVU->stop();
+    QString path = sceneFileInAdvance_;
+    sceneFileInAdvance_.clear();
+    if (path.isEmpty()) {
+        path = dialogs_.openFile(
+            QStringLiteral("Load Scene File"),
+            QDir(workingFolder_).filePath(QString::fromLatin1(kSceneFolder)) + QLatin1Char('/'),
+            QString::fromLatin1(kSceneSuffix), QStringLiteral("Scene Files(*.scn *.SCN)"));
+    }
+    if (!path.isEmpty()) {
+        Scene scene;
+        for (int i = 0; i < Scene::kEntries; ++i) {
+            const AmpSlot& s = registry_.slot(i);
+            scene.entries[static_cast<std::size_t>(i)] = {s.sceneKey, s.boxX, s.boxY};
+        }
+        scene.count = registry_.sceneCount();
+        if (!readSceneFile(path.toStdString(), scene)) {
+            dialogs_.error(QStringLiteral("Error Loading Scene File"));
+        } else {
+            for (int i = 0; i < Scene::kEntries; ++i) {
+                const SceneEntry& e = scene.entries[static_cast<std::size_t>(i)];
+                AmpSlot& s = registry_.slot(i);
+                s.sceneKey = e.key;
+                s.boxX = e.x;
+                s.boxY = e.y;
+            }
+            registry_.setSceneCount(scene.count);
+            EditScene->setText(fromRecordText(scene.comment));
+            sceneName_ = QFileInfo(path).completeBaseName();
+            setCaption();
+            registry_.setSceneLoaded(true);
+        }
+    }
+    restoreTimerVU(vuWasRunning);
 }
 
 void TFormFondo::cajabaseBsavememClick(int slot) {

@@ -73,8 +73,7 @@ QPixmap logoPixmap(int width, int height) {
     }
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRectF(0, ring + 2, width, height - ring - 2), Qt::AlignCenter,
-               name);
+    p.drawText(QRectF(0, ring + 2, width, height - ring - 2), Qt::AlignCenter, name);
     return pixmap;
 }
 

@@ -53,9 +53,7 @@ int main(int argc, char** argv) {
         question.answerInAdvance(3);
         break;
     case StartChoice::Scene:
-        std::cerr << "ampdesk: scene files are not supported yet; starting a new scene instead of "
-                  << options.sceneFile << '\n';
-        question.answerInAdvance(1);
+        question.answerInAdvance(2);
         break;
     }
 
@@ -69,6 +67,8 @@ int main(int argc, char** argv) {
             QObject::connect(fondo.get(), &TFormFondo::applicationEnding, &app, &QApplication::quit,
                              Qt::QueuedConnection);
             fondo->setFactoryMode(factoryMode);
+            if (options.start == StartChoice::Scene)
+                fondo->setSceneFileInAdvance(QString::fromStdString(options.sceneFile));
             fondo->StartUp();
         },
         options.factoryMode);

@@ -55,7 +55,8 @@ bool writeSceneFile(const std::string& path, const Scene& scene) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     const SceneBytes bytes = encodeScene(scene);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.flush();
     return static_cast<bool>(out);
 }

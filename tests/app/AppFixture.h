@@ -21,8 +21,10 @@ struct AppFixture {
     QStringList hudTexts;
     std::unique_ptr<TFormFondo> fondo;
 
-    // startAnswer: 1 new scene, 3 demo.
-    explicit AppFixture(int startAnswer, bool factoryMode = false) {
+    // startAnswer: 1 new scene, 2 load a scene (the file dialog answers from openAnswers), 3 demo.
+    explicit AppFixture(int startAnswer, bool factoryMode = false,
+                        const QStringList& openAnswers = {}) {
+        dialogs.openAnswers = openAnswers;
         QObject::connect(&hud, &TFormHUD::textChanged,
                          [this](const QString& t) { hudTexts.append(t); });
         fondo = std::make_unique<TFormFondo>(dialogs, hud, question, about,

@@ -2,6 +2,7 @@
 // on the datagrams the simulated amplifiers received and on their state.
 #include "AppFixture.h"
 #include "MemoryFile.h"
+#include "SceneFile.h"
 #include "SimHarness.h"
 #include "TextBridge.h"
 
@@ -37,6 +38,7 @@ private slots:
     void renameMuteAndFind();
     void memoryFileSavedOnOneSlotLoadsIntoAnother();
     void quitAndSaveStoresTheMemoryAndShutsDown();
+    void sceneKeepsSlotsAndPlacesAndLeavesUnheardSlotsAlone();
 };
 
 void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
@@ -72,7 +74,8 @@ void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
     QCOMPARE(names, 32);
     // After the read: selected, then the test generator off (pink noise, 1000 Hz, -120.0 dB).
     qsizetype read = 0;
-    while (sent[read].kind() != 16) ++read;
+    while (sent[read].kind() != 16)
+        ++read;
     QVERIFY(sent[read + 1].isCommand(3) && sent[read + 1].arg(0) == 1);
     QVERIFY(sent[read + 2].isCommand(36));
     QCOMPARE(sent[read + 2].bytes.mid(3, 6), QByteArray::fromHex("0000e80350fb"));
@@ -267,6 +270,56 @@ void StartUpNetTest::quitAndSaveStoresTheMemoryAndShutsDown() {
         QCOMPARE(sent[4 + k].arg(1), k % 4);
     }
     QCOMPARE(app.hudTexts.last(), QStringLiteral("Closing Application..."));
+}
+
+void StartUpNetTest::sceneKeepsSlotsAndPlacesAndLeavesUnheardSlotsAlone() {
+    SimHarness sim;
+    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("3")}));
+    auto key = [](const char* mac) {
+        SceneEntry e;
+        e.key.fill(0);
+        std::copy_n(mac, 17, e.key.begin());
+        return e;
+    };
+    Scene scene;
+    scene.entries[0] = key("0A.53.49.4D.00.02");
+    scene.entries[0].x = 500;
+    scene.entries[0].y = 90;
+    scene.entries[1] = key("0A.53.49.4D.00.99"); // an amplifier that is not there
+    scene.entries[1].x = 20;
+    scene.entries[1].y = 400;
+    scene.entries[2] = key("0A.53.49.4D.00.01");
+    scene.entries[2].x = -30;
+    scene.entries[2].y = 700;
+    scene.comment = "Hall A, \xe9tage 2"; // 8-bit text: e acute
+    scene.count = 3;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("hall.a.scn"));
+    QVERIFY(writeSceneFile(file.toStdString(), scene));
+
+    AppFixture app(2, false, {file});
+    const AmpRegistry& registry = app.fondo->registry();
+    QCOMPARE(app.dialogs.fileTitles, QStringList{QStringLiteral("Load Scene File")});
+    QVERIFY(app.fondo->windowTitle().endsWith(QStringLiteral("   >   Scene: hall.a")));
+    QCOMPARE(app.fondo->EditScene->text(), QStringLiteral("Hall A, \u00e9tage 2"));
+    QCOMPARE(registry.count(), 4);
+    QCOMPARE(registry.slot(0).ipAddress, std::string("127.0.0.3"));
+    QCOMPARE(registry.slot(2).ipAddress, std::string("127.0.0.2"));
+    QCOMPARE(registry.slot(3).ipAddress, std::string("127.0.0.4"));
+    QCOMPARE(app.box(0)->pos(), QPoint(500, 90));
+    QCOMPARE(app.box(2)->pos(), QPoint(-30, 700));
+    QCOMPARE(app.box(3)->pos(), QPoint(1010, 480));
+    // The unheard slot: dimmed "Not Found" box, and nothing sent to its address.
+    QVERIFY(!registry.slot(1).present);
+    QVERIFY(app.box(1)->Labalive->isVisibleTo(app.box(1)));
+    QVERIFY(!app.box(1)->isEnabled());
+    QCOMPARE(app.box(1)->pos(), QPoint(20, 400));
+    QVERIFY(!app.box(0)->Labalive->isVisibleTo(app.box(0)));
+    int identities = 0;
+    for (const Received& r : commands(sim.received()))
+        identities += r.isCommand(12);
+    QCOMPARE(identities, 3);
+    QCOMPARE(app.box(0)->LabelNombre->text(), QStringLiteral("Sim amplifier 2"));
 }
 
 } // namespace amp::test

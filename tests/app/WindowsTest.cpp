@@ -50,6 +50,7 @@ private slots:
     void factoryCodeAfterF8StartsAtOnce();
     void threeCancelsEndTheProgram();
     void demoModeShowsFourBoxesAndSendsNothing();
+    void cancelledSceneAndSilentNetworkFallBackToDemo();
     void cancelAndContinueRestoresTheOpenWindows();
     void lockImageFlipsOnlyInFactoryMode();
     void selectedLightBlinksAndBoxesDrag();
@@ -135,6 +136,21 @@ void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
     QCOMPARE(app.hudTexts.last(), QStringLiteral("Closing Application..."));
     QTest::qWait(100);
     QCOMPARE(sim.received().size(), 0);
+}
+
+void WindowsTest::cancelledSceneAndSilentNetworkFallBackToDemo() {
+    AppFixture app(2); // "Load a Scene", then the file dialog is cancelled
+    QCOMPARE(app.dialogs.fileTitles, QStringList{QStringLiteral("Load Scene File")});
+    QVERIFY(!app.fondo->registry().sceneLoaded());
+    QVERIFY(app.fondo->windowTitle().endsWith(QStringLiteral("   >   Scene: Default")));
+    QCOMPARE(app.hudTexts.mid(0, 3),
+             (QStringList{QStringLiteral("Scanning Devices..."),
+                          QStringLiteral("No Devices found. Switching to Demo Mode..."),
+                          QStringLiteral("Configuring Display...")}));
+    QVERIFY(app.fondo->registry().demo());
+    QCOMPARE(app.fondo->registry().count(), 4);
+    QCOMPARE(app.fondo->LedAlive->fill(), colour::Red);
+    QCOMPARE(app.box(3)->pos(), QPoint(1010, 80));
 }
 
 void WindowsTest::cancelAndContinueRestoresTheOpenWindows() {

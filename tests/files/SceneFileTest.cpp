@@ -1,10 +1,8 @@
 #include "SceneFile.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace amp {
