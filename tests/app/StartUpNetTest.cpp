@@ -154,6 +154,19 @@ void StartUpNetTest::renameMuteAndFind() {
     QCOMPARE(sent[0].bytes.at(35), '\0');
     QCOMPARE(sim.state(1).value(QStringLiteral("name")).toString(), name40.left(32));
 
+    // The memory name: the record's 32-byte field goes out as it stands after the edit.
+    before = sim.received().size();
+    box->LabelPreset->setText(QStringLiteral("Chorus"));
+    QTest::keyClick(box->LabelPreset, Qt::Key_Return);
+    const MemoryImage& record = app.fondo->registry().currentRecord(0);
+    QCOMPARE(record.name(), std::string("Chorus"));
+    QCOMPARE(box->ComboMemory->itemText(0), QStringLiteral("01 Chorus"));
+    sent = commands(since(sim, before));
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(sent[0].isCommand(38));
+    QCOMPARE(sent[0].bytes.mid(3, 32),
+             QByteArray(reinterpret_cast<const char*>(record.bytes.data()) + 8, 32));
+
     // MUTE sends four channel frames, also on this 2-channel model; again unmutes.
     for (int mute : {1, 0}) {
         before = sim.received().size();
