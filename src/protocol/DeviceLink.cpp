@@ -174,12 +174,12 @@ bool DeviceLink::Identify(int slot) {
 }
 
 bool DeviceLink::ReadMemoryNames(int slot) {
-    // After a time-out the amplifier is taken as gone: the remaining requests would each wait
-    // another 4 s and show the same message.
+    // Every pair is asked for even after a time-out: one lost datagram must not leave the
+    // names of all later memories unread.
+    bool all = true;
     for (int memory = 0; memory < MemoryBank::kRecords; memory += 2)
-        if (!runExchange([&](Millis t) { return exchange_.startMemoryNames(slot, memory, t); }))
-            return false;
-    return true;
+        all &= runExchange([&](Millis t) { return exchange_.startMemoryNames(slot, memory, t); });
+    return all;
 }
 
 void DeviceLink::perform(const Actions& actions) {

@@ -233,13 +233,16 @@ private slots:
         QVERIFY(!link->busy());
     }
 
-    void memoryNamesStopAtTheFirstTimeout() {
-        SimRunner sim({"--amps", "1", "--fault", "1:silent"});
+    void memoryNamesGoOnAfterALostReply() {
+        SimRunner sim({"--amps", "1", "--fault", "1:lose-replies=1"});
         QVERIFY(sim.ready());
         useAmplifiers(1);
+        for (int m = 0; m < 64; ++m) registry->record(0, m).setName("unread");
         QVERIFY(!link->ReadMemoryNames(0));
         QCOMPARE(dialogs->shown, QStringList{QStringLiteral("Timeout. Device is not responding")});
-        QCOMPARE(countStarting(commandsTo(sim, 1), hex("040027")), 1);
+        QCOMPARE(countStarting(commandsTo(sim, 1), hex("040027")), 32);
+        QCOMPARE(registry->record(0, 1).name(), std::string("unread"));
+        for (int m = 2; m < 64; ++m) QVERIFY(registry->record(0, m).name() != "unread");
     }
 
     void replyAfterItsTimeoutIsIgnored() {
