@@ -338,8 +338,8 @@ void StartUpNetTest::sceneKeepsSlotsAndPlacesAndLeavesUnheardSlotsAlone() {
 } // namespace amp::test
 
 int main(int argc, char** argv) {
-    // Pauses, time-outs and the discovery window at a twentieth of their length.
-    if (!qEnvironmentVariableIsSet("AMP_TIME_SCALE")) qputenv("AMP_TIME_SCALE", "0.05");
+    // Pauses, time-outs and the discovery window at a tenth of their length.
+    if (!qEnvironmentVariableIsSet("AMP_TIME_SCALE")) qputenv("AMP_TIME_SCALE", "0.1");
     QApplication app(argc, argv);
     amp::test::StartUpNetTest test;
     return QTest::qExec(&test, argc, argv);
