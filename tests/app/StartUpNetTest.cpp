@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -102,9 +103,24 @@ void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
     QCOMPARE(app.fondo->LedAlive->fill(), colour::Lime);
     QVERIFY(!app.fondo->registry().demo());
 
+    const QString log = app.fondo->Memo1->toPlainText();
+    QVERIFY(log.contains(QStringLiteral("Caja Actual:1")));
+    QVERIFY(log.contains(QStringLiteral("memory actual: 6")));
+
     // The status stream reaches the box: the simulator is playing (not in standby).
     QTRY_COMPARE_WITH_TIMEOUT(box->LabON->text(), QStringLiteral("ON"), 3000);
     QVERIFY(box->Labtemp[0]->text() != QStringLiteral("--"));
+
+    // Standby: the switch sends the new state, and the amplifier's stream then confirms it.
+    const qsizetype before = sim.received().size();
+    QTest::mouseClick(box->SBOn, Qt::LeftButton);
+    const QList<Received> standby = commands(since(sim, before));
+    QCOMPARE(standby.size(), 1);
+    QVERIFY(standby[0].isCommand(2) && standby[0].arg(0) == 1);
+    QCOMPARE(sim.state(1).value(QStringLiteral("standby")).toVariant().toInt(), 1);
+    QTest::qWait(300);
+    QCOMPARE(box->LabON->text(), QStringLiteral("OFF"));
+    QCOMPARE(box->SBOn->fill(), colour::DimGray);
 }
 
 void StartUpNetTest::memoryChangeFollowsInTheAmplifier() {
