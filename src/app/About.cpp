@@ -14,7 +14,8 @@ TFormabout::TFormabout(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("TFormabout"));
     setFixedSize(483, 448);
-    setStyleSheet(QStringLiteral("TFormabout { border: 2px solid #505560; }"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#TFormabout { border: 2px solid #505560; }"));
     auto* logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("Image1"));
     logo->setPixmap(logoPixmap(200, 130));

@@ -12,7 +12,7 @@ TFormdialog::TFormdialog(QWidget* parent)
     setObjectName(QStringLiteral("TFormdialog"));
     setFixedSize(391, 261);
     setModal(true);
-    setStyleSheet(QStringLiteral("TFormdialog { border: 2px solid #505560; }"));
+    setStyleSheet(QStringLiteral("#TFormdialog { border: 2px solid #505560; }"));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont title = Label1->font();

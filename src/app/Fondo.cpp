@@ -144,13 +144,21 @@ void TFormFondo::buildWindow() {
 
 void TFormFondo::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    PanelScene->setGeometry(0, 0,
-                            width() - (ScrollBox->verticalScrollBar()->isVisible()
-                                           ? ScrollBox->verticalScrollBar()->width()
-                                           : 0),
+    placePanelScene();
+    LedAlive->show();
+}
+
+void TFormFondo::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placePanelScene();
+}
+
+// The top bar lies over the box area, across the window's width (less a vertical scroll bar).
+void TFormFondo::placePanelScene() {
+    const QScrollBar* bar = ScrollBox->verticalScrollBar();
+    PanelScene->setGeometry(0, 0, width() - (bar->isVisible() ? bar->width() : 0),
                             kPanelSceneHeight);
     PanelScene->raise();
-    LedAlive->show();
 }
 
 AmpBox* TFormFondo::box(int index) const {

@@ -115,9 +115,11 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildWindow();
+    void placePanelScene();
     void log(const QString& line);
     void Pause(int ms) { link_.Pause(ms); }
     void send(CommandCode code, int slot, std::initializer_list<std::uint8_t> args = {});
