@@ -118,8 +118,7 @@ void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
     QCOMPARE(standby.size(), 1);
     QVERIFY(standby[0].isCommand(2) && standby[0].arg(0) == 1);
     QCOMPARE(sim.state(1).value(QStringLiteral("standby")).toVariant().toInt(), 1);
-    QTest::qWait(300);
-    QCOMPARE(box->LabON->text(), QStringLiteral("OFF"));
+    QTRY_COMPARE_WITH_TIMEOUT(box->LabON->text(), QStringLiteral("OFF"), 3000);
     QCOMPARE(box->SBOn->fill(), colour::DimGray);
 }
 
@@ -354,8 +353,9 @@ void StartUpNetTest::sceneKeepsSlotsAndPlacesAndLeavesUnheardSlotsAlone() {
 } // namespace amp::test
 
 int main(int argc, char** argv) {
-    // Pauses, time-outs and the discovery window at a tenth of their length.
-    if (!qEnvironmentVariableIsSet("AMP_TIME_SCALE")) qputenv("AMP_TIME_SCALE", "0.1");
+    // Pauses, time-outs and the discovery window at a quarter of their length: short runs, and
+    // replies from a loaded machine still arrive within their time-outs.
+    if (!qEnvironmentVariableIsSet("AMP_TIME_SCALE")) qputenv("AMP_TIME_SCALE", "0.25");
     QApplication app(argc, argv);
     amp::test::StartUpNetTest test;
     return QTest::qExec(&test, argc, argv);
