@@ -22,8 +22,9 @@ boot=""
 fifo=$(mktemp -u "${TMPDIR:-/tmp}/ampsim.XXXXXX")
 mkfifo "$fifo"
 # shellcheck disable=SC2086
+# Firmware 2.2 is what ampdesk expects, so the boxes show it in white.
 "$sim" --amps 4 --models 7,6,5,7 --first-address 127.0.0.2 --announce-to 127.0.0.1:1110 \
-    $boot >"$fifo" &
+    --amp all:firmware=22 $boot >"$fifo" &
 simpid=$!
 cleanup() {
     kill "$simpid" 2>/dev/null || true
