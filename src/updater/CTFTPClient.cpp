@@ -189,8 +189,14 @@ bool CTFTPClient::ReceivePacket(CPacket& packet, int timeoutMs) {
         SetErrorText(failure);
         return false;
     }
-    // Every answer redirects what follows: the server's transfer port is learnt this way.
-    if (from.sin_family == AF_INET) peer_ = from;
+    // The server answers from its transfer port, so an answer from the same host redirects
+    // what follows. A datagram from any other host is stray: it may not take the transfer
+    // elsewhere, and it is never read as the awaited ACK.
+    if (from.sin_family != AF_INET || from.sin_addr.s_addr != peer_.sin_addr.s_addr) {
+        SetErrorText("No ACK found.");
+        return false;
+    }
+    peer_ = from;
     if (n == 0) {
         SetErrorText("Connection Closed.");
         return false;

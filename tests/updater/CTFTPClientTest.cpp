@@ -231,6 +231,27 @@ TEST_F(TftpClient, FollowsTheServerToTheTransferPortItAnswersFrom) {
     EXPECT_FALSE(server.socket.receive(100)) << "data went to the request port";
 }
 
+TEST_F(TftpClient, AnotherHostCannotTakeTheTransferOver) {
+    const Bytes content = pattern(100);
+    UdpPeer intruder(0x7F000002); // 127.0.0.2
+    server.run([&](ScriptedServer& s) {
+        const auto request = s.next();
+        if (!request) return;
+        s.socket.sendTo(request->from, ack(0));
+        const auto block = s.next();
+        if (!block) return;
+        intruder.sendTo(block->from, ack(1)); // not the server: no ACK, the block goes again
+        s.answer(ack(1));
+    });
+    CTFTPClient c(kAnsweredWaitMs);
+    ASSERT_EQ(start(c, content), R::Started) << c.GetErrorText();
+    EXPECT_EQ(c.Step(), R::Finished) << c.GetErrorText();
+    server.join();
+    ASSERT_EQ(server.log.size(), 3u);
+    EXPECT_EQ(server.log[2].bytes, data(1, content));
+    EXPECT_FALSE(intruder.receive(100)) << "data went to the other host";
+}
+
 // What StartPut sends for the names and sizes at the edges of what it takes.
 struct Accepted {
     const char* name;

@@ -17,19 +17,19 @@ namespace tftptest {
 
 namespace {
 
-sockaddr_in loopback(int port) {
+sockaddr_in loopback(int port, std::uint32_t address = INADDR_LOOPBACK) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr.s_addr = htonl(address);
     return a;
 }
 
-// Binds a UDP socket to 127.0.0.1:port; returns it or -1.
-int bindUdp(int port) {
+// Binds a UDP socket to a loopback address (127.0.0.1 unless said) and port; returns it or -1.
+int bindUdp(int port, std::uint32_t address = INADDR_LOOPBACK) {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    const auto a = loopback(port);
+    const auto a = loopback(port, address);
     if (bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
         close(fd);
         return -1;
@@ -50,8 +50,8 @@ void append(Bytes& b, const std::string& text) {
 
 } // namespace
 
-UdpPeer::UdpPeer() : fd_(bindUdp(0)) {
-    if (fd_ < 0) throw std::runtime_error("cannot bind a UDP socket on 127.0.0.1");
+UdpPeer::UdpPeer(std::uint32_t address) : fd_(bindUdp(0, address)) {
+    if (fd_ < 0) throw std::runtime_error("cannot bind a UDP socket on loopback");
     port_ = localPort(fd_);
 }
 

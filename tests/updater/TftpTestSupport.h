@@ -31,10 +31,11 @@ struct Datagram {
     sockaddr_in from{};
 };
 
-// One UDP socket bound to 127.0.0.1 on a port the system picks.
+// One UDP socket bound to a loopback address (127.0.0.1 unless said, host byte order) on a
+// port the system picks.
 class UdpPeer {
 public:
-    UdpPeer();
+    explicit UdpPeer(std::uint32_t address = 0x7F000001);
     ~UdpPeer();
     UdpPeer(const UdpPeer&) = delete;
     UdpPeer& operator=(const UdpPeer&) = delete;
