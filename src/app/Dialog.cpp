@@ -1,6 +1,7 @@
 #include "Dialog.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -37,8 +38,14 @@ TFormdialog::TFormdialog(QWidget* parent)
     layout->addWidget(Label1);
     layout->addWidget(Label2);
     layout->addSpacing(6);
-    for (QRadioButton* r : {Radio1, Radio2, Radio3})
+    // The radio indicators are filled with the Base colour, which is almost black in the dark
+    // palette: a lighter one keeps the choices readable against the dialog.
+    QPalette choices = palette();
+    choices.setColor(QPalette::Base, QColor(0x4A, 0x4D, 0x55));
+    for (QRadioButton* r : {Radio1, Radio2, Radio3}) {
+        r->setPalette(choices);
         layout->addWidget(r);
+    }
     layout->addStretch();
     layout->addWidget(ButtonOK, 0, Qt::AlignHCenter);
     connect(ButtonOK, &QPushButton::clicked, this, &TFormdialog::ButtonOKClick);
