@@ -237,40 +237,37 @@ void DeviceLink::addLog(const QString& line) {
 
 // ---- sockets
 
+QUdpSocket* DeviceLink::openSocket(const QString& name, std::uint16_t port,
+                                   void (DeviceLink::*onRead)()) {
+    auto* socket = new QUdpSocket(this);
+    socket->setObjectName(name);
+    if (!bindAnyIPv4(*socket, port)) addLog(name + QStringLiteral(": ") + socket->errorString());
+    connect(socket, &QUdpSocket::readyRead, this, onRead);
+    return socket;
+}
+
 QUdpSocket& DeviceLink::commandSocket() {
-    if (udpCom_ == nullptr) {
-        udpCom_ = new QUdpSocket(this);
-        udpCom_->setObjectName(QStringLiteral("UDPCOM"));
-        if (!bindAnyIPv4(*udpCom_, port::kCommandHost))
-            addLog(QStringLiteral("UDPCOM: ") + udpCom_->errorString());
-        connect(udpCom_, &QUdpSocket::readyRead, this, &DeviceLink::readCommandSocket);
-    }
+    if (udpCom_ == nullptr)
+        udpCom_ = openSocket(QStringLiteral("UDPCOM"), port::kCommandHost,
+                             &DeviceLink::readCommandSocket);
     return *udpCom_;
 }
 
 QUdpSocket& DeviceLink::meteringSocket() {
-    if (udpVu_ == nullptr) {
-        udpVu_ = new QUdpSocket(this);
-        udpVu_->setObjectName(QStringLiteral("UDPVU"));
-        if (!bindAnyIPv4(*udpVu_, port::kMeteringHost))
-            addLog(QStringLiteral("UDPVU: ") + udpVu_->errorString());
-        connect(udpVu_, &QUdpSocket::readyRead, this, &DeviceLink::readMeteringSocket);
-    }
+    if (udpVu_ == nullptr)
+        udpVu_ = openSocket(QStringLiteral("UDPVU"), port::kMeteringHost,
+                            &DeviceLink::readMeteringSocket);
     return *udpVu_;
 }
 
+// The discovery socket is given up when it cannot be bound: Discover then hears nothing.
 bool DeviceLink::openDiscoverySocket() {
     if (udp1_ != nullptr) return true;
-    udp1_ = new QUdpSocket(this);
-    udp1_->setObjectName(QStringLiteral("UDP1"));
-    if (!bindAnyIPv4(*udp1_, port::kDiscovery)) {
-        addLog(QStringLiteral("UDP1: ") + udp1_->errorString());
-        delete udp1_;
-        udp1_ = nullptr;
-        return false;
-    }
-    connect(udp1_, &QUdpSocket::readyRead, this, &DeviceLink::readDiscoverySocket);
-    return true;
+    udp1_ = openSocket(QStringLiteral("UDP1"), port::kDiscovery, &DeviceLink::readDiscoverySocket);
+    if (udp1_->state() == QAbstractSocket::BoundState) return true;
+    delete udp1_;
+    udp1_ = nullptr;
+    return false;
 }
 
 // ---- discovery

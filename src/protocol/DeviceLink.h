@@ -92,6 +92,9 @@ private:
     void waitUntil(const std::function<bool()>& done);
     Millis now() const;
 
+    // Creates a socket named after its component, bound to port on every local IPv4 address
+    // and read by onRead. A bind failure is logged; the socket is returned either way.
+    QUdpSocket* openSocket(const QString& name, std::uint16_t port, void (DeviceLink::*onRead)());
     QUdpSocket& commandSocket();
     QUdpSocket& meteringSocket();
     bool openDiscoverySocket();
