@@ -170,13 +170,9 @@ void TFormFondo::log(const QString& line) {
     Memo1->appendPlainText(line);
 }
 
-void TFormFondo::send(CommandCode code, int slot, std::initializer_list<std::uint8_t> args) {
-    CommandFrame& frame = link_.frame();
-    frame.setCommand(code);
-    std::size_t at = CommandFrame::kArgs;
-    for (std::uint8_t a : args)
-        frame.setByte(at++, a);
-    link_.SendCommand(static_cast<std::uint8_t>(FrameKind::Command), slot);
+void TFormFondo::send(int slot, const std::function<void(CommandFrame&)>& build) {
+    build(link_.frame());
+    link_.SendCommand(FrameKind::Command, slot);
 }
 
 bool TFormFondo::present(int slot) const {
@@ -206,13 +202,10 @@ bool TFormFondo::sendTestGenerator() {
     const std::optional<double> db = parseDecimal(level, registry_.decimalSeparator());
     if (!hz || !db) return false;
     const auto tenths = static_cast<std::int16_t>(std::trunc(*db * 10.0));
-    CommandFrame& frame = link_.frame();
-    frame.setCommand(CommandCode::SetTestGenerator);
-    frame.setByte(3, testGenerator_.on ? 1 : 0);
-    frame.setByte(4, static_cast<std::uint8_t>(testGenerator_.signal));
-    frame.setU16(5, static_cast<std::uint16_t>(*hz & 0xFFFF));
-    frame.setU16(7, static_cast<std::uint16_t>(tenths));
-    link_.SendCommand(static_cast<std::uint8_t>(FrameKind::Command), registry_.selected());
+    buildSetTestGenerator(link_.frame(),
+                          {testGenerator_.on, static_cast<std::uint8_t>(testGenerator_.signal),
+                           static_cast<std::uint16_t>(*hz & 0xFFFF), tenths});
+    link_.SendCommand(FrameKind::Command, registry_.selected());
     return true;
 }
 
@@ -261,7 +254,7 @@ void TFormFondo::StartUp() {
     while (first < registry_.count() && !present(first))
         ++first;
     registry_.setSelected(first < registry_.count() ? first : 0);
-    send(CommandCode::SetSelected, registry_.selected(), {1});
+    send(registry_.selected(), [](CommandFrame& f) { buildSetSelected(f, true); });
 
     testGenerator_.on = false;
     testGenerator_.levelText = qtext(formatNumber(-120.0, "##0.0", registry_.decimalSeparator()));
@@ -393,11 +386,11 @@ void TFormFondo::shutdownCommands(int firstPauseMs) {
     testGenerator_.on = false;
     sendTestGenerator();
     for (int i = 0; i < registry_.count(); ++i)
-        send(CommandCode::SetSelected, i, {0});
+        send(i, [](CommandFrame& f) { buildSetSelected(f, false); });
     Pause(200);
     for (int i = 0; i < registry_.count(); ++i)
-        for (std::uint8_t ch = 0; ch < 4; ++ch)
-            send(CommandCode::SetChannelEnable, i, {1, ch});
+        for (int ch = 0; ch < 4; ++ch)
+            send(i, [&](CommandFrame& f) { buildSetChannelEnable(f, ch, true); });
 }
 
 void TFormFondo::FormClose() {

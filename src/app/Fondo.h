@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -122,7 +123,8 @@ private:
     void placePanelScene();
     void log(const QString& line);
     void Pause(int ms) { link_.Pause(ms); }
-    void send(CommandCode code, int slot, std::initializer_list<std::uint8_t> args = {});
+    // Builds one command in the shared frame and sends it to slot.
+    void send(int slot, const std::function<void(CommandFrame&)>& build);
     bool present(int slot) const;
     void setCaption();
     bool scan();

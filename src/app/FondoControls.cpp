@@ -17,14 +17,14 @@ namespace amp {
 void TFormFondo::cajabaseledSelClick(int slot) {
     Pause(200);
     for (int i = 0; i < registry_.count(); ++i)
-        if (present(i)) send(CommandCode::SetSelected, i, {0});
+        if (present(i)) send(i, [](CommandFrame& f) { buildSetSelected(f, false); });
     if (AmpBox* previous = box(registry_.selected())) previous->showSelected(false);
     registry_.setSelected(slot);
     box(slot)->showSelected(true);
     applyLockEnabling();
     emit amplifierSelected(slot);
     refreshEditors();
-    send(CommandCode::SetSelected, slot, {1});
+    send(slot, [](CommandFrame& f) { buildSetSelected(f, true); });
     testGenerator_.on = false;
     sendTestGenerator();
     Pause(200);
@@ -33,10 +33,8 @@ void TFormFondo::cajabaseledSelClick(int slot) {
 void TFormFondo::cajabaseLabelNombreKeyDown(int slot) {
     AmpSlot& s = registry_.slot(slot);
     s.deviceName = toRecordText(box(slot)->LabelNombre->text());
-    CommandFrame& frame = link_.frame();
-    frame.setCommand(CommandCode::SetDeviceName);
-    frame.setText(CommandFrame::kArgs, 32, s.deviceName);
-    link_.SendCommand(static_cast<std::uint8_t>(FrameKind::Command), slot);
+    buildSetDeviceName(link_.frame(), s.deviceName);
+    link_.SendCommand(FrameKind::Command, slot);
     refreshEditors();
 }
 
@@ -68,12 +66,9 @@ void TFormFondo::cajabaseLabelPresetKeyDown(int slot) {
     AmpSlot& s = registry_.slot(slot);
     MemoryImage& record = registry_.record(slot, s.currentMemory);
     record.setName(toRecordText(box(slot)->LabelPreset->text()));
-    CommandFrame& frame = link_.frame();
-    frame.setCommand(CommandCode::SetMemoryName);
-    frame.setBytes(CommandFrame::kArgs, std::span<const std::uint8_t>(record.bytes)
-                                            .subspan(MemoryImage::kName, MemoryImage::kNameSize));
+    buildSetMemoryName(link_.frame(), record);
     box(slot)->showMemories(registry_.bank(slot), s.currentMemory);
-    if (!registry_.demo()) link_.SendCommand(static_cast<std::uint8_t>(FrameKind::Command), slot);
+    if (!registry_.demo()) link_.SendCommand(FrameKind::Command, slot);
     refreshEditors();
 }
 
@@ -181,14 +176,14 @@ void TFormFondo::cajabaseSBFindMouseDown(int slot, Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     TimerVU->stop();
     box(slot)->SBFind->setFill(colour::Green);
-    send(CommandCode::SetFind, slot, {1});
+    send(slot, [](CommandFrame& f) { buildSetFind(f, true); });
 }
 
 void TFormFondo::cajabaseSBFindMouseUp(int slot, Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     TimerVU->stop();
     box(slot)->SBFind->setFill(colour::DimGray);
-    send(CommandCode::SetFind, slot, {0});
+    send(slot, [](CommandFrame& f) { buildSetFind(f, false); });
     Pause(100);
     TimerVU->start();
 }
@@ -200,9 +195,8 @@ void TFormFondo::cajabaseSBmuteClick(int slot) {
     const bool mute = b->SBmute->fill() == colour::DimGray;
     b->SBmute->setFill(mute ? colour::Red : colour::DimGray);
     s.mutes.fill(mute);
-    for (std::uint8_t ch = 0; ch < 4; ++ch)
-        send(CommandCode::SetChannelEnable, slot,
-             {s.mutes[ch] ? std::uint8_t{0} : std::uint8_t{1}, ch});
+    for (int ch = 0; ch < 4; ++ch)
+        send(slot, [&](CommandFrame& f) { buildSetChannelEnable(f, ch, !s.mutes[ch]); });
     refreshEditors();
     Pause(100);
     TimerVU->start();
@@ -215,7 +209,7 @@ void TFormFondo::cajabaseSBOnClick(int slot) {
     const std::uint8_t value = b->SBOn->fill() == colour::DimGray ? 0 : 1;
     b->showStandby(value != 0);
     registry_.slot(slot).status[StatusRecord::kStandby] = value;
-    send(CommandCode::SetStandby, slot, {value});
+    send(slot, [&](CommandFrame& f) { buildSetStandby(f, value); });
     Pause(500);
     TimerVU->start();
 }

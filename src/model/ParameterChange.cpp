@@ -15,32 +15,30 @@ constexpr std::size_t kChannel = 4;
 constexpr std::size_t kPayload = 5;
 constexpr std::uint8_t kOutputLevelTail = 1;
 
-void writeHead(FrameBuffer frame, ParameterCode code, int channel) {
+void writeHead(CommandFrame& frame, ParameterCode code, int channel) {
     assert(channel >= 0 && channel < 256);
-    frame[0] = kCommandFrameKind;
-    frame[1] = 0;
-    frame[2] = kParameterChangeCommand;
-    frame[kCode] = static_cast<std::uint8_t>(code);
-    frame[kChannel] = static_cast<std::uint8_t>(channel);
+    frame.setCommand(CommandCode::ParameterChange)
+        .setByte(kCode, static_cast<std::uint8_t>(code))
+        .setByte(kChannel, static_cast<std::uint8_t>(channel));
 }
 
-void copyTo(FrameBuffer frame, std::size_t at, std::span<const std::uint8_t> from) {
-    std::copy(from.begin(), from.end(), frame.begin() + static_cast<std::ptrdiff_t>(at));
+void copyTo(CommandFrame& frame, std::size_t at, std::span<const std::uint8_t> from) {
+    frame.setBytes(at, from);
 }
 
 // Band fields up to and including the type; the bypass comes from band 0 of the channel.
-template <typename Block> void writeBand(FrameBuffer frame, const Block& block, int band) {
+template <typename Block> void writeBand(CommandFrame& frame, const Block& block, int band) {
     assert(band >= 0 && band < kEqBands);
-    frame[kPayload] = static_cast<std::uint8_t>(band);
+    frame.setByte(kPayload, static_cast<std::uint8_t>(band));
     copyTo(frame, kPayload + 1, block.band(band).bytes().first(ConstEqBand::kBypass));
-    frame[kPayload + 1 + ConstEqBand::kBypass] = block.band(0).bytes()[ConstEqBand::kBypass];
+    frame.setByte(kPayload + 1 + ConstEqBand::kBypass, block.band(0).bytes()[ConstEqBand::kBypass]);
 }
 
-void writePowerLimiter(FrameBuffer frame, ParameterCode code, LimiterValue value,
+void writePowerLimiter(CommandFrame& frame, ParameterCode code, LimiterValue value,
                        std::int16_t stored) {
     writeHead(frame, code, 0);
-    frame[kPayload] = static_cast<std::uint8_t>(value);
-    putS16(frame, kPayload + 1, stored);
+    frame.setByte(kPayload, static_cast<std::uint8_t>(value));
+    frame.setU16(kPayload + 1, static_cast<std::uint16_t>(stored));
 }
 
 std::size_t limiterOffset(LimiterValue value) {
@@ -57,87 +55,90 @@ std::size_t limiterOffset(LimiterValue value) {
 
 } // namespace
 
-void buildSetInputLevels(FrameBuffer frame, const MemoryImage& record) {
+void buildSetInputLevels(CommandFrame& frame, const MemoryImage& record) {
     writeHead(frame, ParameterCode::SetInputLevels, 0);
     const std::span<const std::uint8_t> bytes = record.bytes;
     copyTo(frame, kPayload, bytes.subspan(MemoryImage::kRouting, 4));
     copyTo(frame, kPayload + 4, bytes.subspan(MemoryImage::kInputLevels, 2 * kChannels));
 }
 
-void buildSetOutputEqBand(FrameBuffer frame, const MemoryImage& record, int output, int band) {
+void buildSetOutputEqBand(CommandFrame& frame, const MemoryImage& record, int output, int band) {
     writeHead(frame, ParameterCode::SetOutputEqBand, output);
     writeBand(frame, outputChannel(record, output), band);
 }
 
-void buildSetInputEqBand(FrameBuffer frame, const MemoryImage& record, int input, int band) {
+void buildSetInputEqBand(CommandFrame& frame, const MemoryImage& record, int input, int band) {
     writeHead(frame, ParameterCode::SetInputEqBand, input);
     writeBand(frame, inputEq(record, input), band);
 }
 
-void buildSetOutputDelay(FrameBuffer frame, const MemoryImage& record, int output) {
+void buildSetOutputDelay(CommandFrame& frame, const MemoryImage& record, int output) {
     writeHead(frame, ParameterCode::SetOutputDelay, output);
     copyTo(frame, kPayload,
            outputChannel(record, output).bytes().first(ConstOutputChannelBlock::kDelayFlag + 1));
 }
 
-void buildSetInputDelay(FrameBuffer frame, const MemoryImage& record, int input) {
+void buildSetInputDelay(CommandFrame& frame, const MemoryImage& record, int input) {
     writeHead(frame, ParameterCode::SetInputDelay, input);
     copyTo(frame, kPayload,
            inputDelay(record, input).bytes().first(ConstInputDelayEntry::kFlag + 1));
 }
 
-void buildSetCrossover(FrameBuffer frame, const MemoryImage& record, int output,
+void buildSetCrossover(CommandFrame& frame, const MemoryImage& record, int output,
                        CrossoverFilter filter) {
     using Block = ConstOutputChannelBlock;
     writeHead(frame, ParameterCode::SetCrossover, output);
-    frame[kPayload] = static_cast<std::uint8_t>(filter);
+    frame.setByte(kPayload, static_cast<std::uint8_t>(filter));
     const std::size_t base =
         filter == CrossoverFilter::HighPass ? Block::kHighPass : Block::kLowPass;
     copyTo(frame, kPayload + 1,
            outputChannel(record, output).bytes().subspan(base, Block::kFilterEnable + 1));
 }
 
-void buildSetLimiter(FrameBuffer frame, const MemoryImage& record, int output, LimiterValue value) {
+void buildSetLimiter(CommandFrame& frame, const MemoryImage& record, int output,
+                     LimiterValue value) {
     const auto block = outputChannel(record, output).bytes();
     writeHead(frame, ParameterCode::SetLimiter, output);
-    frame[kPayload] = static_cast<std::uint8_t>(value);
+    frame.setByte(kPayload, static_cast<std::uint8_t>(value));
     copyTo(frame, kPayload + 1, block.subspan(limiterOffset(value), 2));
-    frame[kPayload + 3] = block[ConstOutputChannelBlock::kLimiterEnable];
+    frame.setByte(kPayload + 3, block[ConstOutputChannelBlock::kLimiterEnable]);
 }
 
-void buildSetOutputLevel(FrameBuffer frame, const MemoryImage& record, int output) {
+void buildSetOutputLevel(CommandFrame& frame, const MemoryImage& record, int output) {
     const auto block = outputChannel(record, output).bytes();
     writeHead(frame, ParameterCode::SetOutputLevel, output);
     copyTo(frame, kPayload, block.subspan(ConstOutputChannelBlock::kLevel, 2));
-    frame[kPayload + 2] = block[ConstOutputChannelBlock::kPolarity];
-    frame[kPayload + 3] = kOutputLevelTail;
+    frame.setByte(kPayload + 2, block[ConstOutputChannelBlock::kPolarity]);
+    frame.setByte(kPayload + 3, kOutputLevelTail);
 }
 
-void buildSetDynEqBypass(FrameBuffer frame, const MemoryImage& record, int output) {
+void buildSetDynEqBypass(CommandFrame& frame, const MemoryImage& record, int output) {
     writeHead(frame, ParameterCode::SetDynEqBypass, output);
-    frame[kPayload] = outputChannel(record, output).bytes()[ConstOutputChannelBlock::kDynEqBypass];
+    frame.setByte(kPayload,
+                  outputChannel(record, output).bytes()[ConstOutputChannelBlock::kDynEqBypass]);
 }
 
-void buildSetDynEqBand(FrameBuffer frame, const MemoryImage& record, int output, int band) {
+void buildSetDynEqBand(CommandFrame& frame, const MemoryImage& record, int output, int band) {
     writeHead(frame, ParameterCode::SetDynEqBand, output);
-    frame[kPayload] = static_cast<std::uint8_t>(band);
+    frame.setByte(kPayload, static_cast<std::uint8_t>(band));
     copyTo(frame, kPayload + 1, outputChannel(record, output).dynEqBand(band).bytes());
 }
 
-void buildSetImpedance(FrameBuffer frame, const MemoryImage& record, int output) {
+void buildSetImpedance(CommandFrame& frame, const MemoryImage& record, int output) {
     writeHead(frame, ParameterCode::SetImpedance, output);
-    frame[kPayload] = outputChannel(record, output).bytes()[ConstOutputChannelBlock::kImpedance];
+    frame.setByte(kPayload,
+                  outputChannel(record, output).bytes()[ConstOutputChannelBlock::kImpedance]);
 }
 
-void buildSetEarth(FrameBuffer frame, const MemoryImage& record) {
+void buildSetEarth(CommandFrame& frame, const MemoryImage& record) {
     writeHead(frame, ParameterCode::SetEarth, record.bytes[MemoryImage::kEarthLift]);
 }
 
-void buildSetPowerPeakLimiter(FrameBuffer frame, LimiterValue value, std::int16_t stored) {
+void buildSetPowerPeakLimiter(CommandFrame& frame, LimiterValue value, std::int16_t stored) {
     writePowerLimiter(frame, ParameterCode::SetPowerPeakLimiter, value, stored);
 }
 
-void buildSetPowerRmsLimiter(FrameBuffer frame, LimiterValue value, std::int16_t stored) {
+void buildSetPowerRmsLimiter(CommandFrame& frame, LimiterValue value, std::int16_t stored) {
     writePowerLimiter(frame, ParameterCode::SetPowerRmsLimiter, value, stored);
 }
 

@@ -129,9 +129,9 @@ void DeviceLink::sendTo(QUdpSocket& socket, int slot, std::uint16_t port,
     socket.writeDatagram(bytesOf(bytes), to, port);
 }
 
-void DeviceLink::SendCommand(std::uint8_t kind, int slot) {
+void DeviceLink::SendCommand(FrameKind kind, int slot) {
     if (!maySend(slot)) return;
-    frame_.bytes[CommandFrame::kKind] = kind;
+    frame_.setByte(CommandFrame::kKind, static_cast<std::uint8_t>(kind));
     sendTo(commandSocket(), slot, port::kCommand, frame_.span());
     Pause(kCommandPause);
 }
@@ -190,9 +190,9 @@ void DeviceLink::perform(const Actions& actions) {
 void DeviceLink::perform(const Action& a) {
     if (applyStore(registry_, a)) return;
     if (const auto* send = std::get_if<action::SendCommand>(&a)) {
-        frame_.bytes[CommandFrame::kCode] = send->code;
-        if (send->arg3) frame_.bytes[CommandFrame::kArgs] = *send->arg3;
-        SendCommand(static_cast<std::uint8_t>(send->kind), send->slot);
+        frame_.setHeader(send->kind, send->code);
+        if (send->arg3) frame_.setByte(CommandFrame::kArgs, *send->arg3);
+        SendCommand(send->kind, send->slot);
     } else if (const auto* data = std::get_if<action::SendMemoryData>(&a)) {
         if (maySend(data->slot))
             sendTo(commandSocket(), data->slot, port::kCommand, data->data.span());
@@ -305,9 +305,8 @@ void DeviceLink::MergeIntoRegistry() {
 void DeviceLink::SetMeteringAll(bool on) {
     meteringSocket();
     for (int slot = 0; slot < registry_.count(); ++slot) {
-        frame_.bytes[CommandFrame::kCode] = static_cast<std::uint8_t>(CommandCode::SetMetering);
-        frame_.bytes[CommandFrame::kArgs] = on ? 1 : 0;
-        SendCommand(static_cast<std::uint8_t>(FrameKind::Command), slot);
+        buildSetMetering(frame_, on);
+        SendCommand(FrameKind::Command, slot);
     }
     Pause(kMeteringPause);
 }
@@ -317,9 +316,8 @@ void DeviceLink::Subscribe(int slot) {
         const std::array<std::uint8_t, CommandFrame::kSize> subscribe{};
         sendTo(meteringSocket(), slot, port::kMetering, subscribe);
     }
-    frame_.bytes[CommandFrame::kCode] = static_cast<std::uint8_t>(CommandCode::SetMeterIndex);
-    frame_.bytes[CommandFrame::kArgs] = static_cast<std::uint8_t>(slot);
-    SendCommand(static_cast<std::uint8_t>(FrameKind::Command), slot);
+    buildSetMeterIndex(frame_, static_cast<std::uint8_t>(slot));
+    SendCommand(FrameKind::Command, slot);
 }
 
 void DeviceLink::closeMetering() {

@@ -11,6 +11,7 @@
 
 #include "CommandExchange.h"
 #include "CommandFrame.h"
+#include "Commands.h"
 #include "Dialogs.h"
 #include "Discovery.h"
 
@@ -50,7 +51,7 @@ public:
     void Pause(int ms); // event-processing wait; scaled by timeScale()
     // Nothing (and no pause) in demo mode, to an absent slot or one past the registry's count,
     // or without host address; else the 64-byte frame with byte 0 = kind, then Pause(50).
-    void SendCommand(std::uint8_t kind, int slot);
+    void SendCommand(FrameKind kind, int slot);
     // Exchanges: each returns when it has ended; true when its final reply arrived.
     bool ReadMemory(int slot, int memory);
     bool ReadCurrentMemory(int slot);

@@ -38,69 +38,71 @@ MemoryImage sampleRecord() {
 
 struct FrameCase {
     const char* name;
-    std::function<void(FrameBuffer, const MemoryImage&)> build;
+    std::function<void(CommandFrame&, const MemoryImage&)> build;
     const char* expected; // the defined bytes; every later byte keeps what the buffer held
 };
 
 TEST(ParameterChange, FramesCarryTheRecordBytesAndLeaveTheRestOfTheBuffer) {
     const FrameCase cases[] = {
-        {"SetInputLevels", [](FrameBuffer f, const MemoryImage& m) { buildSetInputLevels(f, m); },
+        {"SetInputLevels", [](CommandFrame& f, const MemoryImage& m) { buildSetInputLevels(f, m); },
          "04 00 07 01 00 | 21 43 00 80 | 44 FD FB FF 00 00 88 FF"},
         {"SetOutputEqBand",
-         [](FrameBuffer f, const MemoryImage& m) { buildSetOutputEqBand(f, m, 2, 3); },
+         [](CommandFrame& f, const MemoryImage& m) { buildSetOutputEqBand(f, m, 2, 3); },
          "04 00 07 04 02 | 03 DD FF D2 04 8D 00 01 | 01"},
         {"SetOutputDelay",
-         [](FrameBuffer f, const MemoryImage& m) { buildSetOutputDelay(f, m, 2); },
+         [](CommandFrame& f, const MemoryImage& m) { buildSetOutputDelay(f, m, 2); },
          "04 00 07 05 02 | A0 05 00 00 03"},
         {"SetCrossover high-pass",
-         [](FrameBuffer f, const MemoryImage& m) {
+         [](CommandFrame& f, const MemoryImage& m) {
              buildSetCrossover(f, m, 2, CrossoverFilter::HighPass);
          },
          "04 00 07 06 02 | 00 50 00 01 03 03"},
         {"SetCrossover low-pass",
-         [](FrameBuffer f, const MemoryImage& m) {
+         [](CommandFrame& f, const MemoryImage& m) {
              buildSetCrossover(f, m, 2, CrossoverFilter::LowPass);
          },
          "04 00 07 06 02 | 01 20 4E 02 04 01"},
         {"SetLimiter threshold",
-         [](FrameBuffer f, const MemoryImage& m) {
+         [](CommandFrame& f, const MemoryImage& m) {
              buildSetLimiter(f, m, 2, LimiterValue::Threshold);
          },
          "04 00 07 07 02 | 00 0E FC 03"},
         {"SetLimiter attack",
-         [](FrameBuffer f, const MemoryImage& m) {
+         [](CommandFrame& f, const MemoryImage& m) {
              buildSetLimiter(f, m, 2, LimiterValue::Attack);
          },
          "04 00 07 07 02 | 05 01 00 03"},
         {"SetLimiter release",
-         [](FrameBuffer f, const MemoryImage& m) {
+         [](CommandFrame& f, const MemoryImage& m) {
              buildSetLimiter(f, m, 2, LimiterValue::Release);
          },
          "04 00 07 07 02 | 06 10 27 03"},
         {"SetOutputLevel",
-         [](FrameBuffer f, const MemoryImage& m) { buildSetOutputLevel(f, m, 2); },
+         [](CommandFrame& f, const MemoryImage& m) { buildSetOutputLevel(f, m, 2); },
          "04 00 07 08 02 | 85 FF 01 01"},
-        {"SetEarth", [](FrameBuffer f, const MemoryImage& m) { buildSetEarth(f, m); },
+        {"SetEarth", [](CommandFrame& f, const MemoryImage& m) { buildSetEarth(f, m); },
          "04 00 07 09 01"},
         {"SetPowerPeakLimiter",
-         [](FrameBuffer f, const MemoryImage&) {
+         [](CommandFrame& f, const MemoryImage&) {
              buildSetPowerPeakLimiter(f, LimiterValue::Attack, 10);
          },
          "04 00 07 0A 00 | 05 0A 00"},
         {"SetDynEqBypass",
-         [](FrameBuffer f, const MemoryImage& m) { buildSetDynEqBypass(f, m, 2); },
+         [](CommandFrame& f, const MemoryImage& m) { buildSetDynEqBypass(f, m, 2); },
          "04 00 07 0D 02 | 01"},
         {"SetInputEqBand",
-         [](FrameBuffer f, const MemoryImage& m) { buildSetInputEqBand(f, m, 1, 7); },
+         [](CommandFrame& f, const MemoryImage& m) { buildSetInputEqBand(f, m, 1, 7); },
          "04 00 07 0E 01 | 07 96 00 C0 5D 01 00 08 | 01"},
-        {"SetDynEqBand", [](FrameBuffer f, const MemoryImage& m) { buildSetDynEqBand(f, m, 2, 1); },
+        {"SetDynEqBand",
+         [](CommandFrame& f, const MemoryImage& m) { buildSetDynEqBand(f, m, 2, 1); },
          "04 00 07 0F 02 | 01 78 00 44 FD 0A 00 0E FC E8 03 D0 07"},
-        {"SetImpedance", [](FrameBuffer f, const MemoryImage& m) { buildSetImpedance(f, m, 2); },
+        {"SetImpedance", [](CommandFrame& f, const MemoryImage& m) { buildSetImpedance(f, m, 2); },
          "04 00 07 10 02 | 04"},
-        {"SetInputDelay", [](FrameBuffer f, const MemoryImage& m) { buildSetInputDelay(f, m, 1); },
+        {"SetInputDelay",
+         [](CommandFrame& f, const MemoryImage& m) { buildSetInputDelay(f, m, 1); },
          "04 00 07 11 01 | 50 2E 00 00 03"},
         {"SetPowerRmsLimiter",
-         [](FrameBuffer f, const MemoryImage&) {
+         [](CommandFrame& f, const MemoryImage&) {
              buildSetPowerRmsLimiter(f, LimiterValue::Threshold, -150);
          },
          "04 00 07 12 00 | 00 6A FF"},
@@ -108,14 +110,14 @@ TEST(ParameterChange, FramesCarryTheRecordBytesAndLeaveTheRestOfTheBuffer) {
     const MemoryImage record = sampleRecord();
     for (const FrameCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::array<std::uint8_t, 64> frame;
-        frame.fill(0xEE); // left over from an earlier command
+        CommandFrame frame;
+        frame.bytes.fill(0xEE); // left over from an earlier command
         c.build(frame, record);
         std::array<std::uint8_t, 64> expected;
         expected.fill(0xEE);
         const auto defined = hex(c.expected);
         std::copy(defined.begin(), defined.end(), expected.begin());
-        EXPECT_EQ(frame, expected);
+        EXPECT_EQ(frame.bytes, expected);
     }
 }
 
@@ -124,13 +126,13 @@ TEST(ParameterChange, EveryBandMessageCarriesTheBypassOfBandZero) {
     MemoryImage m;
     m.bytes[320 + 22 + 7] = 1;         // output 0, band 0 byte 7
     m.bytes[320 + 22 + 5 * 8 + 7] = 0; // band 5's own byte 7 is spare
-    std::array<std::uint8_t, 64> frame{};
+    CommandFrame frame;
     buildSetOutputEqBand(frame, m, 0, 5);
-    EXPECT_EQ(frame[13], 1);
+    EXPECT_EQ(frame.bytes[13], 1);
     m.bytes[320 + 22 + 7] = 0;
     m.bytes[320 + 22 + 5 * 8 + 7] = 1;
     buildSetOutputEqBand(frame, m, 0, 5);
-    EXPECT_EQ(frame[13], 0);
+    EXPECT_EQ(frame.bytes[13], 0);
 }
 
 } // namespace

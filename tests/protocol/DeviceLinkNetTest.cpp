@@ -237,12 +237,14 @@ private slots:
         SimRunner sim({"--amps", "1", "--fault", "1:lose-replies=1"});
         QVERIFY(sim.ready());
         useAmplifiers(1);
-        for (int m = 0; m < 64; ++m) registry->record(0, m).setName("unread");
+        for (int m = 0; m < 64; ++m)
+            registry->record(0, m).setName("unread");
         QVERIFY(!link->ReadMemoryNames(0));
         QCOMPARE(dialogs->shown, QStringList{QStringLiteral("Timeout. Device is not responding")});
         QCOMPARE(countStarting(commandsTo(sim, 1), hex("040027")), 32);
         QCOMPARE(registry->record(0, 1).name(), std::string("unread"));
-        for (int m = 2; m < 64; ++m) QVERIFY(registry->record(0, m).name() != "unread");
+        for (int m = 2; m < 64; ++m)
+            QVERIFY(registry->record(0, m).name() != "unread");
     }
 
     void replyAfterItsTimeoutIsIgnored() {
@@ -327,7 +329,7 @@ private slots:
         const auto send = [&] {
             eventsRan = false;
             QTimer::singleShot(0, link.get(), [&] { eventsRan = true; });
-            link->SendCommand(4, 0);
+            link->SendCommand(FrameKind::Command, 0);
             const bool ran = eventsRan;
             QTest::qWait(50); // lets any datagram reach the socket and the zero timer fire
             return ran;
@@ -347,7 +349,7 @@ private slots:
         QVERIFY(pastCount.bind(QHostAddress(QStringLiteral("127.0.0.3")), 2861));
         registry->slot(1).ipAddress = "127.0.0.3"; // present, but past the count of 1
         eventsRan = false;
-        link->SendCommand(4, 1);
+        link->SendCommand(FrameKind::Command, 1);
         QVERIFY(!eventsRan);
         QTest::qWait(50);
         QVERIFY(!pastCount.hasPendingDatagrams());
