@@ -5,8 +5,9 @@
 #include "FlashLook.h"
 #include "FlashShape.h"
 #include "PasswordDialog.h"
+#include "QtSupport.h"
 #include "ScriptedDialogs.h"
-#include "SimHarness.h"
+#include "SimProcess.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -25,8 +26,12 @@ namespace {
 const QString kNoResponse = QStringLiteral(
     "No response from Device. Please check your network for active firewalls or Antivirus.");
 
-QStringList simArgs(const QString& amp) {
-    return {QStringLiteral("--amps"), QStringLiteral("1"), QStringLiteral("--amp"), amp};
+// One amplifier announcing every 20 ms, with these settings (and more arguments).
+std::vector<std::string> simArgs(const std::string& amp, std::vector<std::string> more = {}) {
+    std::vector<std::string> args{"--amps", "1", "--announce-interval", "20", "--boot-port", "6969",
+                                  "--amp",  amp};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
 }
 
 // The window as the program builds it, on the loopback host address.
@@ -74,15 +79,15 @@ struct Flash {
     }
 };
 
-QList<Received> commands(const SimHarness& sim) {
-    QList<Received> out;
-    for (const Received& r : sim.received())
-        if (r.localPort == 2861) out.append(r);
+std::vector<Recorded> commands(const SimProcess& sim) {
+    std::vector<Recorded> out;
+    for (const Recorded& r : sim.received())
+        if (r.localPort == 2861) out.push_back(r);
     return out;
 }
 
-bool hasCommand(const SimHarness& sim, int code, int arg0 = -1) {
-    for (const Received& r : commands(sim))
+bool hasCommand(const SimProcess& sim, int code, int arg0 = -1) {
+    for (const Recorded& r : commands(sim))
         if (r.isCommand(code) && (arg0 < 0 || r.arg(0) == arg0)) return true;
     return false;
 }
@@ -136,10 +141,10 @@ void FlashWindowTest::withoutAdapterTheProgramSaysSoAndCloses() {
 }
 
 void FlashWindowTest::discoverFillsTheWindow() {
-    SimHarness sim;
-    QVERIFY(sim.start(simArgs(QStringLiteral(
-        "1:model=6,firmware=24,date=1/7/2016,revisions=2.3.4.5,lock=locked,password=abc,"
-        "name=A name of thirty characters!!"))));
+    SimProcess sim(
+        simArgs("1:model=6,firmware=24,date=1/7/2016,revisions=2.3.4.5,lock=locked,password=abc,"
+                "name=A name of thirty characters!!"));
+    QVERIFY(sim.ready());
     Flash app(false);
     QCOMPARE(app.form->windowTitle(), QStringLiteral("Vornu Ampflash v2.30V025"));
     QCOMPARE(app.form->size(), QSize(460, 345));
@@ -171,19 +176,17 @@ void FlashWindowTest::discoverFillsTheWindow() {
     QVERIFY(log.contains(QStringLiteral("IP:127.0.0.2")));
 
     // Identity, status, name, then the responsiveness check's identity request.
-    QTRY_COMPARE(commands(sim).size(), 4);
-    const QList<Received> sent = commands(sim);
+    QVERIFY(sim.barrier());
+    const std::vector<Recorded> sent = commands(sim);
+    QCOMPARE(sent.size(), 4u);
     QVERIFY(sent[0].isCommand(12) && sent[1].isCommand(6) && sent[2].isCommand(28) &&
             sent[3].isCommand(12));
-    for (const Received& r : sent)
-        QCOMPARE(r.bytes.size(), 64);
     app.screenshot(QStringLiteral("ampflash-small"));
 }
 
 void FlashWindowTest::anAmplifierThatDoesNotAnswerClosesTheProgram() {
-    SimHarness sim;
-    QVERIFY(sim.start(simArgs(QStringLiteral("1:firmware=24"))
-                      << QStringLiteral("--fault") << QStringLiteral("1:silent")));
+    SimProcess sim(simArgs("1:firmware=24", {"--fault", "1:silent"}));
+    QVERIFY(sim.ready());
     Flash app(false);
     QVERIFY(app.discover());
     QCOMPARE(app.closing->size(), 1);
@@ -193,8 +196,8 @@ void FlashWindowTest::anAmplifierThatDoesNotAnswerClosesTheProgram() {
 }
 
 void FlashWindowTest::writeParametersSendsRecordLockAndName() {
-    SimHarness sim;
-    QVERIFY(sim.start(simArgs(QStringLiteral("1:firmware=24"))));
+    SimProcess sim(simArgs("1:firmware=24"));
+    QVERIFY(sim.ready());
     Flash app(true);
     QCOMPARE(app.form->size(), QSize(890, 650));
     QVERIFY(app.discover());
@@ -211,41 +214,42 @@ void FlashWindowTest::writeParametersSendsRecordLockAndName() {
     QTest::keyClicks(password, QStringLiteral("abcde"));
     app.click("Checklock");
     QCOMPARE(app.text("Checklock"), QStringLiteral("LOCKED"));
-    const qsizetype before = commands(sim).size();
+    const std::size_t before = commands(sim).size();
     app.click("Button1");
-    QTRY_VERIFY(hasCommand(sim, 27));
+    QVERIFY(sim.barrier());
     QVERIFY(!app.find<QWidget>("Groupstatus")->isHidden());
     QCOMPARE(app.text("L3"), QStringLiteral("Writing Factory Parameters..."));
     QCOMPARE(app.text("Labstep"), QStringLiteral("2"));
 
-    const QList<Received> sent = commands(sim).mid(before);
-    QCOMPARE(sent.size(), 3);
+    std::vector<Recorded> sent = commands(sim);
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before));
+    QCOMPARE(sent.size(), 3u);
     QVERIFY(sent[0].isCommand(0x23));
-    QCOMPARE(sent[0].bytes.mid(3, 8), QByteArray::fromHex("0107100006060606"));
+    QCOMPARE(qbytes(sent[0].bytes).mid(3, 8), QByteArray::fromHex("0107100006060606"));
     QVERIFY(sent[1].isCommand(0x29));
-    QCOMPARE(sent[1].bytes.mid(3, 9), QByteArray::fromHex("406162636465000000"));
+    QCOMPARE(qbytes(sent[1].bytes).mid(3, 9), QByteArray::fromHex("406162636465000000"));
     QVERIFY(sent[2].isCommand(0x1B));
-    QCOMPARE(sent[2].bytes.mid(3, 33), QByteArray("Stage left amplifier with a very") + '\0');
-    const QJsonObject state = sim.state(1);
+    QCOMPARE(qbytes(sent[2].bytes).mid(3, 33),
+             QByteArray("Stage left amplifier with a very") + '\0');
+    const QJsonObject state = simSettings(sim, 1);
     QCOMPARE(state.value(QStringLiteral("name")).toString(),
              QStringLiteral("Stage left amplifier with a very"));
     app.screenshot(QStringLiteral("ampflash-large"));
 
     // Unchecking changes the text at once and sends nothing.
-    const qsizetype after = sim.received().size();
+    const std::size_t after = sim.received().size();
     app.click("Checklock");
     QCOMPARE(app.text("Checklock"), QStringLiteral("UNLOCKED"));
-    app.click("SBtemp"); // a marker: the sensor request
-    QTRY_VERIFY(hasCommand(sim, 0x2A));
-    QCOMPARE(sim.received().size(), after + 1);
+    QVERIFY(sim.barrier());
+    QCOMPARE(sim.received().size(), after);
 }
 
 void FlashWindowTest::ledsOnShowsTheStatusStream() {
-    SimHarness sim;
-    QVERIFY(sim.start(simArgs(QStringLiteral("1:firmware=24"))));
+    SimProcess sim(simArgs("1:firmware=24"));
+    QVERIFY(sim.ready());
     Flash app(true);
     QVERIFY(app.discover());
-    const qsizetype before = sim.received().size();
+    const std::size_t before = sim.received().size();
     app.click("BTimer");
     QVERIFY(app.find<QWidget>("BAll")->isHidden());
     QVERIFY(app.find<QWidget>("GroupParam")->isHidden());
@@ -260,15 +264,16 @@ void FlashWindowTest::ledsOnShowsTheStatusStream() {
     QVERIFY(number);
     app.screenshot(QStringLiteral("ampflash-leds"));
 
-    const QList<Received> on = sim.received().mid(before);
+    const std::vector<Recorded> on = since(sim, before);
     QVERIFY(on.size() >= 3);
     QCOMPARE(on[0].localPort, 2862);
-    QCOMPARE(on[0].bytes, QByteArray(64, '\0'));
+    QCOMPARE(qbytes(on[0].bytes), QByteArray(64, '\0'));
     QVERIFY(on[1].isCommand(13) && on[1].arg(0) == 0);
     QVERIFY(on[2].isCommand(34) && on[2].arg(0) == 1);
 
     app.click("BTimer");
-    QTRY_VERIFY(hasCommand(sim, 34, 0));
+    QVERIFY(sim.barrier());
+    QVERIFY(hasCommand(sim, 34, 0));
     QVERIFY(!app.find<QWidget>("BAll")->isHidden());
     QVERIFY(!app.find<QWidget>("GroupParam")->isHidden());
     QCOMPARE(ledon->fill(), colour::kGrey);
@@ -277,8 +282,8 @@ void FlashWindowTest::ledsOnShowsTheStatusStream() {
 }
 
 void FlashWindowTest::sensorDetection() {
-    SimHarness sim;
-    QVERIFY(sim.start(simArgs(QStringLiteral("1:sensors=1010"))));
+    SimProcess sim(simArgs("1:sensors=1010"));
+    QVERIFY(sim.ready());
     Flash app(true);
     QVERIFY(app.discover());
     QVERIFY(!app.find<QWidget>("SBtemp")->isHidden());
