@@ -129,6 +129,7 @@ private slots:
     void ledsOnShowsTheStatusStream();
     void sensorDetection();
     void f8WithTheCodeEntersFactoryModeThreeFailuresClose();
+    void initializationModeOffersInitInsteadOfDiscover();
 };
 
 void FlashWindowTest::withoutAdapterTheProgramSaysSoAndCloses() {
@@ -320,6 +321,26 @@ void FlashWindowTest::f8WithTheCodeEntersFactoryModeThreeFailuresClose() {
     QCOMPARE(app.closing->size(), 1);
     // The entry keeps its text from one showing to the next.
     QCOMPARE(app.password.Edit1->text(), QStringLiteral("QWXZB7391kbnpa"));
+}
+
+void FlashWindowTest::initializationModeOffersInitInsteadOfDiscover() {
+    Flash app(true);
+    auto* init = app.find<QWidget>("BupdateMCU1");
+    QVERIFY(init->isHidden());
+    app.click("Radioempty");
+    QVERIFY(!init->isHidden());
+    QVERIFY(app.find<QWidget>("BDiscover")->isHidden());
+    QVERIFY(app.find<QWidget>("Rectangle1")->isHidden());
+    QVERIFY(app.find<QWidget>("GroupVU")->isHidden());
+    QVERIFY(app.find<QWidget>("GroupHALL")->isHidden());
+    QCOMPARE(app.text("Label12"), QStringLiteral("    2-Click INIT button"));
+    QCOMPARE(app.text("Label13"), QString());
+    app.click("Radiooperational");
+    QVERIFY(init->isHidden());
+    QVERIFY(!app.find<QWidget>("BDiscover")->isHidden());
+    QVERIFY(!app.find<QWidget>("GroupVU")->isHidden());
+    QCOMPARE(app.text("Label12"), QStringLiteral("    2-Click Discover button"));
+    QCOMPARE(app.text("Label13"), QStringLiteral("    3-Click WRITE if needed"));
 }
 
 } // namespace amp::test
