@@ -36,8 +36,10 @@ public:
     void setHostAddress(const QString& dotted);
     bool adapterFound() const { return !localAddress_.isEmpty(); }
     QString localAddress() const { return localAddress_; }
-    // The port the reset request goes to (69; a test simulator may listen elsewhere).
+    // The port the reset request goes to (69; a simulator without root listens elsewhere).
     void setResetPort(quint16 port) { resetPort_ = port; }
+    // The boot loader's port: where the reset request and the TFTP upload go.
+    quint16 bootPort() const { return resetPort_; }
 
     const UpdaterLink& core() const { return core_; }
     CommandFrame& frame() { return core_.frame(); }

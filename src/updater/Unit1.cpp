@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -105,6 +106,7 @@ TForm1::TForm1(FlashLink& link, Dialogs& dialogs, TFormPassword& password,
     connect(&TimerVU, &QTimer::timeout, this, &TForm1::TimerVUTimer);
     Timerall.setObjectName(QStringLiteral("Timerall"));
     Timerall.setInterval(1000);
+    connect(&Timerall, &QTimer::timeout, this, &TForm1::TimerallTimer);
     build();
     connectLink();
 
@@ -115,6 +117,7 @@ TForm1::TForm1(FlashLink& link, Dialogs& dialogs, TFormPassword& password,
     BAll->hide();
     BTimer->hide();
     Memo1->clear();
+    workDir_ = QDir::currentPath();
     if (!options_.hostAddress.empty())
         link_.setHostAddress(utf8(options_.hostAddress));
     else
@@ -198,8 +201,10 @@ void TForm1::buildTop() {
 
     BAll = button(this, "BAll", QStringLiteral("WRITE"), {316, 256, 136, 80});
     setBold(BAll, 16);
+    connect(BAll, &QPushButton::clicked, this, &TForm1::BAllClick);
     BupdateMCU1 = button(this, "BupdateMCU1", QStringLiteral("INIT"), {316, 256, 136, 80});
     setBold(BupdateMCU1, 16);
+    connect(BupdateMCU1, &QPushButton::clicked, this, &TForm1::BupdateMCUClick);
     BupdateMCU1->hide();
 }
 
@@ -471,12 +476,15 @@ void TForm1::DiscoverAmplifier() {
         SBtemp->show();
         setSensorLabelsVisible(true);
     }
-    if (link_.CheckAmplifierResponds()) {
-        dialogs_.error(kNoResponse);
-        closeProgram();
-        return;
-    }
+    if (amplifierStoppedAnswering()) return;
     BDiscover->setEnabled(true);
+}
+
+bool TForm1::amplifierStoppedAnswering() {
+    if (!link_.CheckAmplifierResponds()) return false;
+    dialogs_.error(kNoResponse);
+    closeProgram();
+    return true;
 }
 
 void TForm1::showAnnouncement(const TakenAnnouncement& taken) {

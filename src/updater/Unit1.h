@@ -8,7 +8,9 @@
 #include "Dialogs.h"
 #include "FlashCommandLine.h"
 #include "FlashFrames.h"
+#include "MemoryImage.h"
 #include "UpdaterViews.h"
+#include "UpgradeSequence.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -49,6 +51,10 @@ public:
     // The operations other parts of the updater run.
     void DiscoverAmplifier();
     void WriteFactoryParameters();
+    // The sections of WRITE; each tells whether it did its work.
+    bool WriteMemories();
+    bool WriteDspFirmware();
+    bool WriteMcuFirmware();
     void enterFactoryMode();
     void setLarge(bool large);
 
@@ -82,6 +88,14 @@ private:
     void BTimerClick();
     void TimerVUTimer();
     void closeProgram();
+    // CheckAmplifierResponds; when it failed, its message, the program closes and true.
+    bool amplifierStoppedAnswering();
+    void BAllClick();
+    void BupdateMCUClick();
+    void TimerallTimer();
+    bool runSection(Section section);
+    void showPhase(const QString& text);
+    QString workFile(const char* name) const;
     void setSensorLabelsVisible(bool visible);
     void setStep(int step);
     void paintStatus(const StatusView& view);
@@ -96,6 +110,9 @@ private:
     TFormPassword& password_;
     FlashOptions options_;
     FactoryRecord factoryRecord_;
+    QString workDir_; // recorded at start-up: the firmware files and the library live there
+    quint32 seconds_ = 0;
+    MemoryImage memoryRecord_;
     bool factoryMode_ = false;
     bool firstShow_ = true;
     bool closing_ = false;
