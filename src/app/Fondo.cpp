@@ -280,7 +280,7 @@ void TFormFondo::StartUp() {
     Layout1->setEnabled(true);
     if (demo) {
         for (int i = 0; i < AmpRegistry::kSlots; ++i)
-            registry_.slot(i).status = defaultStatusBytes();
+            registry_.slot(i).status = StatusRecord::defaults();
     }
     for (int i = 0; i < registry_.count(); ++i) {
         AmpBox* b = box(i);
@@ -330,13 +330,6 @@ void TFormFondo::BaboutClick() {
     about_.raise();
 }
 
-void TFormFondo::restoreTimerVU(bool wasRunning) {
-    if (wasRunning)
-        TimerVU->start();
-    else
-        TimerVU->stop();
-}
-
 void TFormFondo::closeEvent(QCloseEvent* event) {
     if (!closeAllowed_ && !FormCloseQuery()) {
         event->ignore();
@@ -362,6 +355,8 @@ bool TFormFondo::FormCloseQuery() {
             w->show();
         return false;
     }
+    closing_ = true;
+    findPause_.reset();
     link_.closeMetering();
     TimerVU->stop();
     if (!registry_.demo()) {

@@ -50,6 +50,8 @@ private slots:
     void factoryCodeAfterF8StartsAtOnce();
     void threeCancelsEndTheProgram();
     void demoModeShowsFourBoxesAndSendsNothing();
+    void muteAndStandbyFollowTheRegistryNotThePaint();
+    void clickDuringTheClosingPauseLeavesMeteringOff();
     void cancelledSceneAndSilentNetworkFallBackToDemo();
     void cancelAndContinueRestoresTheOpenWindows();
     void lockImageFlipsOnlyInFactoryMode();
@@ -136,6 +138,56 @@ void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
     QCOMPARE(app.hudTexts.last(), QStringLiteral("Closing Application..."));
     QVERIFY(sim.barrier());
     QCOMPARE(sim.received().size(), 0u);
+}
+
+// Another window (the mixer) changes mutes and the stream changes standby in the registry; the
+// box switches act on that state, whatever the buttons showed last.
+void WindowsTest::muteAndStandbyFollowTheRegistryNotThePaint() {
+    AppFixture app(3);
+    AmpRegistry& registry = app.fondo->registry();
+    AmpBox* box = app.box(1);
+    QCOMPARE(box->SBmute->fill(), colour::DimGray);
+
+    registry.slot(1).mutes.fill(true); // every output muted elsewhere: MUTE unmutes
+    QTest::mouseClick(box->SBmute, Qt::LeftButton);
+    QCOMPARE(registry.slot(1).mutes, (std::array<bool, 4>{}));
+    QCOMPARE(box->SBmute->fill(), colour::DimGray);
+
+    registry.slot(1).mutes[2] = true; // one output muted: MUTE mutes them all
+    QTest::mouseClick(box->SBmute, Qt::LeftButton);
+    QVERIFY(registry.slot(1).allMuted());
+    QCOMPARE(box->SBmute->fill(), colour::Red);
+
+    // The button shows standby (demo records say so); the amplifier now reports playing.
+    QCOMPARE(box->LabON->text(), QStringLiteral("OFF"));
+    registry.slot(1).status.setStandbyByte(0);
+    QTest::mouseClick(box->SBOn, Qt::LeftButton);
+    QVERIFY(registry.slot(1).status.standby());
+    QCOMPARE(box->LabON->text(), QStringLiteral("OFF"));
+    QTest::mouseClick(box->SBOn, Qt::LeftButton);
+    QVERIFY(!registry.slot(1).status.standby());
+    QCOMPARE(box->LabON->text(), QStringLiteral("ON"));
+}
+
+// A box switch clicked while the window shows "Closing Application..." must not start the
+// status refresh again after metering was closed.
+void WindowsTest::clickDuringTheClosingPauseLeavesMeteringOff() {
+    AppFixture app(3);
+    QVERIFY(app.fondo->TimerVU->isActive());
+    bool clicked = false;
+    QObject::connect(&app.hud, &TFormHUD::textChanged, app.fondo.get(), [&](const QString& t) {
+        if (t != QStringLiteral("Closing Application...")) return;
+        QTimer::singleShot(0, app.fondo.get(), [&] {
+            QTest::mouseClick(app.box(0)->SBmute, Qt::LeftButton);
+            QTest::mouseClick(app.box(0)->SBOn, Qt::LeftButton);
+            clicked = true;
+        });
+    });
+    app.question.answerInAdvance(2); // "Quit and discard changes"
+    QVERIFY(app.fondo->close());
+    QVERIFY(clicked);
+    QVERIFY(app.fondo->registry().slot(0).allMuted()); // the clicks were handled
+    QVERIFY(!app.fondo->TimerVU->isActive());
 }
 
 void WindowsTest::cancelledSceneAndSilentNetworkFallBackToDemo() {
