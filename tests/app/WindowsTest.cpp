@@ -103,7 +103,7 @@ void WindowsTest::threeCancelsEndTheProgram() {
 void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
     SimProcess sim(windowSimArgs({"--amps", "2"}));
     QVERIFY(sim.ready());
-    AppFixture app(3);
+    AppFixture app(StartChoice::Demo);
     TFormFondo& fondo = *app.fondo;
     QVERIFY(!app.hudTexts.contains(QStringLiteral("Scanning Devices...")));
     QVERIFY(app.hudTexts.contains(QStringLiteral("Configuring Display...")));
@@ -132,7 +132,7 @@ void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
     QVERIFY(app.hudTexts.contains(QStringLiteral("Loading Memory...")));
 
     QSignalSpy ending(&fondo, &TFormFondo::applicationEnding);
-    app.question.answerInAdvance(1); // "Quit and save changes"
+    app.question.answerInAdvance(CloseChoice::QuitAndSave);
     QVERIFY(fondo.close());
     QCOMPARE(ending.count(), 1);
     QCOMPARE(app.hudTexts.last(), QStringLiteral("Closing Application..."));
@@ -143,7 +143,7 @@ void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
 // Another window (the mixer) changes mutes and the stream changes standby in the registry; the
 // box switches act on that state, whatever the buttons showed last.
 void WindowsTest::muteAndStandbyFollowTheRegistryNotThePaint() {
-    AppFixture app(3);
+    AppFixture app(StartChoice::Demo);
     AmpRegistry& registry = app.fondo->registry();
     AmpBox* box = app.box(1);
     QCOMPARE(box->SBmute->fill(), colour::DimGray);
@@ -172,7 +172,7 @@ void WindowsTest::muteAndStandbyFollowTheRegistryNotThePaint() {
 // A box switch clicked while the window shows "Closing Application..." must not start the
 // status refresh again after metering was closed.
 void WindowsTest::clickDuringTheClosingPauseLeavesMeteringOff() {
-    AppFixture app(3);
+    AppFixture app(StartChoice::Demo);
     QVERIFY(app.fondo->TimerVU->isActive());
     bool clicked = false;
     QObject::connect(&app.hud, &TFormHUD::textChanged, app.fondo.get(), [&](const QString& t) {
@@ -183,7 +183,7 @@ void WindowsTest::clickDuringTheClosingPauseLeavesMeteringOff() {
             clicked = true;
         });
     });
-    app.question.answerInAdvance(2); // "Quit and discard changes"
+    app.question.answerInAdvance(CloseChoice::QuitAndDiscard);
     QVERIFY(app.fondo->close());
     QVERIFY(clicked);
     QVERIFY(app.fondo->registry().slot(0).allMuted()); // the clicks were handled
@@ -191,7 +191,7 @@ void WindowsTest::clickDuringTheClosingPauseLeavesMeteringOff() {
 }
 
 void WindowsTest::cancelledSceneAndSilentNetworkFallBackToDemo() {
-    AppFixture app(2); // "Load a Scene", then the file dialog is cancelled
+    AppFixture app(StartChoice::Scene); // "Load a Scene", then the file dialog is cancelled
     QCOMPARE(app.dialogs.fileTitles, QStringList{QStringLiteral("Load Scene File")});
     QVERIFY(!app.fondo->registry().sceneLoaded());
     QVERIFY(app.fondo->windowTitle().endsWith(QStringLiteral("   >   Scene: Default")));
@@ -206,14 +206,14 @@ void WindowsTest::cancelledSceneAndSilentNetworkFallBackToDemo() {
 }
 
 void WindowsTest::cancelAndContinueRestoresTheOpenWindows() {
-    AppFixture app(3);
+    AppFixture app(StartChoice::Demo);
     QWidget open, closed, unregistered;
     app.fondo->registerEditorWindow(&open, false);
     app.fondo->registerEditorWindow(&closed, true);
     open.show();
     unregistered.show();
     QSignalSpy ending(app.fondo.get(), &TFormFondo::applicationEnding);
-    app.question.answerInAdvance(3);
+    app.question.answerInAdvance(CloseChoice::CancelAndContinue);
     QVERIFY(!app.fondo->close());
     QVERIFY(app.fondo->isVisible());
     QVERIFY(open.isVisible());
@@ -225,7 +225,7 @@ void WindowsTest::cancelAndContinueRestoresTheOpenWindows() {
 
 void WindowsTest::lockImageFlipsOnlyInFactoryMode() {
     for (bool factory : {false, true}) {
-        AppFixture app(3, factory);
+        AppFixture app(StartChoice::Demo, factory);
         QWidget editor;
         app.fondo->registerEditorWindow(&editor, true);
         editor.show();
@@ -249,7 +249,7 @@ void WindowsTest::lockImageFlipsOnlyInFactoryMode() {
 }
 
 void WindowsTest::selectedLightBlinksAndBoxesDrag() {
-    AppFixture app(3);
+    AppFixture app(StartChoice::Demo);
     Shape* light = app.box(0)->ledSel;
     QTRY_COMPARE_WITH_TIMEOUT(light->fill(), colour::DeepSkyBlue, 500);
     QTRY_COMPARE_WITH_TIMEOUT(light->fill(), colour::Gray, 500);
