@@ -30,7 +30,6 @@ const QString kNoResponse = QStringLiteral(
     "No response from Device. Please check your network for active firewalls or Antivirus.");
 constexpr int kShowPause = 200;
 constexpr int kMeteringPause = 500;
-constexpr int kFactoryPause = 100;
 constexpr int kRefreshMs = 200;
 constexpr int kMaxPasswordFailures = 3;
 
@@ -96,7 +95,8 @@ void setBold(QWidget* w, int pointSize = 0) {
 
 TForm1::TForm1(FlashLink& link, Dialogs& dialogs, TFormPassword& password,
                const FlashOptions& options, QWidget* parent)
-    : QWidget(parent), link_(link), dialogs_(dialogs), password_(password), options_(options) {
+    : QWidget(parent), link_(link), dialogs_(dialogs), password_(password), options_(options),
+      writer_(link, *this, QDir::currentPath()) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -117,7 +117,6 @@ TForm1::TForm1(FlashLink& link, Dialogs& dialogs, TFormPassword& password,
     BAll->hide();
     BTimer->hide();
     Memo1->clear();
-    workDir_ = QDir::currentPath();
     if (!options_.hostAddress.empty())
         link_.setHostAddress(utf8(options_.hostAddress));
     else
@@ -379,6 +378,7 @@ void TForm1::FormShow() {
 void TForm1::closeProgram() {
     if (closing_) return;
     closing_ = true;
+    writer_.cancel();
     emit programClosing();
     close();
 }
@@ -555,19 +555,9 @@ void TForm1::setStep(int step) {
 }
 
 void TForm1::WriteFactoryParameters() {
-    setStep(2);
-    L3->setText(QStringLiteral("Writing Factory Parameters..."));
-    Groupstatus->show();
-    // The record is always the one set at start: what the revision edits show is not sent.
-    buildWriteFactoryRecord(link_.frame(), factoryRecord_);
-    link_.SendCommand(FrameKind::Command);
-    link_.Pause(kFactoryPause);
-    buildSetLock(link_.frame(), Checklock->isChecked(),
-                 toText8(Editpassword->text().toStdString()));
-    link_.SendCommand(FrameKind::Command);
-    link_.Pause(kFactoryPause);
-    buildSetDeviceName(link_.frame(), toText8(Editampname->text().toStdString()));
-    link_.SendCommand(FrameKind::Command);
+    writer_.WriteFactoryParameters(Checklock->isChecked(),
+                                   toText8(Editpassword->text().toStdString()),
+                                   toText8(Editampname->text().toStdString()));
 }
 
 // ---- status display

@@ -6,9 +6,8 @@
 // maps clicks to FlashLink calls and paints what the link reports; it never reads a datagram.
 
 #include "Dialogs.h"
+#include "FirmwareWriter.h"
 #include "FlashCommandLine.h"
-#include "FlashFrames.h"
-#include "MemoryImage.h"
 #include "UpdaterViews.h"
 #include "UpgradeSequence.h"
 
@@ -34,7 +33,7 @@ namespace flash {
 
 class TFormPassword;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private WriteDisplay {
     Q_OBJECT
 public:
     static constexpr QSize kSmall{460, 345};
@@ -51,10 +50,6 @@ public:
     // The operations other parts of the updater run.
     void DiscoverAmplifier();
     void WriteFactoryParameters();
-    // The sections of WRITE; each tells whether it did its work.
-    bool WriteMemories();
-    bool WriteDspFirmware();
-    bool WriteMcuFirmware();
     void enterFactoryMode();
     void setLarge(bool large);
 
@@ -95,7 +90,15 @@ private:
     void TimerallTimer();
     bool runSection(Section section);
     void showPhase(const QString& text);
-    QString workFile(const char* name) const;
+    QLabel* statusLine(int which) const;
+    // WriteDisplay: the write status of the sections.
+    void step(int number) override;
+    void line(int which, const QString& text) override;
+    void hideLine(int which) override;
+    void bar(int value, int maximum) override;
+    void hideBar() override;
+    void statusGroup(bool visible) override;
+    void error(const QString& message) override;
     void setSensorLabelsVisible(bool visible);
     void setStep(int step);
     void paintStatus(const StatusView& view);
@@ -109,10 +112,9 @@ private:
     Dialogs& dialogs_;
     TFormPassword& password_;
     FlashOptions options_;
-    FactoryRecord factoryRecord_;
-    QString workDir_; // recorded at start-up: the firmware files and the library live there
+    // The section writers, on the folder recorded at start-up (the firmware files are there).
+    FirmwareWriter writer_;
     quint32 seconds_ = 0;
-    MemoryImage memoryRecord_;
     bool factoryMode_ = false;
     bool firstShow_ = true;
     bool closing_ = false;
