@@ -19,6 +19,13 @@ done
 boot=""
 [ "$(id -u)" -eq 0 ] || boot="--boot-port 6969"
 
+# ampflash reads its firmware files from the folder it starts in: a scratch folder with
+# made-up images, so WRITE runs end to end against the simulator.
+fw=$(mktemp -d "${TMPDIR:-/tmp}/ampflash.XXXXXX")
+head -c 65536 /dev/urandom >"$fw/init.lbr"
+head -c 4096 /dev/urandom >"$fw/dsp240.bin"
+head -c 20000 /dev/urandom >"$fw/mcu240.hex"
+
 fifo=$(mktemp -u "${TMPDIR:-/tmp}/ampsim.XXXXXX")
 mkfifo "$fifo"
 # shellcheck disable=SC2086
@@ -29,6 +36,7 @@ cleanup() {
     kill "$simpid" 2>/dev/null || true
     wait "$simpid" 2>/dev/null || true
     rm -f "$fifo"
+    rm -rf "$fw"
 }
 trap cleanup EXIT INT TERM
 
@@ -44,4 +52,5 @@ done
 echo "ampsim: $ready" >&2
 cat <&3 >/dev/null &
 
-"$flash" "$@" --host-address 127.0.0.1
+# shellcheck disable=SC2086
+(cd "$fw" && "$flash" "$@" --host-address 127.0.0.1 $boot)

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of ampflash:
-//   ampflash [FACTORYCODE] [--host-address ADDR] [--boot-address ADDR] [--help] [--version]
+//   ampflash [FACTORYCODE] [--host-address ADDR] [--boot-address ADDR] [--boot-port P]
+//            [--help] [--version]
 // The factory access code counts only as the first argument; any other first word is ignored.
 
 #include <span>
@@ -17,6 +18,7 @@ struct FlashOptions {
     bool factoryMode = false;
     std::string hostAddress; // empty: the first local 192.168.0.x address
     std::string bootAddress; // empty: the boot loader's fixed address
+    int bootPort = 69;       // the boot loader's port (a simulator without root uses another)
     bool help = false;
     bool version = false;
     std::string error; // non-empty: the command line is wrong, this says why

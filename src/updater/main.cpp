@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
 
     const QString separator = QLocale::system().decimalPoint();
     FlashLink link(separator.isEmpty() ? '.' : separator.at(0).toLatin1());
+    link.setResetPort(static_cast<quint16>(options.bootPort));
     flash::FlashDialogs dialogs;
     flash::TFormPassword password;
     flash::TForm1 form(link, dialogs, password, options);

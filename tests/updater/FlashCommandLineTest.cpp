@@ -24,6 +24,10 @@ TEST(FlashCommandLine, CodeFirstThenOptions) {
         << "the code counts only first";
     EXPECT_EQ(parse({"--host-address"}).error, "--host-address needs a value");
     EXPECT_EQ(parse({"--start", "demo"}).error, "unknown option --start");
+    EXPECT_EQ(parse({"--boot-port", "6969"}).bootPort, 6969);
+    EXPECT_EQ(parse({}).bootPort, 69);
+    for (const char* bad : {"0", "65536", "69x", ""})
+        EXPECT_FALSE(parse({"--boot-port", bad}).error.empty()) << bad;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHostAddress>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -24,7 +25,7 @@ using namespace amp;
 
 constexpr const char* kSynopsis =
     "upgrade [--host-address ADDR] [--dir DIR] [--sections LIST] [--name TEXT]\n"
-    "             [--lock PASSWORD | --unlock] [--init [--boot-address ADDR]]";
+    "             [--lock PASSWORD | --unlock] [--init [--boot-address ADDR]] [--boot-port P]";
 
 enum Exit { kOk = 0, kSectionsFailed = 1, kUsage = 2, kNoAmplifier = 3 };
 
@@ -37,6 +38,7 @@ struct Options {
     std::string password;
     bool init = false;
     std::string bootAddress = FirmwareWriter::kBootLoaderAddress;
+    int bootPort = 69;
 };
 
 int usage(const std::string& problem) {
@@ -59,7 +61,9 @@ void printHelp() {
         "  --lock PASSWORD      lock with this password (default: the reported lock state)\n"
         "  --unlock             unlock\n"
         "  --init               upload the MCU image alone to the boot loader, no discovery\n"
-        "  --boot-address ADDR  the boot loader's address with --init (default 192.168.0.99)\n\n"
+        "  --boot-address ADDR  the boot loader's address with --init (default 192.168.0.99)\n"
+        "  --boot-port P        the boot loader's port (default 69; for a simulator without\n"
+        "                       root)\n\n"
         "Exit status: 0 every selected section succeeded, 1 a section failed (named on\n"
         "stderr), 2 usage error, 3 no amplifier found or it stopped answering.\n",
         kSynopsis);
@@ -116,6 +120,12 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
         } else if (a == "--unlock") {
             if (o.lock) return "--lock and --unlock exclude each other";
             o.lock = false;
+        } else if (a == "--boot-port") {
+            if (!value(v)) return a + " needs a value";
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.bootPort);
+            if (ec != std::errc() || end != v.data() + v.size() || o.bootPort < 1 ||
+                o.bootPort > 65535)
+                return "--boot-port takes a port 1..65535, not \"" + v + "\"";
         } else if (a == "--init") {
             o.init = true;
         } else if (a == "--boot-address") {
@@ -170,6 +180,7 @@ int upgrade(const Options& o) {
     QCoreApplication app(argc, argv);
     StderrDisplay display;
     FlashLink link('.');
+    link.setResetPort(static_cast<quint16>(o.bootPort));
     if (o.hostAddress.empty())
         link.FindLocalAdapter();
     else
