@@ -125,6 +125,7 @@ private slots:
     void withoutAdapterTheProgramSaysSoAndCloses();
     void discoverFillsTheWindow();
     void anAmplifierThatDoesNotAnswerClosesTheProgram();
+    void aSecondDiscoverAfterTheAmplifierLeftFindsItSilent();
     void writeParametersSendsRecordLockAndName();
     void ledsOnShowsTheStatusStream();
     void sensorDetection();
@@ -194,6 +195,20 @@ void FlashWindowTest::anAmplifierThatDoesNotAnswerClosesTheProgram() {
     QCOMPARE(app.dialogs.shown, QStringList{kNoResponse});
     QCOMPARE(app.dialogs.kinds.value(0), ScriptedDialogs::Kind::Error);
     QVERIFY(!app.form->isVisible());
+}
+
+void FlashWindowTest::aSecondDiscoverAfterTheAmplifierLeftFindsItSilent() {
+    SimProcess sim(simArgs("1:firmware=24"));
+    QVERIFY(sim.ready());
+    Flash app(false);
+    QVERIFY(app.discover());
+    QVERIFY(app.closing->isEmpty());
+    sim.stop();
+    // No announcement comes, but the amplifier stays found: the requests go to its old address
+    // and the responsiveness check fails.
+    QVERIFY(app.discover());
+    QCOMPARE(app.closing->size(), 1);
+    QCOMPARE(app.dialogs.shown, QStringList{kNoResponse});
 }
 
 void FlashWindowTest::writeParametersSendsRecordLockAndName() {
