@@ -92,6 +92,12 @@ struct Flash {
     QString text(const char* name) const { return find<QLabel>(name)->text(); }
 };
 
+bool hasFactoryWrite(const SimProcess& sim) {
+    for (const Recorded& r : sim.received())
+        if (r.isCommand(0x23)) return true;
+    return false;
+}
+
 std::vector<std::uint8_t> readAll(const std::string& path) {
     return readWholeFile(path).value_or(std::vector<std::uint8_t>{});
 }
@@ -104,6 +110,8 @@ private slots:
     void writeBringsTheAmplifierUpToDate();
     void failedSectionsAreNamedAndTheOthersStillRun();
     void initUploadsTheMcuImageToTheBootAddress();
+    void missingFilesAreReportedAndNothingOfThemIsSent();
+    void anAmplifierThatStopsAnsweringEndsTheRun();
 };
 
 void FlashWriteTest::writeBringsTheAmplifierUpToDate() {
@@ -184,6 +192,42 @@ void FlashWriteTest::initUploadsTheMcuImageToTheBootAddress() {
     QCOMPARE(readAll(sim.ampFile(1, "mcu.bin")), work.mcu);
     for (const Recorded& r : sim.received())
         QVERIFY2(r.bytes != std::vector<std::uint8_t>{'R'}, "no reset request in INIT");
+}
+
+void FlashWriteTest::missingFilesAreReportedAndNothingOfThemIsSent() {
+    TempDir empty;
+    QDir::setCurrent(QString::fromStdString(empty.path().string()));
+    SimProcess sim(simArgs({}));
+    QVERIFY(sim.ready());
+    Flash app;
+    QVERIFY(app.discover());
+    QVERIFY(app.write());
+    QCOMPARE(app.dialogs.shown,
+             (QStringList{QStringLiteral("Error Loading Library File"),
+                          QStringLiteral("Dsp file not found. Please re-install application."),
+                          QStringLiteral("MCU file not found. Please re-install application."),
+                          QStringLiteral("Update failed: Memories, DSP, MCU")}));
+    QVERIFY(sim.barrier());
+    for (const Recorded& r : sim.received()) {
+        QVERIFY(r.kind() != 8 && r.kind() != 0x11 && r.kind() != 0x12 && r.kind() != 0x13);
+        QVERIFY(r.bytes != std::vector<std::uint8_t>{'R'});
+    }
+    QVERIFY(hasFactoryWrite(sim));
+}
+
+void FlashWriteTest::anAmplifierThatStopsAnsweringEndsTheRun() {
+    WorkFolder work;
+    SimProcess sim(simArgs({}));
+    QVERIFY(sim.ready());
+    Flash app;
+    QSignalSpy closing(app.form.get(), &flash::TForm1::programClosing);
+    QVERIFY(app.discover());
+    sim.stop();
+    app.click("BAll");
+    QTRY_COMPARE_WITH_TIMEOUT(closing.size(), 1, 30000);
+    QCOMPARE(app.dialogs.shown,
+             QStringList{QStringLiteral("No response from Device. Please check your network "
+                                        "for active firewalls or Antivirus.")});
 }
 
 } // namespace amp::test
