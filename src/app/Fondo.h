@@ -68,6 +68,11 @@ public:
     void SaveMemoryFile(int slot);
     // Reads a scene file (start-up's "Load a Scene"): keys, box positions, comment, count.
     void LoadSceneFile();
+    // Writes the scene file ("Save Scene"): keys and box places of the slots in use, comment,
+    // count.
+    void SaveSceneFile();
+    const QString& workingFolder() const { return workingFolder_; }
+    Dialogs& dialogs() { return dialogs_; }
     // The scene file that "Load a Scene" takes without showing the open dialog (--start).
     void setSceneFileInAdvance(const QString& path) { sceneFileInAdvance_ = path; }
 
@@ -75,6 +80,9 @@ public:
     QLineEdit* EditScene;
     Shape* LedAlive;
     QPushButton* Babout;
+    QPushButton* Bvumeters; // "MIXER": the mixer window shows itself
+    QPushButton* BInfo;     // "SYS": the system window shows itself
+    QPushButton* BSave;     // "Save Scene"
     QScrollArea* ScrollBox;
     QWidget* Layout1;
     QPlainTextEdit* Memo1;
@@ -97,6 +105,7 @@ public slots:
     void TimerVUTimer();
     void TimerLedTimer();
     void BaboutClick();
+    void BSaveClick();
     void cajabaseRectangle1MouseDown(int slot, Qt::MouseButton button, QPoint pos);
     void cajabaseRectangle1MouseMove(int slot, QPoint pos);
     void cajabaseRectangle1MouseUp(int slot, QPoint pos);

@@ -164,6 +164,45 @@ void TFormFondo::LoadSceneFile() {
     restoreTimerVU(vuWasRunning);
 }
 
+void TFormFondo::BSaveClick() {
+    SaveSceneFile();
+}
+
+void TFormFondo::SaveSceneFile() {
+    const bool vuWasRunning = TimerVU->isActive();
+    TimerVU->stop();
+    // The slots in use take their amplifier's MAC and their box's place; the others keep what
+    // they held (a loaded scene's entries, or never saved).
+    for (int i = 0; i < registry_.count(); ++i) {
+        AmpSlot& s = registry_.slot(i);
+        SceneEntry e{s.sceneKey, s.boxX, s.boxY};
+        const QPoint at = box(i) ? box(i)->pos() : QPoint(s.boxX, s.boxY);
+        setSceneEntry(e, s.macAddress, at.x(), at.y());
+        s.sceneKey = e.key;
+        s.boxX = e.x;
+        s.boxY = e.y;
+    }
+    const QString path = dialogs_.saveFile(
+        QStringLiteral("Save Scene File"),
+        QDir::toNativeSeparators(QDir(workingFolder_).filePath(QString::fromLatin1(kSceneFolder)) +
+                                 QLatin1Char('/')),
+        QString::fromLatin1(kSceneSuffix), QStringLiteral("Scene Files(*.scn *.SCN)"));
+    if (!path.isEmpty()) {
+        Scene scene;
+        for (int i = 0; i < Scene::kEntries; ++i) {
+            const AmpSlot& s = registry_.slot(i);
+            scene.entries[static_cast<std::size_t>(i)] = {s.sceneKey, s.boxX, s.boxY};
+        }
+        scene.comment = toRecordText(EditScene->text());
+        scene.count = static_cast<std::uint8_t>(registry_.count());
+        if (writeSceneFile(path.toStdString(), scene))
+            registry_.setSceneCount(scene.count);
+        else
+            dialogs_.error(QStringLiteral("Error Saving Scene File"));
+    }
+    restoreTimerVU(vuWasRunning);
+}
+
 void TFormFondo::cajabaseBsavememClick(int slot) {
     TimerVU->stop();
     Pause(200);

@@ -1,0 +1,68 @@
+#pragma once
+// ampdesk's windows as the program builds them, with the mixer and the system window created
+// before start-up (so they follow its first refresh), scripted dialogs and the loopback host.
+
+#include "About.h"
+#include "Dialog.h"
+#include "Fondo.h"
+#include "Hud.h"
+#include "Info.h"
+#include "ScriptedDialogs.h"
+#include "Vu.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace amp::test {
+
+// Records the folders and filters the file dialogs were given, too.
+class RecordingDialogs : public ScriptedDialogs {
+public:
+    QStringList folders;
+    QStringList filters;
+    QString openFile(const QString& title, const QString& folder, const QString& suffix,
+                     const QString& filter) override {
+        folders << folder;
+        filters << filter;
+        return ScriptedDialogs::openFile(title, folder, suffix, filter);
+    }
+    QString saveFile(const QString& title, const QString& folder, const QString& suffix,
+                     const QString& filter) override {
+        folders << folder;
+        filters << filter;
+        return ScriptedDialogs::saveFile(title, folder, suffix, filter);
+    }
+};
+
+struct MonitorFixture {
+    RecordingDialogs dialogs;
+    TFormHUD hud;
+    TFormdialog question;
+    TFormabout about;
+    std::unique_ptr<TFormFondo> fondo;
+    std::unique_ptr<TFormvu> vu;
+    std::unique_ptr<TFormInfo> info;
+
+    // startAnswer: 1 new scene, 2 load a scene (sceneFile, as --start scene=FILE gives it), 3
+    // demo.
+    explicit MonitorFixture(int startAnswer, bool factoryMode = false,
+                            const QString& sceneFile = QString()) {
+        fondo = std::make_unique<TFormFondo>(dialogs, hud, question, about,
+                                             QStringLiteral("127.0.0.1"));
+        vu = std::make_unique<TFormvu>(*fondo);
+        info = std::make_unique<TFormInfo>(*fondo, dialogs);
+        fondo->setFactoryMode(factoryMode);
+        if (!sceneFile.isEmpty()) fondo->setSceneFileInAdvance(sceneFile);
+        question.answerInAdvance(startAnswer);
+        fondo->StartUp();
+    }
+    ~MonitorFixture() {
+        info.reset();
+        vu.reset();
+    }
+
+    AmpRegistry& registry() { return fondo->registry(); }
+    AmpBox* box(int i) const { return fondo->box(i); }
+};
+
+} // namespace amp::test
