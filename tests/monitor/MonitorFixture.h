@@ -12,8 +12,18 @@
 
 #include <QStringList>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace amp::test {
+
+// The simulator's options for a window test: quick announcements, the boot loader on a port
+// that needs no privilege.
+inline std::vector<std::string> simArgs(std::vector<std::string> extra) {
+    std::vector<std::string> args{"--announce-interval", "20", "--boot-port", "6969"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
 
 // Records the folders and filters the file dialogs were given, too.
 class RecordingDialogs : public ScriptedDialogs {

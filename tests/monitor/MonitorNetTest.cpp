@@ -4,8 +4,8 @@
 #include "MixerRules.h"
 #include "MonitorFixture.h"
 #include "PresetFile.h"
+#include "QtSupport.h"
 #include "SceneFile.h"
-#include "SimHarness.h"
 #include "StatusRecord.h"
 #include "TextBridge.h"
 
@@ -17,39 +17,24 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QUdpSocket>
 #include <QtTest>
 
 namespace amp::test {
 
 namespace {
 
-const QString kAmps = QStringLiteral("--amps");
-
-QList<Received> commands(const QList<Received>& all) {
-    QList<Received> out;
-    for (const Received& r : all)
-        if (r.localPort == 2861) out.append(r);
+std::vector<Recorded> commandsSince(const SimProcess& sim, std::size_t from) {
+    std::vector<Recorded> out;
+    for (const Recorded& r : since(sim, from))
+        if (r.localPort == 2861) out.push_back(r);
     return out;
 }
 
-QList<Received> commandsSince(const SimHarness& sim, qsizetype from) {
-    return commands(sim.received().mid(from));
-}
-
-// The simulator's own copy of amplifier n's memories (its state dump), after everything sent
-// so far has reached it.
-QByteArray simulatorLibrary(SimHarness& sim, const QTemporaryDir& stateDir, int n) {
-    sim.state(n);
-    QFile f(stateDir.filePath(QStringLiteral("amp%1.lbr").arg(n, 2, 10, QLatin1Char('0'))));
+// The simulator's own copy of amplifier n's memories (a fresh state dump).
+QByteArray simulatorLibrary(SimProcess& sim, int n) {
+    if (!sim.dumpState()) return {};
+    QFile f(QString::fromStdString(sim.ampFile(n, "lbr")));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QJsonObject simulatorJson(SimHarness& sim, const QTemporaryDir& stateDir, int n) {
-    sim.state(n);
-    QFile f(stateDir.filePath(QStringLiteral("amp%1.json").arg(n, 2, 10, QLatin1Char('0'))));
-    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
-                                       : QJsonObject();
 }
 
 QByteArray recordBytes(const MemoryImage& record) {
@@ -91,9 +76,8 @@ private slots:
 };
 
 void MonitorNetTest::mixerRoutesMutesAndFollowsTheMeters() {
-    QTemporaryDir state; // outlives the simulator, which dumps its state when it ends
-    SimHarness sim;
-    QVERIFY(sim.start({kAmps, QStringLiteral("1"), QStringLiteral("--state-dir"), state.path()}));
+    SimProcess sim(simArgs({"--amps", "1"}));
+    QVERIFY(sim.ready());
     MonitorFixture app(1);
     TFormvu& vu = *app.vu;
     // The meters follow TimerVU while the window is hidden.
@@ -112,16 +96,15 @@ void MonitorNetTest::mixerRoutesMutesAndFollowsTheMeters() {
     saveScreenshot(vu, "mixer.png");
 
     // C -> 4.
-    qsizetype before = sim.received().size();
+    std::size_t before = sim.received().size();
     QTest::mouseClick(vu.Shapein[11], Qt::LeftButton);
-    QList<Received> sent = commandsSince(sim, before);
-    QCOMPARE(sent.size(), 1);
+    std::vector<Recorded> sent = commandsSince(sim, before);
+    QCOMPARE(sent.size(), 1u);
     QVERIFY(sent[0].isCommand(7));
-    QCOMPARE(sent[0].bytes.mid(3, 6), QByteArray::fromHex("0100218c0000"));
+    QCOMPARE(qbytes(sent[0].bytes).mid(3, 6), QByteArray::fromHex("0100218c0000"));
     QCOMPARE(app.registry().selectedRecord().routing(), 0x8C21u);
     QCOMPARE(vu.Shapein[11]->fill(), colour::Blue);
-    QCOMPARE(memoryOf(simulatorLibrary(sim, state, 1), 0).mid(2, 4),
-             QByteArray::fromHex("218c0000"));
+    QCOMPARE(memoryOf(simulatorLibrary(sim, 1), 0).mid(2, 4), QByteArray::fromHex("218c0000"));
 
     // The box mutes all four; the mixer unmutes output 2: the box button shows DimGray.
     AmpBox* box = app.box(0);
@@ -131,31 +114,34 @@ void MonitorNetTest::mixerRoutesMutesAndFollowsTheMeters() {
     before = sim.received().size();
     QTest::mouseClick(vu.Swmute[1], Qt::LeftButton);
     sent = commandsSince(sim, before);
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].bytes.left(5), QByteArray::fromHex("0400250101"));
+    QCOMPARE(sent.size(), 1u);
+    QCOMPARE(qbytes(sent[0].bytes).left(5), QByteArray::fromHex("0400250101"));
     QCOMPARE(box->SBmute->fill(), colour::DimGray);
     QCOMPARE(vu.Swmute[1]->fill(), colour::Gray);
     QCOMPARE(vu.Swmute[1]->stroke(), kSilver);
     QCOMPARE(app.registry().slot(0).mutes, (std::array<bool, 4>{true, false, true, true}));
-    QCOMPARE(simulatorJson(sim, state, 1).value(QStringLiteral("muted")).toArray(),
+    QCOMPARE(simSettings(sim, 1).value(QStringLiteral("muted")).toArray(),
              QJsonArray({true, false, true, true}));
 
     // Muting it again leaves the box button as it is.
     before = sim.received().size();
     QTest::mouseClick(vu.Swmute[1], Qt::LeftButton);
     sent = commandsSince(sim, before);
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].bytes.left(5), QByteArray::fromHex("0400250001"));
+    QCOMPARE(sent.size(), 1u);
+    QCOMPARE(qbytes(sent[0].bytes).left(5), QByteArray::fromHex("0400250001"));
     QCOMPARE(box->SBmute->fill(), colour::DimGray);
     QCOMPARE(vu.Swmute[1]->fill(), colour::Red);
     QCOMPARE(vu.Swmute[1]->stroke(), colour::Maroon);
 }
 
 void MonitorNetTest::systemWindowEarthLabelsPresetNamesAndClipboard() {
-    QTemporaryDir state; // outlives the simulator, which dumps its state when it ends
-    SimHarness sim;
-    QVERIFY(sim.start({kAmps, QStringLiteral("1"), QStringLiteral("--models"), QStringLiteral("6"),
-                       QStringLiteral("--state-dir"), state.path()}));
+    SimProcess sim(simArgs({
+        "--amps",
+        "1",
+        "--models",
+        "6",
+    }));
+    QVERIFY(sim.ready());
     MonitorFixture app(1);
     TFormInfo& info = *app.info;
     QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
@@ -168,12 +154,12 @@ void MonitorNetTest::systemWindowEarthLabelsPresetNamesAndClipboard() {
     QVERIFY(info.Labaux->text() != QStringLiteral("Rev --"));
 
     // Earth lift.
-    qsizetype before = sim.received().size();
+    std::size_t before = sim.received().size();
     QTest::mouseClick(info.SwitchEarth, Qt::LeftButton);
-    QList<Received> sent = commandsSince(sim, before);
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].bytes.left(5), QByteArray::fromHex("0400070901"));
-    QCOMPARE(memoryOf(simulatorLibrary(sim, state, 1), 0).at(6), char(1));
+    std::vector<Recorded> sent = commandsSince(sim, before);
+    QCOMPARE(sent.size(), 1u);
+    QCOMPARE(qbytes(sent[0].bytes).left(5), QByteArray::fromHex("0400070901"));
+    QCOMPARE(memoryOf(simulatorLibrary(sim, 1), 0).at(6), char(1));
 
     // A 20-character label: 16 bytes without a terminator, everywhere.
     before = sim.received().size();
@@ -182,12 +168,12 @@ void MonitorNetTest::systemWindowEarthLabelsPresetNamesAndClipboard() {
     QTest::keyClicks(label, QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
     QTest::keyClick(label, Qt::Key_Return);
     sent = commandsSince(sim, before);
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].bytes.left(20),
+    QCOMPARE(sent.size(), 1u);
+    QCOMPARE(qbytes(sent[0].bytes).left(20),
              QByteArrayLiteral("\x04\x00\x2b\x01") + QByteArrayLiteral("ABCDEFGHIJKLMNOP"));
     QCOMPARE(label->text(), QStringLiteral("ABCDEFGHIJKLMNOP"));
     QCOMPARE(app.vu->Lab[1]->text(), QStringLiteral("ABCDEFGHIJKLMNOP"));
-    QCOMPARE(memoryOf(simulatorLibrary(sim, state, 1), 0).mid(936, 16),
+    QCOMPARE(memoryOf(simulatorLibrary(sim, 1), 0).mid(936, 16),
              QByteArrayLiteral("ABCDEFGHIJKLMNOP"));
 
     // A preset name.
@@ -197,10 +183,10 @@ void MonitorNetTest::systemWindowEarthLabelsPresetNamesAndClipboard() {
     QTest::keyClicks(preset, QStringLiteral("Sub 18"));
     QTest::keyClick(preset, Qt::Key_Return);
     sent = commandsSince(sim, before);
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].bytes.left(20),
+    QCOMPARE(sent.size(), 1u);
+    QCOMPARE(qbytes(sent[0].bytes).left(20),
              QByteArray::fromHex("04001d00") + QByteArrayLiteral("Sub 18") + QByteArray(10, 0));
-    QCOMPARE(memoryOf(simulatorLibrary(sim, state, 1), 0).mid(450, 7),
+    QCOMPARE(memoryOf(simulatorLibrary(sim, 1), 0).mid(450, 7),
              QByteArrayLiteral("Sub 18") + QByteArray(1, 0));
 
     // Outside factory mode the lock image does nothing.
@@ -218,10 +204,8 @@ void MonitorNetTest::systemWindowEarthLabelsPresetNamesAndClipboard() {
 }
 
 void MonitorNetTest::presetSavedFromOneAmplifierLoadsIntoAnotherOutput() {
-    QTemporaryDir state; // outlives the simulator, which dumps its state when it ends
-    SimHarness sim;
-    QVERIFY(sim.start({kAmps, QStringLiteral("2"), QStringLiteral("--amp"),
-                       QStringLiteral("2:memory=4"), QStringLiteral("--state-dir"), state.path()}));
+    SimProcess sim(simArgs({"--amps", "2", "--amp", "2:memory=4"}));
+    QVERIFY(sim.ready());
     MonitorFixture app(1);
     TFormInfo& info = *app.info;
     QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
@@ -248,27 +232,27 @@ void MonitorNetTest::presetSavedFromOneAmplifierLoadsIntoAnotherOutput() {
     QVERIFY(expected != app.registry().record(1, 4));
 
     // A file that cannot be read changes nothing and sends nothing.
-    qsizetype before = sim.received().size();
+    std::size_t before = sim.received().size();
     app.dialogs.openAnswers << files.filePath(QStringLiteral("missing.prs"));
     QTest::mouseClick(info.Bload[0], Qt::LeftButton);
     QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral("Error Loading Preset File")});
-    QVERIFY(commandsSince(sim, before).isEmpty());
+    QVERIFY(commandsSince(sim, before).empty());
 
     before = sim.received().size();
     app.dialogs.openAnswers << file;
     QTest::mouseClick(info.Bload[2], Qt::LeftButton);
     QCOMPARE(app.registry().record(1, 4), expected);
     QCOMPARE(info.Labpreset[2]->text(), QStringLiteral("Tops 12"));
-    const QList<Received> sent = commandsSince(sim, before);
-    QVERIFY(sent.size() >= 3);
+    const std::vector<Recorded> sent = commandsSince(sim, before);
+    QVERIFY(sent.size() >= 3u);
     QCOMPARE(sent[0].amp, 2);
     QCOMPARE(sent[0].kind(), 8);
     QCOMPARE(sent[0].code(), 4);
-    QCOMPARE(sent[1].bytes.size(), 1026);
-    QCOMPARE(sent[1].bytes.left(1024), recordBytes(expected));
-    QVERIFY(sent.last().isCommand(5));
-    QCOMPARE(sent.last().arg(0), 4);
-    QCOMPARE(memoryOf(simulatorLibrary(sim, state, 2), 4), recordBytes(expected));
+    QCOMPARE(sent[1].bytes.size(), 1026u);
+    QCOMPARE(qbytes(sent[1].bytes).left(1024), recordBytes(expected));
+    QVERIFY(sent.back().isCommand(5));
+    QCOMPARE(sent.back().arg(0), 4);
+    QCOMPARE(memoryOf(simulatorLibrary(sim, 2), 4), recordBytes(expected));
 
     QCOMPARE(app.dialogs.fileTitles,
              (QStringList{QStringLiteral("Save Preset File"), QStringLiteral("Load Preset File"),
@@ -279,10 +263,8 @@ void MonitorNetTest::presetSavedFromOneAmplifierLoadsIntoAnotherOutput() {
 }
 
 void MonitorNetTest::librarySavedFromOneAmplifierLoadsOnAnother() {
-    QTemporaryDir state; // outlives the simulator, which dumps its state when it ends
-    SimHarness sim;
-    QVERIFY(sim.start({kAmps, QStringLiteral("2"), QStringLiteral("--amp"),
-                       QStringLiteral("2:memory=3"), QStringLiteral("--state-dir"), state.path()}));
+    SimProcess sim(simArgs({"--amps", "2", "--amp", "2:memory=3"}));
+    QVERIFY(sim.ready());
     MonitorFixture app(1);
     TFormInfo& info = *app.info;
     QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
@@ -303,7 +285,7 @@ void MonitorNetTest::librarySavedFromOneAmplifierLoadsOnAnother() {
     QCOMPARE(memoryOf(library, 0), recordBytes(app.registry().record(0, 0)));
 
     QTest::mouseClick(app.box(1)->ledSel, Qt::LeftButton);
-    const qsizetype before = sim.received().size();
+    const std::size_t before = sim.received().size();
     app.dialogs.openAnswers << file;
     QTest::mouseClick(info.Bloadlibrary, Qt::LeftButton);
     QVERIFY(app.dialogs.shown.isEmpty());
@@ -312,18 +294,18 @@ void MonitorNetTest::librarySavedFromOneAmplifierLoadsOnAnother() {
     QVERIFY(app.fondo->TimerVU->isActive());
 
     // 64 writes in memory order, each frame followed by its record, then one activation.
-    const QList<Received> sent = commandsSince(sim, before);
-    QCOMPARE(sent.size(), 64 * 2 + 1);
+    const std::vector<Recorded> sent = commandsSince(sim, before);
+    QCOMPARE(sent.size(), 64u * 2 + 1);
     for (int m = 0; m < 64; ++m) {
-        const Received& head = sent[2 * m];
+        const Recorded& head = sent[2 * m];
         QCOMPARE(head.amp, 2);
         QCOMPARE(head.kind(), 8);
         QCOMPARE(head.code(), m);
-        QCOMPARE(sent[2 * m + 1].bytes.left(1024), memoryOf(library, m));
+        QCOMPARE(qbytes(sent[2 * m + 1].bytes).left(1024), memoryOf(library, m));
     }
-    QVERIFY(sent.last().isCommand(5));
-    QCOMPARE(sent.last().arg(0), 3);
-    QCOMPARE(simulatorLibrary(sim, state, 2), library);
+    QVERIFY(sent.back().isCommand(5));
+    QCOMPARE(sent.back().arg(0), 3);
+    QCOMPARE(simulatorLibrary(sim, 2), library);
     QCOMPARE(app.dialogs.fileTitles, (QStringList{QStringLiteral("Save Library File"),
                                                   QStringLiteral("Load Library File")}));
     QVERIFY(app.dialogs.folders.first().endsWith(QStringLiteral("/Libraries/")));
@@ -334,16 +316,16 @@ void MonitorNetTest::librarySavedFromOneAmplifierLoadsOnAnother() {
     QVERIFY(shortFile.open(QIODevice::WriteOnly));
     shortFile.write(library.left(3 * 1024));
     shortFile.close();
-    const qsizetype later = sim.received().size();
+    const std::size_t later = sim.received().size();
     app.dialogs.openAnswers << shortFile.fileName();
     QTest::mouseClick(info.Bloadlibrary, Qt::LeftButton);
     QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral("Error Loading Library File")});
-    QVERIFY(commandsSince(sim, later).isEmpty());
+    QVERIFY(commandsSince(sim, later).empty());
 }
 
 void MonitorNetTest::sceneSavedWithThreeAmplifiersIsReadBackAtStartUp() {
-    SimHarness sim;
-    QVERIFY(sim.start({kAmps, QStringLiteral("3")}));
+    SimProcess sim(simArgs({"--amps", "3"}));
+    QVERIFY(sim.ready());
     QTemporaryDir files;
     const QString file = files.filePath(QStringLiteral("main hall.scn"));
     {
@@ -380,8 +362,8 @@ void MonitorNetTest::sceneSavedWithThreeAmplifiersIsReadBackAtStartUp() {
 }
 
 void MonitorNetTest::demoModeChangesTheRecordsAndSendsNothing() {
-    SimHarness sim;
-    QVERIFY(sim.start({kAmps, QStringLiteral("1")}));
+    SimProcess sim(simArgs({"--amps", "1"}));
+    QVERIFY(sim.ready());
     MonitorFixture app(3);
     TFormvu& vu = *app.vu;
     TFormInfo& info = *app.info;
@@ -415,13 +397,10 @@ void MonitorNetTest::demoModeChangesTheRecordsAndSendsNothing() {
     QCOMPARE(record.label(0), std::string("Demo"));
     QCOMPARE(record.outputBlock(1)[0], 7);
 
-    // A marker datagram from here: once the simulator has it, it must be all it received.
-    QUdpSocket marker;
-    marker.writeDatagram(QByteArray(64, '\x63'), QHostAddress(QStringLiteral("127.0.0.2")), 2861);
-    QTRY_VERIFY_WITH_TIMEOUT(!sim.received().isEmpty(), 5000);
-    const QList<Received> all = sim.received();
-    QCOMPARE(all.size(), 1);
-    QCOMPARE(all[0].bytes, QByteArray(64, '\x63'));
+    // Once the simulator has taken a marker sent after all this, it must have received nothing
+    // else.
+    QVERIFY(sim.barrier());
+    QVERIFY(sim.received().empty());
 }
 
 } // namespace amp::test
