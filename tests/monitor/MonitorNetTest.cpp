@@ -7,6 +7,7 @@
 #include "QtSupport.h"
 #include "SceneFile.h"
 #include "StatusRecord.h"
+#include "Style.h"
 #include "TextBridge.h"
 
 #include <QApplication>
@@ -152,6 +153,18 @@ void MonitorNetTest::systemWindowEarthLabelsPresetNamesAndClipboard() {
     QVERIFY(info.Labdate->text() != QStringLiteral("--/--/----"));
     QVERIFY(info.Labaux->text().startsWith(QStringLiteral("Rev ")));
     QVERIFY(info.Labaux->text() != QStringLiteral("Rev --"));
+
+    // The mixer of a 2-channel model: outputs and inputs 3 and 4 are hidden, the window shorter.
+    TFormvu& vu = *app.vu;
+    QCOMPARE(vu.height(), 190);
+    for (int n : {0, 1, 4, 5})
+        QVERIFY(vu.Shapein[static_cast<std::size_t>(n)]->isVisibleTo(&vu));
+    for (int n : {2, 3, 6, 8, 11, 15})
+        QVERIFY(!vu.Shapein[static_cast<std::size_t>(n)]->isVisibleTo(&vu));
+    QVERIFY(vu.VUMETER[1]->isVisibleTo(&vu));
+    QVERIFY(!vu.VUMETER[2]->isVisibleTo(&vu));
+    QVERIFY(!vu.Swmute[3]->isVisibleTo(&vu));
+    QVERIFY(!vu.LedLim[2]->isVisibleTo(&vu));
 
     // Earth lift.
     std::size_t before = sim.received().size();
@@ -364,7 +377,7 @@ void MonitorNetTest::sceneSavedWithThreeAmplifiersIsReadBackAtStartUp() {
 void MonitorNetTest::demoModeChangesTheRecordsAndSendsNothing() {
     SimProcess sim(simArgs({"--amps", "1"}));
     QVERIFY(sim.ready());
-    MonitorFixture app(3);
+    MonitorFixture app(3, true);
     TFormvu& vu = *app.vu;
     TFormInfo& info = *app.info;
     QTest::mouseClick(app.fondo->Bvumeters, Qt::LeftButton);
@@ -390,12 +403,37 @@ void MonitorNetTest::demoModeChangesTheRecordsAndSendsNothing() {
     app.dialogs.openAnswers << file;
     QTest::mouseClick(info.Bload[1], Qt::LeftButton);
 
+    // Factory mode: the lock image steps the marker 64 -> 0 -> 64 (locked, locked, unlocked).
     const MemoryImage& record = app.registry().selectedRecord();
+    QCOMPARE(record.bytes[917], 64);
+    QTest::mouseClick(info.Im[3], Qt::LeftButton);
+    QCOMPARE(record.bytes[917], 0);
+    QVERIFY(info.Im[3]->pixmap().toImage() == lockImage(1).toImage());
+    QTest::mouseClick(info.Im[3], Qt::LeftButton);
+    QCOMPARE(record.bytes[917], 64);
+    QVERIFY(info.Im[3]->pixmap().toImage() == lockImage(0).toImage());
+
     QCOMPARE(record.routing(), 0x8423u);
     QVERIFY(app.registry().selectedSlot().mutes[0]);
     QVERIFY(record.earthLift());
     QCOMPARE(record.label(0), std::string("Demo"));
     QCOMPARE(record.outputBlock(1)[0], 7);
+
+    // Locking the amplifier: the system window hides, SYS and the routing are disabled, the
+    // mute circles stay usable.
+    QTest::mouseClick(app.box(0)->ImLock, Qt::LeftButton);
+    QVERIFY(app.registry().selectedSlot().locked());
+    QVERIFY(!info.isVisible());
+    QVERIFY(!app.fondo->BInfo->isEnabled());
+    QVERIFY(vu.isVisible());
+    QTest::mouseClick(vu.Shapein[1], Qt::LeftButton);
+    QCOMPARE(record.routing(), 0x8423u);
+    QTest::mouseClick(vu.Swmute[0], Qt::LeftButton);
+    QVERIFY(!app.registry().selectedSlot().mutes[0]);
+    QTest::mouseClick(app.box(0)->ImLock, Qt::LeftButton);
+    QVERIFY(app.fondo->BInfo->isEnabled());
+    QTest::mouseClick(vu.Shapein[1], Qt::LeftButton);
+    QCOMPARE(record.routing(), 0x8421u);
 
     // Once the simulator has taken a marker sent after all this, it must have received nothing
     // else.
@@ -409,6 +447,7 @@ int main(int argc, char** argv) {
     // Pauses and time-outs at a quarter of their length.
     if (!qEnvironmentVariableIsSet("AMP_TIME_SCALE")) qputenv("AMP_TIME_SCALE", "0.25");
     QApplication app(argc, argv);
+    amp::applyDarkStyle(app); // as the program looks (screenshots)
     amp::test::MonitorNetTest test;
     return QTest::qExec(&test, argc, argv);
 }
