@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <algorithm>
 #include <cmath>
 
 namespace amp {
@@ -261,8 +262,12 @@ void TFormvu::meterRefresh() {
         const auto i = static_cast<std::size_t>(k);
         const MeterLook meter = meterLook(status.signalLevel(k), sep);
         Labvumeter[i]->setText(QString::fromStdString(meter.text));
-        Labvumeter[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                         .arg(QColor::fromRgba(meter.colour).name()));
+        // A style sheet is costly to apply, so only a change of colour sets it.
+        if (Labvumeter[i]->property("colour").toUInt() != meter.colour) {
+            Labvumeter[i]->setProperty("colour", meter.colour);
+            Labvumeter[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                             .arg(QColor::fromRgba(meter.colour).name()));
+        }
         VUMETER[i]->setValue(std::clamp(meter.value, VUMETER[i]->minimum(), VUMETER[i]->maximum()));
 
         const float reduction = status.limiterReduction(k);
