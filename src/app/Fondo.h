@@ -7,11 +7,13 @@
 #include "AmpRegistry.h"
 #include "DeviceLink.h"
 #include "Frame.h"
+#include "TimerPause.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -73,6 +75,9 @@ public:
     void SaveSceneFile();
     const QString& workingFolder() const { return workingFolder_; }
     Dialogs& dialogs() { return dialogs_; }
+    // TimerVU stopped for a handler's length (see TimerPause); the other windows' handlers use
+    // it too.
+    TimerPause pauseMetering() { return TimerPause(*TimerVU, closing_); }
     // The scene file that "Load a Scene" takes without showing the open dialog (--start).
     void setSceneFileInAdvance(const QString& path) { sceneFileInAdvance_ = path; }
 
@@ -145,8 +150,6 @@ private:
     void shutdownCommands(int firstPauseMs);
     bool FormCloseQuery();
     void FormClose();
-    void restoreTimerVU(bool wasRunning);
-
     AmpRegistry registry_;
     Dialogs& dialogs_;
     DeviceLink link_;
@@ -161,6 +164,8 @@ private:
     bool dragging_ = false;
     QPoint grab_;
     bool closeAllowed_ = false;
+    bool closing_ = false; // the close was confirmed: metering stays off
+    std::optional<TimerPause> findPause_;
     std::array<AmpBox*, AmpRegistry::kSlots> boxes_{};
     struct EditorWindow {
         QPointer<QWidget> window;

@@ -269,19 +269,11 @@ QString TFormInfo::folder(const char* name) const {
         QDir(fondo_.workingFolder()).filePath(QString::fromLatin1(name)) + QLatin1Char('/'));
 }
 
-void TFormInfo::restoreTimerVU(bool wasRunning) {
-    if (wasRunning)
-        fondo_.TimerVU->start();
-    else
-        fondo_.TimerVU->stop();
-}
-
 void TFormInfo::BloadlibraryClick() {
     AmpRegistry& registry = fondo_.registry();
     DeviceLink& link = fondo_.link();
     const int s = registry.selected();
-    const bool vuWasRunning = fondo_.TimerVU->isActive();
-    fondo_.TimerVU->stop();
+    const TimerPause metering = fondo_.pauseMetering();
     link.Pause(100);
     const QString path =
         dialogs_.openFile(QStringLiteral("Load Library File"), folder(kLibraryFolder),
@@ -306,20 +298,17 @@ void TFormInfo::BloadlibraryClick() {
     }
     fondo_.refreshEditors();
     link.Pause(400);
-    restoreTimerVU(vuWasRunning);
 }
 
 void TFormInfo::BsavelibraryClick() {
     const AmpRegistry& registry = fondo_.registry();
-    const bool vuWasRunning = fondo_.TimerVU->isActive();
-    fondo_.TimerVU->stop();
+    const TimerPause metering = fondo_.pauseMetering();
     const QString path =
         dialogs_.saveFile(QStringLiteral("Save Library File"), folder(kLibraryFolder),
                           QString::fromLatin1(kLibrarySuffix), kLibraryFilter);
     if (!path.isEmpty() &&
         !writeLibraryFile(path.toStdString(), registry.bank(registry.selected())))
         dialogs_.error(QStringLiteral("Error Saving Library File"));
-    restoreTimerVU(vuWasRunning);
 }
 
 void TFormInfo::Bload1Click(int output) {

@@ -72,7 +72,6 @@ private:
     QLabel* label(QWidget* parent, const QString& name, const QString& text, QRect geometry,
                   bool bold = false);
     QString folder(const char* name) const;
-    void restoreTimerVU(bool wasRunning);
 
     TFormFondo& fondo_;
     Dialogs& dialogs_;

@@ -237,18 +237,15 @@ void TFormvu::ShapeinbaseMouseDown(int n) {
     fondo_.link().SendCommand(FrameKind::Command, registry.selected());
 }
 
-// The mute flags are the slot's, shared with the box's MUTE button: an unmute here shows the
-// box's button as not muted; a mute leaves it as it is.
+// The mute flags are the slot's, shared with the box's MUTE button, which paints from them: an
+// unmute here always shows it as not muted.
 void TFormvu::SwmuteMouseDown(int output) {
     AmpRegistry& registry = fondo_.registry();
     const int selected = registry.selected();
-    bool& muted = registry.slot(selected).mutes[static_cast<std::size_t>(output)];
-    if (muted) {
-        muted = false;
-        if (AmpBox* box = fondo_.box(selected)) box->SBmute->setFill(colour::DimGray);
-    } else {
-        muted = true;
-    }
+    AmpSlot& slot = registry.slot(selected);
+    bool& muted = slot.mutes[static_cast<std::size_t>(output)];
+    muted = !muted;
+    if (AmpBox* box = fondo_.box(selected)) box->showMute(slot.allMuted());
     buildSetChannelEnable(fondo_.link().frame(), output, !muted);
     fondo_.link().SendCommand(FrameKind::Command, selected);
     fondo_.refreshEditors();
@@ -256,7 +253,7 @@ void TFormvu::SwmuteMouseDown(int output) {
 
 void TFormvu::meterRefresh() {
     const AmpRegistry& registry = fondo_.registry();
-    const StatusRecord status{registry.selectedSlot().status};
+    const StatusRecord& status = registry.selectedSlot().status;
     const char sep = registry.decimalSeparator();
     for (int k = 0; k < 4; ++k) {
         const auto i = static_cast<std::size_t>(k);

@@ -53,9 +53,8 @@ struct MonitorFixture {
     std::unique_ptr<TFormvu> vu;
     std::unique_ptr<TFormInfo> info;
 
-    // startAnswer: 1 new scene, 2 load a scene (sceneFile, as --start scene=FILE gives it), 3
-    // demo.
-    explicit MonitorFixture(int startAnswer, bool factoryMode = false,
+    // StartChoice::Scene loads sceneFile, as --start scene=FILE gives it.
+    explicit MonitorFixture(StartChoice startAnswer, bool factoryMode = false,
                             const QString& sceneFile = QString()) {
         fondo = std::make_unique<TFormFondo>(dialogs, hud, question, about,
                                              QStringLiteral("127.0.0.1"));

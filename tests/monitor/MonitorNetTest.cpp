@@ -79,7 +79,7 @@ private slots:
 void MonitorNetTest::mixerRoutesMutesAndFollowsTheMeters() {
     SimProcess sim(simArgs({"--amps", "1"}));
     QVERIFY(sim.ready());
-    MonitorFixture app(1);
+    MonitorFixture app(StartChoice::NewScene);
     TFormvu& vu = *app.vu;
     // The meters follow TimerVU while the window is hidden.
     QVERIFY(!vu.isVisible());
@@ -107,11 +107,21 @@ void MonitorNetTest::mixerRoutesMutesAndFollowsTheMeters() {
     QCOMPARE(vu.Shapein[11]->fill(), colour::Blue);
     QCOMPARE(memoryOf(simulatorLibrary(sim, 1), 0).mid(2, 4), QByteArray::fromHex("218c0000"));
 
-    // The box mutes all four; the mixer unmutes output 2: the box button shows DimGray.
+    // The box's MUTE paints from the slot's flags: lit only while every output is muted.
     AmpBox* box = app.box(0);
+    before = sim.received().size();
+    QTest::mouseClick(vu.Swmute[1], Qt::LeftButton);
+    sent = commandsSince(sim, before);
+    QCOMPARE(sent.size(), 1u);
+    QCOMPARE(qbytes(sent[0].bytes).left(5), QByteArray::fromHex("0400250001"));
+    QCOMPARE(vu.Swmute[1]->fill(), colour::Red);
+    QCOMPARE(vu.Swmute[1]->stroke(), colour::Maroon);
+    QCOMPARE(box->SBmute->fill(), colour::DimGray);
+
+    // The box then mutes all four; unmuting output 2 here shows the box's button DimGray.
     QTest::mouseClick(box->SBmute, Qt::LeftButton);
     QCOMPARE(box->SBmute->fill(), colour::Red);
-    QCOMPARE(vu.Swmute[1]->fill(), colour::Red);
+    QCOMPARE(vu.Swmute[0]->fill(), colour::Red);
     before = sim.received().size();
     QTest::mouseClick(vu.Swmute[1], Qt::LeftButton);
     sent = commandsSince(sim, before);
@@ -123,16 +133,6 @@ void MonitorNetTest::mixerRoutesMutesAndFollowsTheMeters() {
     QCOMPARE(app.registry().slot(0).mutes, (std::array<bool, 4>{true, false, true, true}));
     QCOMPARE(simSettings(sim, 1).value(QStringLiteral("muted")).toArray(),
              QJsonArray({true, false, true, true}));
-
-    // Muting it again leaves the box button as it is.
-    before = sim.received().size();
-    QTest::mouseClick(vu.Swmute[1], Qt::LeftButton);
-    sent = commandsSince(sim, before);
-    QCOMPARE(sent.size(), 1u);
-    QCOMPARE(qbytes(sent[0].bytes).left(5), QByteArray::fromHex("0400250001"));
-    QCOMPARE(box->SBmute->fill(), colour::DimGray);
-    QCOMPARE(vu.Swmute[1]->fill(), colour::Red);
-    QCOMPARE(vu.Swmute[1]->stroke(), colour::Maroon);
 }
 
 void MonitorNetTest::systemWindowEarthLabelsPresetNamesAndClipboard() {
@@ -143,7 +143,7 @@ void MonitorNetTest::systemWindowEarthLabelsPresetNamesAndClipboard() {
         "6",
     }));
     QVERIFY(sim.ready());
-    MonitorFixture app(1);
+    MonitorFixture app(StartChoice::NewScene);
     TFormInfo& info = *app.info;
     QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
     QVERIFY(info.isVisible());
@@ -219,7 +219,7 @@ void MonitorNetTest::systemWindowEarthLabelsPresetNamesAndClipboard() {
 void MonitorNetTest::presetSavedFromOneAmplifierLoadsIntoAnotherOutput() {
     SimProcess sim(simArgs({"--amps", "2", "--amp", "2:memory=4"}));
     QVERIFY(sim.ready());
-    MonitorFixture app(1);
+    MonitorFixture app(StartChoice::NewScene);
     TFormInfo& info = *app.info;
     QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
     QLineEdit* preset = info.Labpreset[0];
@@ -278,7 +278,7 @@ void MonitorNetTest::presetSavedFromOneAmplifierLoadsIntoAnotherOutput() {
 void MonitorNetTest::librarySavedFromOneAmplifierLoadsOnAnother() {
     SimProcess sim(simArgs({"--amps", "2", "--amp", "2:memory=3"}));
     QVERIFY(sim.ready());
-    MonitorFixture app(1);
+    MonitorFixture app(StartChoice::NewScene);
     TFormInfo& info = *app.info;
     QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
     QLineEdit* label = info.Lablabel[0];
@@ -342,7 +342,7 @@ void MonitorNetTest::sceneSavedWithThreeAmplifiersIsReadBackAtStartUp() {
     QTemporaryDir files;
     const QString file = files.filePath(QStringLiteral("main hall.scn"));
     {
-        MonitorFixture app(1);
+        MonitorFixture app(StartChoice::NewScene);
         app.box(1)->move(400, 333);
         QTest::keyClicks(app.fondo->EditScene, QStringLiteral("Main hall"));
         app.dialogs.saveAnswers << file;
@@ -364,7 +364,7 @@ void MonitorNetTest::sceneSavedWithThreeAmplifiersIsReadBackAtStartUp() {
     QCOMPARE(bytes.mid(896, 10), QByteArrayLiteral("Main hall") + QByteArray(1, 0));
     QCOMPARE(bytes.at(1152), char(3));
 
-    MonitorFixture again(2, false, file);
+    MonitorFixture again(StartChoice::Scene, false, file);
     QVERIFY(again.fondo->windowTitle().endsWith(QStringLiteral("   >   Scene: main hall")));
     QCOMPARE(again.fondo->EditScene->text(), QStringLiteral("Main hall"));
     QCOMPARE(again.registry().count(), 3);
@@ -377,7 +377,7 @@ void MonitorNetTest::sceneSavedWithThreeAmplifiersIsReadBackAtStartUp() {
 void MonitorNetTest::demoModeChangesTheRecordsAndSendsNothing() {
     SimProcess sim(simArgs({"--amps", "1"}));
     QVERIFY(sim.ready());
-    MonitorFixture app(3, true);
+    MonitorFixture app(StartChoice::Demo, true);
     TFormvu& vu = *app.vu;
     TFormInfo& info = *app.info;
     QTest::mouseClick(app.fondo->Bvumeters, Qt::LeftButton);
