@@ -37,6 +37,14 @@ QString caption(const QString& name, const QString& ip, const QString& what) {
            QStringLiteral(" > ") + what;
 }
 
+// The level bar takes the colour of its text.
+QString vuMeterStyle(std::uint32_t colour) {
+    return QStringLiteral(
+               "QProgressBar { background: #202226; border: 1px solid #505359; border-radius: "
+               "3px; } QProgressBar::chunk { background: %1; border-radius: 2px; }")
+        .arg(QColor::fromRgba(colour).name());
+}
+
 } // namespace
 
 TFormvu::TFormvu(TFormFondo& fondo, QWidget* parent)
@@ -139,10 +147,7 @@ void TFormvu::FormCreate() {
         VUMETER[i]->setRange(-30, 20);
         VUMETER[i]->setValue(-30);
         VUMETER[i]->setTextVisible(false);
-        VUMETER[i]->setStyleSheet(QStringLiteral(
-            "QProgressBar { background: #202226; border: 1px solid #505359; border-radius: 3px; }"
-            "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-            "stop:0 #1f9e3a, stop:0.7 #5cd65c, stop:0.85 #ffa500, stop:1 #ff2020); }"));
+        VUMETER[i]->setStyleSheet(vuMeterStyle(colour::Lime));
         Labvumeter[i] = label(Panel1, QStringLiteral("Labvumeter") + n, QString(),
                               {414, y + 1, 58, 20}, 9, true);
         Labvumeter[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -264,6 +269,7 @@ void TFormvu::meterRefresh() {
             Labvumeter[i]->setProperty("colour", meter.colour);
             Labvumeter[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                              .arg(QColor::fromRgba(meter.colour).name()));
+            VUMETER[i]->setStyleSheet(vuMeterStyle(meter.colour));
         }
         VUMETER[i]->setValue(std::clamp(meter.value, VUMETER[i]->minimum(), VUMETER[i]->maximum()));
 
