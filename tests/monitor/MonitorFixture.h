@@ -49,6 +49,7 @@ struct MonitorFixture {
     TFormHUD hud;
     TFormdialog question;
     TFormabout about;
+    QStringList shownHudTexts; // overlay texts set while the overlay was showing
     std::unique_ptr<TFormFondo> fondo;
     std::unique_ptr<TFormvu> vu;
     std::unique_ptr<TFormInfo> info;
@@ -56,6 +57,9 @@ struct MonitorFixture {
     // StartChoice::Scene loads sceneFile, as --start scene=FILE gives it.
     explicit MonitorFixture(StartChoice startAnswer, bool factoryMode = false,
                             const QString& sceneFile = QString()) {
+        QObject::connect(&hud, &TFormHUD::textChanged, [this](const QString& text) {
+            if (hud.isVisible()) shownHudTexts.append(text);
+        });
         fondo = std::make_unique<TFormFondo>(dialogs, hud, question, about,
                                              QStringLiteral("127.0.0.1"));
         vu = std::make_unique<TFormvu>(*fondo);

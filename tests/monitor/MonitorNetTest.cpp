@@ -265,6 +265,7 @@ void MonitorNetTest::presetSavedFromOneAmplifierLoadsIntoAnotherOutput() {
     QCOMPARE(qbytes(sent[1].bytes).left(1024), recordBytes(expected));
     QVERIFY(sent.back().isCommand(5));
     QCOMPARE(sent.back().arg(0), 4);
+    QVERIFY(app.shownHudTexts.contains(QStringLiteral("Sending Memory: 05 to IP: 127.0.0.3")));
     QCOMPARE(memoryOf(simulatorLibrary(sim, 2), 4), recordBytes(expected));
 
     QCOMPARE(app.dialogs.fileTitles,
@@ -318,6 +319,9 @@ void MonitorNetTest::librarySavedFromOneAmplifierLoadsOnAnother() {
     }
     QVERIFY(sent.back().isCommand(5));
     QCOMPARE(sent.back().arg(0), 3);
+    QVERIFY(app.shownHudTexts.contains(QStringLiteral("Sending Memory: 64 to IP: 127.0.0.3")));
+    QVERIFY(app.shownHudTexts.contains(QStringLiteral("Activating Memory: 04 at IP: 127.0.0.3")));
+    QVERIFY(!app.hud.isVisible());
     QCOMPARE(simulatorLibrary(sim, 2), library);
     QCOMPARE(app.dialogs.fileTitles, (QStringList{QStringLiteral("Save Library File"),
                                                   QStringLiteral("Load Library File")}));
