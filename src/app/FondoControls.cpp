@@ -162,12 +162,18 @@ void TFormFondo::BSaveClick() {
 void TFormFondo::SaveSceneFile() {
     const TimerPause metering = pauseMetering();
     // The slots in use take their amplifier's MAC and their box's place; the others keep what
-    // they held (a loaded scene's entries, or never saved).
+    // they held (a loaded scene's entries, or never saved). A scene slot whose amplifier was
+    // not heard keeps its key, so the next start still finds that amplifier there.
     for (int i = 0; i < registry_.count(); ++i) {
         AmpSlot& s = registry_.slot(i);
         SceneEntry e{s.sceneKey, s.boxX, s.boxY};
         const QPoint at = box(i) ? box(i)->pos() : QPoint(s.boxX, s.boxY);
-        setSceneEntry(e, s.macAddress, at.x(), at.y());
+        if (s.present) {
+            setSceneEntry(e, s.macAddress, at.x(), at.y());
+        } else {
+            e.x = at.x();
+            e.y = at.y();
+        }
         s.sceneKey = e.key;
         s.boxX = e.x;
         s.boxY = e.y;

@@ -73,6 +73,7 @@ private slots:
     void presetSavedFromOneAmplifierLoadsIntoAnotherOutput();
     void librarySavedFromOneAmplifierLoadsOnAnother();
     void sceneSavedWithThreeAmplifiersIsReadBackAtStartUp();
+    void savingKeepsTheKeyOfAnUnheardSceneSlot();
     void demoModeChangesTheRecordsAndSendsNothing();
 };
 
@@ -376,6 +377,37 @@ void MonitorNetTest::sceneSavedWithThreeAmplifiersIsReadBackAtStartUp() {
         QCOMPARE(again.registry().slot(i).macAddress, "0A.53.49.4D.00.0" + std::to_string(i + 1));
     QCOMPARE(again.box(1)->pos(), QPoint(400, 333));
     QCOMPARE(again.box(0)->pos(), QPoint(20, 80));
+}
+
+// A scene slot whose amplifier is switched off keeps its key when the scene is saved again.
+void MonitorNetTest::savingKeepsTheKeyOfAnUnheardSceneSlot() {
+    SimProcess sim(simArgs({"--amps", "2"}));
+    QVERIFY(sim.ready());
+    Scene scene;
+    setSceneEntry(scene.entries[0], "0A.53.49.4D.00.02", 20, 80);
+    setSceneEntry(scene.entries[1], "0A.53.49.4D.00.99", 350, 80);
+    scene.count = 2;
+    QTemporaryDir files;
+    const QString file = files.filePath(QStringLiteral("old.scn"));
+    QVERIFY(writeSceneFile(file.toStdString(), scene));
+
+    MonitorFixture app(StartChoice::Scene, false, file);
+    QCOMPARE(app.registry().count(), 3);
+    QVERIFY(!app.registry().slot(1).present);
+    const QString again = files.filePath(QStringLiteral("again.scn"));
+    app.dialogs.saveAnswers << again;
+    QTest::mouseClick(app.fondo->BSave, Qt::LeftButton);
+    Scene saved;
+    QVERIFY(readSceneFile(again.toStdString(), saved));
+    const auto key = [&](int i) {
+        const SceneKey& k = saved.entries[static_cast<std::size_t>(i)].key;
+        return std::string(k.begin(), k.begin() + 17);
+    };
+    QCOMPARE(key(0), std::string("0A.53.49.4D.00.02"));
+    QCOMPARE(key(1), std::string("0A.53.49.4D.00.99"));
+    QCOMPARE(saved.entries[1].x, 350);
+    QCOMPARE(key(2), std::string("0A.53.49.4D.00.01"));
+    QCOMPARE(saved.count, 3);
 }
 
 void MonitorNetTest::demoModeChangesTheRecordsAndSendsNothing() {
