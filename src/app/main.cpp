@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QStandardPaths>
 #include <iostream>
 #include <memory>
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(
         QString::fromLatin1(kVersionText.data(), static_cast<qsizetype>(kVersionText.size())));
     QGuiApplication::setDesktopFileName(QStringLiteral("ampdesk"));
+    // The icon the package installs into the icon theme (none in a build folder).
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ampdesk")));
     app.setQuitOnLastWindowClosed(false);
     applyDarkStyle(app);
 

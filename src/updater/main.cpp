@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLocale>
 #include <iostream>
 #include <string>
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(
         QString::fromLatin1(kVersionText.data(), static_cast<qsizetype>(kVersionText.size())));
     QGuiApplication::setDesktopFileName(QStringLiteral("ampflash"));
+    // The icon the package installs into the icon theme (none in a build folder).
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ampflash")));
     FlashOptions started = options;
     // An installed ampflash started outside a folder of firmware files (from the menu, in the
     // home folder) takes the ones installed with it.

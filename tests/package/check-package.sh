@@ -61,6 +61,31 @@ for app in ampdesk ampflash; do
 done
 check "ampdesk's menu entry starts it in the documents folder" \
     grep -qx "Exec=ampdesk --documents" "$share/applications/ampdesk.desktop"
+# The menu's start of the installed ampdesk: its working folder is the documents folder's
+# ampdesk, created with its file folders. Run in demo mode (nothing sent), in its own network
+# namespace where one can be made, until it reports its start-up.
+home=$scratch/home
+mkdir -p "$home"
+netns=""
+unshare -n true 2>/dev/null && netns="unshare -n"
+env -u XDG_CONFIG_HOME HOME="$home" QT_QPA_PLATFORM=offscreen $netns "$root/usr/bin/ampdesk" \
+    --documents --start demo --no-splash --host-address 127.0.0.1 2>"$scratch/ampdesk.log" &
+pid=$!
+for _ in $(seq 300); do
+    grep -q "start-up with 4 amplifier(s) (demo)" "$scratch/ampdesk.log" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+check "ampdesk --documents started" grep -q "start-up with 4 amplifier(s) (demo)" "$scratch/ampdesk.log" ||
+    sed 's/^/ampdesk: /' "$scratch/ampdesk.log"
+check "ampdesk --documents works in ~/Documents/ampdesk" \
+    test "$(readlink "/proc/$pid/cwd")" = "$home/Documents/ampdesk"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+for sub in Memories Presets Libraries Scenes; do
+    check "~/Documents/ampdesk/$sub created" test -d "$home/Documents/ampdesk/$sub"
+done
+
 check "copyright" test -s "$share/doc/ampdesk/copyright"
 check "changelog names the version" sh -c "zcat '$share/doc/ampdesk/changelog.gz' | head -1 | grep -qF '($version)'"
 check "ampflash's firmware folder" test -s "$share/ampflash/firmware/README"
