@@ -24,10 +24,6 @@ foreach(tool rsvg-convert help2man gzip)
 endforeach()
 
 install(TARGETS ${AMP_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Installed programs resolve every symbol at start and keep their relocations read-only.
-foreach(prog IN LISTS AMP_PROGRAMS)
-  target_link_options(${prog} PRIVATE -Wl,-z,relro -Wl,-z,now)
-endforeach()
 
 set(_pkg_outputs)
 foreach(app IN LISTS AMP_DESKTOP_PROGRAMS)
