@@ -1,4 +1,4 @@
-#include "Frame.h"
+#include "AmpBox.h"
 
 #include "AmpModel.h"
 #include "AmpSlot.h"
