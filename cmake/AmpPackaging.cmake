@@ -126,7 +126,11 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/;/build/;/build-.*/")
 include(CPack)
 
 # The package's own test: built with cpack into a scratch folder, unpacked with dpkg -x, its
-# files where the desktop looks for them, each installed program's --version, lintian.
+# files where the desktop looks for them, each installed program's --version, lintian. Not in
+# the sanitizer build, whose programs are not the ones a package ships.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  return()
+endif()
 add_test(NAME package_deb
          COMMAND ${PROJECT_SOURCE_DIR}/tests/package/check-package.sh ${PROJECT_BINARY_DIR}
                  ${PROJECT_VERSION} ${AMP_VERSION_TEXT})
