@@ -65,6 +65,7 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
     const char sep = registry_.decimalSeparator();
     testGenerator_.sineText = QStringLiteral("1000");
     testGenerator_.levelText = qtext(formatNumber(-20.0, "##0.0", sep));
+    createEditorWindows();
 }
 
 TFormFondo::~TFormFondo() = default;

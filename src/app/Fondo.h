@@ -24,6 +24,7 @@ namespace amp {
 
 class Dialogs;
 class TFormHUD;
+class TFormDevice;
 class TFormabout;
 class TFormdialog;
 
@@ -52,6 +53,8 @@ public:
     DeviceLink& link() { return link_; }
     AmpBox* box(int index) const;
     TFormHUD& hud() { return hud_; }
+    // The output editor, created with this window.
+    TFormDevice* device() const { return device_; }
 
     // A window that the close request hides and, when the close is cancelled, shows again;
     // hiddenWhenLocked: also hidden when the selected amplifier is locked (editors, system).
@@ -75,6 +78,7 @@ public:
     QLineEdit* EditScene;
     Shape* LedAlive;
     QPushButton* Babout;
+    QPushButton* Boutputview;
     QScrollArea* ScrollBox;
     QWidget* Layout1;
     QPlainTextEdit* Memo1;
@@ -97,6 +101,7 @@ public slots:
     void TimerVUTimer();
     void TimerLedTimer();
     void BaboutClick();
+    void BoutputviewClick();
     void cajabaseRectangle1MouseDown(int slot, Qt::MouseButton button, QPoint pos);
     void cajabaseRectangle1MouseMove(int slot, QPoint pos);
     void cajabaseRectangle1MouseUp(int slot, QPoint pos);
@@ -120,6 +125,7 @@ protected:
 
 private:
     void buildWindow();
+    void createEditorWindows();
     void placePanelScene();
     void log(const QString& line);
     void Pause(int ms) { link_.Pause(ms); }
@@ -159,6 +165,7 @@ private:
     };
     QList<EditorWindow> editorWindows_;
     TestGeneratorSettings testGenerator_;
+    TFormDevice* device_ = nullptr;
 };
 
 } // namespace amp

@@ -85,6 +85,13 @@ public:
         return QJsonDocument::fromJson(f.readAll()).object();
     }
 
+    // Amplifier n's 64 memories as the simulator holds them now (ampNN.lbr of its state dump).
+    QByteArray library(int n) {
+        if (state(n).isEmpty()) return {};
+        QFile f(dir_.filePath(QStringLiteral("amp%1.lbr").arg(n, 2, 10, QLatin1Char('0'))));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
 private:
     QByteArray readLine(const QByteArray& prefix) {
         for (int waited = 0; waited < 100; ++waited) {

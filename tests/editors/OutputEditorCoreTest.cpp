@@ -275,6 +275,10 @@ const EntryCase kEntries[] = {
      {msg(P::SetDynEqBand, 2)}},
 };
 
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Entry : public testing::TestWithParam<EntryCase> {};
 
 TEST_P(Entry, StoresAndSaysWhatFollows) {
@@ -408,6 +412,10 @@ const ClickCase kClicks[] = {
      OutRefresh::None,
      {msg(P::SetDynEqBypass)}},
 };
+
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Click : public testing::TestWithParam<ClickCase> {};
 
