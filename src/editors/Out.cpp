@@ -61,8 +61,8 @@ void TFormDevice::FormRefresh() {
     const MemoryImage& record = registry_.selectedRecord();
     showView(outputView(record, output_, registry_.selectedSlot(), registry_.decimalSeparator(),
                         delayUnit()));
-    PaintBox1->showOutput(outputChannels(record), output_, SwitchAll->isChecked(),
-                          SwitchShowCross->isChecked());
+    PaintBox1->requestOutput(outputChannels(record), output_, SwitchAll->isChecked(),
+                             SwitchShowCross->isChecked());
     emit refreshed();
 }
 
