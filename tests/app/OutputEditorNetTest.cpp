@@ -4,12 +4,11 @@
 #include "AppFixture.h"
 #include "MemoryImage.h"
 #include "Out.h"
-#include "SimHarness.h"
+#include "QtSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QTimer>
-#include <QUdpSocket>
 #include <QtTest>
 #include <memory>
 
@@ -19,12 +18,11 @@ namespace {
 
 constexpr int kDeadlineMs = 10000;
 
-// The ParameterChange frames the simulator received from index `from` on.
-QList<QByteArray> parameterChanges(const SimHarness& sim, qsizetype from = 0) {
+// The ParameterChange frames the simulator received after the first `from` datagrams.
+QList<QByteArray> parameterChanges(const SimProcess& sim, std::size_t from = 0) {
     QList<QByteArray> out;
-    const QList<Received> all = sim.received();
-    for (qsizetype i = from; i < all.size(); ++i)
-        if (all[i].isCommand(7)) out.append(all[i].bytes);
+    for (const Recorded& r : since(sim, from))
+        if (r.isCommand(7)) out.append(qbytes(r.bytes));
     return out;
 }
 
@@ -63,12 +61,13 @@ void choose(QComboBox* combo, int index) {
 
 // One live simulated amplifier (or two) and ampdesk with its output editor open.
 struct Live {
-    SimHarness sim;
+    std::unique_ptr<SimProcess> simProcess;
     std::unique_ptr<AppFixture> app;
     TFormDevice* device = nullptr;
 
-    bool start(const QStringList& simArgs, int startAnswer = 1) {
-        if (!sim.start(simArgs)) return false;
+    bool start(const std::vector<std::string>& simArgs, int startAnswer = 1) {
+        simProcess = std::make_unique<SimProcess>(windowSimArgs(simArgs));
+        if (!simProcess->ready()) return false;
         app = std::make_unique<AppFixture>(startAnswer);
         QTest::mouseClick(app->fondo->Boutputview, Qt::LeftButton);
         device = app->fondo->device();
@@ -77,12 +76,13 @@ struct Live {
     template <typename W> W* widget(const char* name) const {
         return device->findChild<W*>(QLatin1String(name));
     }
+    SimProcess& sim() const { return *simProcess; }
     // Waits until the simulator has received `count` parameter changes after `from`.
-    bool waitFor(qsizetype from, qsizetype count) const {
+    bool waitFor(std::size_t from, qsizetype count) const {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < kDeadlineMs) {
-            if (parameterChanges(sim, from).size() >= count) return true;
+            if (parameterChanges(sim(), from).size() >= count) return true;
             QTest::qWait(10);
         }
         return false;
@@ -92,10 +92,10 @@ struct Live {
 // A marker after which everything the window sent has arrived: Enter in the level field sends
 // SetOutputLevel even when nothing changes.
 QByteArray marker(Live& live) {
-    const qsizetype from = live.sim.received().size();
+    const std::size_t from = live.sim().received().size();
     enter(live.widget<QLineEdit>("MaskEditlevel"), live.widget<QLineEdit>("MaskEditlevel")->text());
     if (!live.waitFor(from, 1)) return {};
-    return parameterChanges(live.sim, from).last();
+    return parameterChanges(live.sim(), from).last();
 }
 
 } // namespace
@@ -119,17 +119,16 @@ private:
 
 void OutputEditorNetTest::initTestCase() {
     live_ = std::make_unique<Live>();
-    QVERIFY(live_->start({QStringLiteral("--amps"), QStringLiteral("2"), QStringLiteral("--models"),
-                          QStringLiteral("7,6")}));
+    QVERIFY(live_->start({"--amps", "2", "--models", "7,6"}));
     QCOMPARE(live_->device->size(), QSize(1335, 592));
     QVERIFY(live_->device->windowTitle().startsWith(
         QStringLiteral("Model: Tavik DSP  >  IP: 127.0.0.2")));
     // A band takes a gain only once it is of a type that uses one.
     QVERIFY(!live_->widget<QLineEdit>("eqeditg03")->isEnabled());
-    const qsizetype from = live_->sim.received().size();
+    const std::size_t from = live_->sim().received().size();
     choose(live_->widget<QComboBox>("eqcombo03"), 1); // "PEQ"
     QVERIFY(live_->waitFor(from, 1));
-    QVERIFY(matches(parameterChanges(live_->sim, from)[0],
+    QVERIFY(matches(parameterChanges(live_->sim(), from)[0],
                     hexFrame("04 00 07 04 00 03 0000 F401 4600 01 00")));
     QTRY_VERIFY(live_->widget<QLineEdit>("eqeditg03")->isEnabled());
 }
@@ -185,19 +184,22 @@ void OutputEditorNetTest::entriesReachTheAmplifier() {
     Live& live = *live_;
     auto* edit = live.device->findChild<QLineEdit*>(field);
     QVERIFY(edit);
-    const qsizetype from = live.sim.received().size();
+    const std::size_t from = live.sim().received().size();
     enter(edit, text);
     QCOMPARE(edit->text(), shown);
     const QByteArray mark = marker(live);
     QVERIFY(!mark.isEmpty());
-    const QList<QByteArray> sent = parameterChanges(live.sim, from);
+    const QList<QByteArray> sent = parameterChanges(live.sim(), from);
     QCOMPARE(sent.size(), frame.isEmpty() ? 1 : 2);
     if (!frame.isEmpty()) QVERIFY2(matches(sent[0], frame), sent[0].toHex(' ').constData());
 }
 
 // The simulator applied every change to its current memory.
 void OutputEditorNetTest::theAmplifierHoldsTheChanges() {
-    const QByteArray lbr = live_->sim.library(1);
+    QVERIFY(live_->sim().dumpState());
+    QFile file(QString::fromStdString(live_->sim().ampFile(1, "lbr")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray lbr = file.readAll();
     QCOMPARE(lbr.size(), 65536);
     const QByteArray& rec = lbr; // current memory 0
     const auto s16 = [&](int at) {
@@ -220,7 +222,7 @@ void OutputEditorNetTest::theAmplifierHoldsTheChanges() {
 
 void OutputEditorNetTest::selectorsAndSwitchesSend() {
     Live& live = *live_;
-    qsizetype from = live.sim.received().size();
+    std::size_t from = live.sim().received().size();
     QTest::mouseClick(live.widget<QCheckBox>("SwitchHP"), Qt::LeftButton);
     choose(live.widget<QComboBox>("ComboHPslope"), 4); // "48dB"
     choose(live.widget<QComboBox>("ComboZ"), 2);       // "8 Ohm"
@@ -228,7 +230,7 @@ void OutputEditorNetTest::selectorsAndSwitchesSend() {
     QTest::mouseClick(live.widget<QCheckBox>("SwitchDynEqByp"), Qt::LeftButton);
     QTest::mouseClick(live.widget<QCheckBox>("SwitchFase"), Qt::LeftButton);
     QVERIFY(live.waitFor(from, 6));
-    const QList<QByteArray> sent = parameterChanges(live.sim, from);
+    const QList<QByteArray> sent = parameterChanges(live.sim(), from);
     QCOMPARE(sent.size(), 6);
     QVERIFY(matches(sent[0], hexFrame("04 00 07 06 00 00 C05D 00 01 01")));
     QVERIFY(matches(sent[1], hexFrame("04 00 07 06 00 00 C05D 00 04 01")));
@@ -239,24 +241,24 @@ void OutputEditorNetTest::selectorsAndSwitchesSend() {
     // The power follows the impedance: 11.2 dBu + 11.9 dB into 8 Ohm.
     QCOMPARE(live.widget<QLineEdit>("EditPower")->text(), QStringLiteral("26150"));
     // The delay unit changes the text only.
-    from = live.sim.received().size();
+    from = live.sim().received().size();
     choose(live.widget<QComboBox>("Combodelay"), 3); // "Samples"
     QTRY_COMPARE(live.widget<QLineEdit>("MaskEditdelay")->text(), QStringLiteral("480"));
     const QByteArray mark = marker(live);
     QVERIFY(!mark.isEmpty());
-    QCOMPARE(parameterChanges(live.sim, from).size(), 1);
+    QCOMPARE(parameterChanges(live.sim(), from).size(), 1);
 }
 
 // The PEQ bypass goes out as eight band frames, each built just before it is sent; an entry
 // made during the burst's pauses goes out whole between them.
 void OutputEditorNetTest::bypassBurstStaysIntactWhenAnEntryLandsInIt() {
     Live& live = *live_;
-    const qsizetype from = live.sim.received().size();
+    const std::size_t from = live.sim().received().size();
     bool injected = false;
     QTimer poll;
     poll.setInterval(2);
     connect(&poll, &QTimer::timeout, this, [&] {
-        if (injected || parameterChanges(live.sim, from).size() < 3) return;
+        if (injected || parameterChanges(live.sim(), from).size() < 3) return;
         injected = true;
         enter(live.widget<QLineEdit>("eqeditg03"), QStringLiteral("-3"));
     });
@@ -265,7 +267,7 @@ void OutputEditorNetTest::bypassBurstStaysIntactWhenAnEntryLandsInIt() {
     poll.stop();
     QVERIFY(injected); // the entry ran inside the burst's pauses
     QVERIFY(live.waitFor(from, 9));
-    const QList<QByteArray> sent = parameterChanges(live.sim, from);
+    const QList<QByteArray> sent = parameterChanges(live.sim(), from);
     QCOMPARE(sent.size(), 9);
     QList<int> bands;
     for (const QByteArray& f : sent) {
@@ -316,37 +318,30 @@ void OutputEditorNetTest::twoChannelModelHidesOutputs3And4() {
     QVERIFY(!live.widget<QPushButton>("SBChan4")->isVisible());
     QVERIFY(!live.widget<QWidget>("CSBChan4")->isVisible());
     // Changes now go to the second amplifier.
-    const qsizetype from = live.sim.received().size();
+    const std::size_t from = live.sim().received().size();
     enter(live.widget<QLineEdit>("MaskEditlevel"), QStringLiteral("-3"));
     QVERIFY(live.waitFor(from, 1));
-    const QList<Received> all = live.sim.received().mid(from);
     bool toSecond = false;
-    for (const Received& r : all)
+    for (const Recorded& r : since(live.sim(), from))
         if (r.isCommand(7))
-            toSecond = r.amp == 2 && r.bytes.startsWith(hexFrame("04 00 07 08 00 E2FF"));
+            toSecond = r.amp == 2 && qbytes(r.bytes).startsWith(hexFrame("04 00 07 08 00 E2FF"));
     QVERIFY(toSecond);
 }
 
-// In demo mode the record changes and nothing reaches the amplifier: a datagram the test sends
-// itself afterwards is the first thing the simulator receives on its command port.
+// In demo mode the record changes and nothing reaches the amplifier: after a barrier (markers
+// the simulator has taken) its record holds nothing on the command port.
 void OutputEditorNetTest::demoModeSendsNothing() {
     live_.reset();
     Live live;
-    QVERIFY(live.start({QStringLiteral("--amps"), QStringLiteral("1")}, 3));
+    QVERIFY(live.start({"--amps", "1"}, 3));
     QVERIFY(live.app->fondo->registry().demo());
-    const qsizetype from = live.sim.received().size();
+    const std::size_t from = live.sim().received().size();
     enter(live.widget<QLineEdit>("MaskEditlevel"), QStringLiteral("-6"));
     QTest::mouseClick(live.widget<QCheckBox>("SwitchPEQ"), Qt::LeftButton);
     QCOMPARE(outputChannel(live.app->fondo->registry().selectedRecord(), 0).level(), -60);
-    QUdpSocket peer;
-    const QByteArray mark("marker");
-    peer.writeDatagram(mark, QHostAddress(QStringLiteral("127.0.0.2")), 2861);
-    QList<Received> after;
-    QTRY_VERIFY_WITH_TIMEOUT(!(after = live.sim.received().mid(from)).isEmpty() &&
-                                 after.last().bytes == mark,
-                             kDeadlineMs);
-    for (const Received& r : after)
-        QVERIFY(r.localPort != 2861 || r.bytes == mark);
+    QVERIFY(live.sim().barrier());
+    for (const Recorded& r : since(live.sim(), from))
+        QVERIFY(r.localPort != 2861);
 }
 
 } // namespace amp::test
