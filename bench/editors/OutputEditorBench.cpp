@@ -72,7 +72,8 @@ struct Editor {
     NoDialogs dialogs;
     AmpRegistry registry{'.'};
     DeviceLink link{registry, dialogs};
-    TFormDevice device{registry, link};
+    EditorClipboards clipboards;
+    TFormDevice device{registry, link, clipboards, dialogs};
     Editor() {
         makeBusy(registry.selectedRecord());
         device.SwitchAll->setChecked(true);
@@ -126,7 +127,7 @@ void BM_CoreEntryAndFrame(benchmark::State& state) {
         const OutReaction r =
             enterField({record, 0}, {OutField::BandGain, 3}, flip ? "-3.5" : "4.5");
         flip = !flip;
-        buildOutMessage(frame, record, r.messages.front());
+        buildChannelMessage(frame, record, r.messages.front());
         benchmark::DoNotOptimize(frame.bytes.data());
     }
 }

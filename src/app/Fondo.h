@@ -5,6 +5,7 @@
 // lockApplied().
 
 #include "AmpRegistry.h"
+#include "Clipboards.h"
 #include "DeviceLink.h"
 #include "Frame.h"
 
@@ -55,6 +56,8 @@ public:
     TFormHUD& hud() { return hud_; }
     // The output editor, created with this window.
     TFormDevice* device() const { return device_; }
+    // The EQ and channel clipboards of both editors.
+    EditorClipboards& clipboards() { return clipboards_; }
 
     // A window that the close request hides and, when the close is cancelled, shows again;
     // hiddenWhenLocked: also hidden when the selected amplifier is locked (editors, system).
@@ -166,6 +169,7 @@ private:
     QList<EditorWindow> editorWindows_;
     TestGeneratorSettings testGenerator_;
     TFormDevice* device_ = nullptr;
+    EditorClipboards clipboards_;
 };
 
 } // namespace amp

@@ -9,7 +9,7 @@
 namespace amp {
 
 void TFormFondo::createEditorWindows() {
-    device_ = new TFormDevice(registry_, link_, this);
+    device_ = new TFormDevice(registry_, link_, clipboards_, dialogs_, this);
     registerEditorWindow(device_, true);
     connect(this, &TFormFondo::editorsRefreshRequested, device_, &TFormDevice::FormRefresh);
     connect(this, &TFormFondo::amplifierSelected, device_, &TFormDevice::resetChannels);

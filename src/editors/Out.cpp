@@ -2,9 +2,11 @@
 // core, then redraw and send as the core says. The widgets are built in OutBuild.cpp.
 #include "Out.h"
 
+#include "AmpModel.h"
 #include "AmpRegistry.h"
 #include "ChannelParams.h"
 #include "DeviceLink.h"
+#include "Dialogs.h"
 #include "Text8.h"
 
 #include <QGuiApplication>
@@ -25,9 +27,10 @@ void setIndex(QComboBox* combo, int index) {
 
 } // namespace
 
-TFormDevice::TFormDevice(AmpRegistry& registry, DeviceLink& link, QWidget* parent)
+TFormDevice::TFormDevice(AmpRegistry& registry, DeviceLink& link, EditorClipboards& clipboards,
+                         Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
-      registry_(registry), link_(link) {
+      registry_(registry), link_(link), clipboards_(clipboards), dialogs_(dialogs) {
     setObjectName(QStringLiteral("TFormDevice"));
     setFixedSize(kWidth, kHeight);
     buildWindow();
@@ -151,10 +154,10 @@ void TFormDevice::apply(const OutReaction& reaction, QLineEdit* field) {
 // Each message is built from the record just before it goes: SendCommand pauses after every
 // frame with events flowing, and a click in that pause may change the record and send a frame
 // of its own. The amplifier is the one selected when the change was made.
-void TFormDevice::send(const std::vector<OutMessage>& messages) {
+void TFormDevice::send(const std::vector<ChannelMessage>& messages) {
     const int slot = registry_.selected();
-    for (const OutMessage& m : messages) {
-        buildOutMessage(link_.frame(), registry_.currentRecord(slot), m);
+    for (const ChannelMessage& m : messages) {
+        buildChannelMessage(link_.frame(), registry_.currentRecord(slot), m);
         link_.SendCommand(FrameKind::Command, slot);
     }
 }
@@ -202,6 +205,43 @@ void TFormDevice::SwitchDynEqBypClick() {
 
 void TFormDevice::fieldEntered(QLineEdit* edit, OutFieldRef field) {
     apply(enterField(context(), field, edit->text().toStdString()), edit);
+}
+
+void TFormDevice::BcopyeqClick() {
+    copyOutputEq(clipboards_.eq, registry_.selectedRecord(), output_);
+}
+
+void TFormDevice::BpasteeqClick() {
+    OutReaction r;
+    r.refresh = OutRefresh::BeforeSending;
+    r.messages = pasteOutputEq(clipboards_.eq, registry_.selectedRecord(), output_);
+    apply(r);
+}
+
+void TFormDevice::popupChannelMenu(int channel, const QPoint& globalPos) {
+    menuChannel_ = channel;
+    PopupMenu1->popup(globalPos);
+}
+
+void TFormDevice::MCloneClick() {
+    if (!isChannel(menuChannel_)) return;
+    cloneChannel(clipboards_.channel, registry_.selectedRecord(), menuChannel_);
+}
+
+void TFormDevice::MPasteClick() {
+    if (!isChannel(menuChannel_)) return;
+    if (clipboards_.channel.empty()) {
+        dialogs_.information(
+            QStringLiteral("The Clipboard is empty. Clone a Channel first. No Copy allowed."));
+        return;
+    }
+    const int target = menuChannel_;
+    if (!dialogs_.confirm(QStringLiteral("Ready to copy Channel.Please confirm."))) return;
+    const int channels = modelFor(registry_.selectedSlot().modelIndex).outputChannels;
+    OutReaction r;
+    r.refresh = OutRefresh::BeforeSending;
+    r.messages = pasteChannel(clipboards_.channel, registry_.selectedRecord(), target, channels);
+    apply(r);
 }
 
 } // namespace amp

@@ -6,6 +6,7 @@
 // sends the messages it names. Created once, hidden when closed.
 
 #include "ChannelCodes.h"
+#include "Clipboards.h"
 #include "Delay.h"
 #include "EditorWidgets.h"
 #include "OutputEditorCore.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QWidget>
 #include <array>
@@ -23,6 +25,7 @@ namespace amp {
 
 class AmpRegistry;
 class DeviceLink;
+class Dialogs;
 
 class TFormDevice : public QWidget {
     Q_OBJECT
@@ -31,13 +34,18 @@ public:
     static constexpr int kHeight = 592;
     static constexpr int kColumnStep = 82; // equaliser columns lie this far apart
 
-    TFormDevice(AmpRegistry& registry, DeviceLink& link, QWidget* parent = nullptr);
+    // The clipboards are the main window's; dialogs ask and tell on a channel paste.
+    TFormDevice(AmpRegistry& registry, DeviceLink& link, EditorClipboards& clipboards,
+                Dialogs& dialogs, QWidget* parent = nullptr);
 
     int selectedOutput() const { return output_; }
     // The input editor's selected channel is kept here, beside the output's.
     int selectedInput() const { return input_; }
     void setSelectedInput(int input);
     DelayUnit delayUnit() const;
+    // The channel buttons' menu ("Clone Channel", "Paste Channel") of both editors, opened on
+    // the button of channel n at a screen position.
+    void popupChannelMenu(int channel, const QPoint& globalPos);
 
     // Response graph.
     ResponseGraphView* PaintBox1;
@@ -86,6 +94,9 @@ public:
     std::array<QPushButton*, 4> SBChan{};
     std::array<ChannelMarker*, 4> CSBChan{};
     LockCover* Tapa;
+    QMenu* PopupMenu1;
+    QAction* MClone;
+    QAction* MPaste;
 
 signals:
     // The window has been redrawn from the record; windows that show the same record (the
@@ -108,6 +119,10 @@ public slots:
     void eqcomboClosePopup(int band);
     void SwitchPEQClick();
     void SwitchDynEqBypClick();
+    void BcopyeqClick();
+    void BpasteeqClick();
+    void MCloneClick();
+    void MPasteClick();
     // Enter in a number field.
     void fieldEntered(QLineEdit* edit, OutFieldRef field);
 
@@ -128,10 +143,13 @@ private:
     OutContext context();
     // Carries out what the core decided: put a refused entry back, redraw, send.
     void apply(const OutReaction& reaction, QLineEdit* field = nullptr);
-    void send(const std::vector<OutMessage>& messages);
+    void send(const std::vector<ChannelMessage>& messages);
 
     AmpRegistry& registry_;
     DeviceLink& link_;
+    EditorClipboards& clipboards_;
+    Dialogs& dialogs_;
+    int menuChannel_ = -1; // the channel whose button opened the menu
     int output_ = 0;
     int input_ = 0;
     bool placed_ = false;

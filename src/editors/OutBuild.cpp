@@ -199,6 +199,8 @@ void TFormDevice::buildEqualiser(QWidget* area) {
     Bcopyeq->setGeometry(kFirstColumn, kTop + 4 * kRowStep + 6, 100, 28);
     Bpasteeq = named(new QPushButton(QStringLiteral("Paste EQ"), area), QStringLiteral("Bpasteeq"));
     Bpasteeq->setGeometry(kFirstColumn + 110, kTop + 4 * kRowStep + 6, 100, 28);
+    connect(Bcopyeq, &QPushButton::clicked, this, &TFormDevice::BcopyeqClick);
+    connect(Bpasteeq, &QPushButton::clicked, this, &TFormDevice::BpasteeqClick);
 }
 
 QWidget* TFormDevice::buildCrossover() {
@@ -377,6 +379,13 @@ QWidget* TFormDevice::buildDynamicEq() {
 }
 
 void TFormDevice::buildChannelButtons() {
+    PopupMenu1 = named(new QMenu(this), QStringLiteral("PopupMenu1"));
+    MClone = PopupMenu1->addAction(QStringLiteral("Clone Channel"));
+    MClone->setObjectName(QStringLiteral("MClone"));
+    MPaste = PopupMenu1->addAction(QStringLiteral("Paste Channel"));
+    MPaste->setObjectName(QStringLiteral("MPaste"));
+    connect(MClone, &QAction::triggered, this, &TFormDevice::MCloneClick);
+    connect(MPaste, &QAction::triggered, this, &TFormDevice::MPasteClick);
     for (int c = 0; c < kChannels; ++c) {
         const std::size_t n = std::size_t(c);
         auto* b = named(new QPushButton(QStringLiteral("OUTPUT %1").arg(c + 1), this),
@@ -389,6 +398,9 @@ void TFormDevice::buildChannelButtons() {
         CSBChan[n] = named(new ChannelMarker(this), QStringLiteral("CSBChan%1").arg(c + 1));
         CSBChan[n]->move(110, 20 + 56 * c + 14);
         connect(b, &QPushButton::clicked, this, [this, c] { SBChanClick(c); });
+        b->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(b, &QPushButton::customContextMenuRequested, this,
+                [this, b, c](const QPoint& at) { popupChannelMenu(c, b->mapToGlobal(at)); });
     }
     SBChan[0]->setChecked(true);
     CSBChan[0]->setOpaque(true);

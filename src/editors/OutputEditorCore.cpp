@@ -56,7 +56,7 @@ bool validBand(OutFieldRef r) {
 }
 
 // The message a stored field sends.
-OutMessage messageFor(OutFieldRef r, int output) {
+ChannelMessage messageFor(OutFieldRef r, int output) {
     switch (r.field) {
     case OutField::Level:
         return {ParameterCode::SetOutputLevel, output, 0};
@@ -161,7 +161,7 @@ Parsed storeField(const OutContext& at, OutFieldRef r, std::string_view text) {
     return Parsed::Unparsable;
 }
 
-OutReaction sending(OutRefresh refresh, std::vector<OutMessage> messages) {
+OutReaction sending(OutRefresh refresh, std::vector<ChannelMessage> messages) {
     OutReaction r;
     r.refresh = refresh;
     r.messages = std::move(messages);
@@ -176,43 +176,11 @@ int itemIndex(std::uint8_t code, std::size_t count) {
     return code < count ? code : -1;
 }
 
-OutMessage crossover(int output, CrossoverFilter f) {
+ChannelMessage crossover(int output, CrossoverFilter f) {
     return {ParameterCode::SetCrossover, output, static_cast<int>(f)};
 }
 
 } // namespace
-
-void buildOutMessage(CommandFrame& frame, const MemoryImage& record, const OutMessage& m) {
-    switch (m.code) {
-    case ParameterCode::SetOutputEqBand:
-        buildSetOutputEqBand(frame, record, m.output, m.index);
-        return;
-    case ParameterCode::SetOutputDelay:
-        buildSetOutputDelay(frame, record, m.output);
-        return;
-    case ParameterCode::SetCrossover:
-        buildSetCrossover(frame, record, m.output, static_cast<CrossoverFilter>(m.index));
-        return;
-    case ParameterCode::SetLimiter:
-        buildSetLimiter(frame, record, m.output, static_cast<LimiterValue>(m.index));
-        return;
-    case ParameterCode::SetOutputLevel:
-        buildSetOutputLevel(frame, record, m.output);
-        return;
-    case ParameterCode::SetDynEqBypass:
-        buildSetDynEqBypass(frame, record, m.output);
-        return;
-    case ParameterCode::SetDynEqBand:
-        buildSetDynEqBand(frame, record, m.output, m.index);
-        return;
-    case ParameterCode::SetImpedance:
-        buildSetImpedance(frame, record, m.output);
-        return;
-    default:
-        break;
-    }
-    assert(false && "not a message of the output editor");
-}
 
 std::string fieldText(const MemoryImage& record, int output, OutFieldRef r, char sep,
                       DelayUnit unit) {
@@ -261,7 +229,7 @@ OutReaction enterField(const OutContext& at, OutFieldRef field, std::string_view
         return r;
     }
     const Parsed parsed = storeField(at, field, text);
-    const OutMessage message = messageFor(field, at.output);
+    const ChannelMessage message = messageFor(field, at.output);
     if (parsed == Parsed::Stored) return sending(OutRefresh::BeforeSending, {message});
 
     if (field.field == OutField::Delay) {
@@ -324,7 +292,7 @@ OutReaction chooseBandType(const OutContext& at, int band, int index) {
 
 OutReaction clickEqBypass(const OutContext& at, bool on) {
     outputChannel(at.record, at.output).setEqBypass(on);
-    std::vector<OutMessage> bands;
+    std::vector<ChannelMessage> bands;
     for (int i = 0; i < kEqBands; ++i)
         bands.push_back({ParameterCode::SetOutputEqBand, at.output, i});
     return sending(OutRefresh::BeforeSending, std::move(bands));

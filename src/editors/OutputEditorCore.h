@@ -7,6 +7,7 @@
 #include "AmpSlot.h"
 #include "ChannelBlocks.h"
 #include "ChannelCodes.h"
+#include "ChannelMessage.h"
 #include "CommandFrame.h"
 #include "Delay.h"
 #include "MemoryImage.h"
@@ -48,20 +49,6 @@ struct OutFieldRef {
     friend bool operator==(const OutFieldRef&, const OutFieldRef&) = default;
 };
 
-// One message that follows a change. It names the message, not its bytes: the bytes are copied
-// from the record by buildOutMessage() just before the message goes, so a change made while an
-// earlier message waits out its pause is carried as it then stands.
-struct OutMessage {
-    ParameterCode code = ParameterCode::SetOutputLevel;
-    int output = 0;
-    // SetOutputEqBand, SetDynEqBand: the band; SetCrossover: the CrossoverFilter;
-    // SetLimiter: the LimiterValue; otherwise 0.
-    int index = 0;
-    friend bool operator==(const OutMessage&, const OutMessage&) = default;
-};
-
-void buildOutMessage(CommandFrame& frame, const MemoryImage& record, const OutMessage& message);
-
 enum class EntryResult : std::uint8_t { Stored, OutOfRange, Unparsable };
 
 // When the window redraws from the record relative to sending the messages.
@@ -73,7 +60,7 @@ struct OutReaction {
     // Empty when the refresh puts it back instead (the delay field).
     std::optional<std::string> restoreText;
     OutRefresh refresh = OutRefresh::None;
-    std::vector<OutMessage> messages;
+    std::vector<ChannelMessage> messages;
     friend bool operator==(const OutReaction&, const OutReaction&) = default;
 };
 

@@ -8,6 +8,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -44,19 +46,21 @@ void enter(QLineEdit* edit, const QString& text) {
 }
 
 // Opens a selector's list from the keyboard, walks to the item and takes it with Enter.
-void choose(QComboBox* combo, int index) {
+// False when the list did not open or close.
+bool choose(QComboBox* combo, int index) {
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Space);
     QAbstractItemView* view = combo->view();
-    QTRY_VERIFY(view->isVisible());
+    if (!QTest::qWaitFor([&] { return view->isVisible(); }, kDeadlineMs)) return false;
     while (view->currentIndex().row() < index)
         QTest::keyClick(view, Qt::Key_Down);
     while (view->currentIndex().row() > index)
         QTest::keyClick(view, Qt::Key_Up);
     QTest::keyClick(view, Qt::Key_Enter);
-    QTRY_VERIFY(!view->isVisible());
+    if (!QTest::qWaitFor([&] { return !view->isVisible(); }, kDeadlineMs)) return false;
     // The selector reports its choice once the closing key has been handled.
     QCoreApplication::processEvents();
+    return true;
 }
 
 // One live simulated amplifier (or two) and ampdesk with its output editor open.
@@ -110,6 +114,7 @@ private slots:
     void selectorsAndSwitchesSend();
     void bypassBurstStaysIntactWhenAnEntryLandsInIt();
     void lockedPresetIsCoveredButChannelsStayUsable();
+    void eqAndChannelClipboards();
     void twoChannelModelHidesOutputs3And4();
     void demoModeSendsNothing();
 
@@ -126,7 +131,7 @@ void OutputEditorNetTest::initTestCase() {
     // A band takes a gain only once it is of a type that uses one.
     QVERIFY(!live_->widget<QLineEdit>("eqeditg03")->isEnabled());
     const std::size_t from = live_->sim().received().size();
-    choose(live_->widget<QComboBox>("eqcombo03"), 1); // "PEQ"
+    QVERIFY(choose(live_->widget<QComboBox>("eqcombo03"), 1)); // "PEQ"
     QVERIFY(live_->waitFor(from, 1));
     QVERIFY(matches(parameterChanges(live_->sim(), from)[0],
                     hexFrame("04 00 07 04 00 03 0000 F401 4600 01 00")));
@@ -224,8 +229,8 @@ void OutputEditorNetTest::selectorsAndSwitchesSend() {
     Live& live = *live_;
     std::size_t from = live.sim().received().size();
     QTest::mouseClick(live.widget<QCheckBox>("SwitchHP"), Qt::LeftButton);
-    choose(live.widget<QComboBox>("ComboHPslope"), 4); // "48dB"
-    choose(live.widget<QComboBox>("ComboZ"), 2);       // "8 Ohm"
+    QVERIFY(choose(live.widget<QComboBox>("ComboHPslope"), 4)); // "48dB"
+    QVERIFY(choose(live.widget<QComboBox>("ComboZ"), 2));       // "8 Ohm"
     QTest::mouseClick(live.widget<QCheckBox>("SwitchLimiter"), Qt::LeftButton);
     QTest::mouseClick(live.widget<QCheckBox>("SwitchDynEqByp"), Qt::LeftButton);
     QTest::mouseClick(live.widget<QCheckBox>("SwitchFase"), Qt::LeftButton);
@@ -242,7 +247,7 @@ void OutputEditorNetTest::selectorsAndSwitchesSend() {
     QCOMPARE(live.widget<QLineEdit>("EditPower")->text(), QStringLiteral("26150"));
     // The delay unit changes the text only.
     from = live.sim().received().size();
-    choose(live.widget<QComboBox>("Combodelay"), 3); // "Samples"
+    QVERIFY(choose(live.widget<QComboBox>("Combodelay"), 3)); // "Samples"
     QTRY_COMPARE(live.widget<QLineEdit>("MaskEditdelay")->text(), QStringLiteral("480"));
     const QByteArray mark = marker(live);
     QVERIFY(!mark.isEmpty());
@@ -304,6 +309,73 @@ void OutputEditorNetTest::lockedPresetIsCoveredButChannelsStayUsable() {
     QCOMPARE(live.device->selectedOutput(), 0);
     QVERIFY(!live.widget<QWidget>("Tapa")->isVisible());
     QVERIFY(live.widget<QLineEdit>("MaskEditlevel")->isEnabled());
+}
+
+// The channel buttons' menu, as a right click on a button asks for it, with one item clicked.
+// False when the menu did not open or close.
+bool menuItem(Live& live, const char* button, const char* item) {
+    QPushButton* b = live.widget<QPushButton>(button);
+    const QPoint at = b->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, b->mapToGlobal(at));
+    QApplication::sendEvent(b, &request);
+    QMenu* menu = live.widget<QMenu>("PopupMenu1");
+    if (!QTest::qWaitFor([&] { return menu->isVisible(); }, kDeadlineMs)) return false;
+    QAction* action = menu->findChild<QAction*>(QLatin1String(item));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    return QTest::qWaitFor([&] { return !menu->isVisible(); }, kDeadlineMs);
+}
+
+void OutputEditorNetTest::eqAndChannelClipboards() {
+    Live& live = *live_;
+    ScriptedDialogs& dialogs = live.app->dialogs;
+    QTest::mouseClick(live.widget<QPushButton>("SBChan1"), Qt::LeftButton);
+    QTest::mouseClick(live.widget<QPushButton>("Bcopyeq"), Qt::LeftButton);
+    QTest::mouseClick(live.widget<QPushButton>("SBChan2"), Qt::LeftButton);
+    std::size_t from = live.sim().received().size();
+    QTest::mouseClick(live.widget<QPushButton>("Bpasteeq"), Qt::LeftButton);
+    QVERIFY(live.waitFor(from, 8));
+    QList<QByteArray> sent = parameterChanges(live.sim(), from);
+    QCOMPARE(sent.size(), 8);
+    for (int b = 0; b < 8; ++b) {
+        // Output 2's bands now, with output 1's bypass and its band 3 of -3.0 dB.
+        QVERIFY(sent[b].startsWith(hexFrame("04 00 07 04 01")));
+        QCOMPARE(static_cast<int>(sent[b][5]), b);
+        QCOMPARE(static_cast<int>(sent[b][13]), 1);
+    }
+    QVERIFY(sent[3].startsWith(hexFrame("04 00 07 04 01 03 E2FF F401 4600 01 01")));
+    QVERIFY(live.widget<QCheckBox>("SwitchPEQ")->isChecked());
+
+    // Paste before any clone: the message, and nothing sent.
+    from = live.sim().received().size();
+    QVERIFY(menuItem(live, "SBChan2", "MPaste"));
+    QCOMPARE(dialogs.shown.last(),
+             QStringLiteral("The Clipboard is empty. Clone a Channel first. No Copy allowed."));
+    QVERIFY(menuItem(live, "SBChan1", "MClone"));
+    QVERIFY(menuItem(live, "SBChan4", "MPaste")); // the confirmation is cancelled
+    QCOMPARE(dialogs.shown.last(), QStringLiteral("Ready to copy Channel.Please confirm."));
+    QVERIFY(!marker(live).isEmpty());
+    QCOMPARE(parameterChanges(live.sim(), from).size(), 1); // the marker only
+
+    from = live.sim().received().size();
+    dialogs.confirmAnswers << true;
+    QVERIFY(menuItem(live, "SBChan4", "MPaste"));
+    QVERIFY(live.waitFor(from, 23));
+    sent = parameterChanges(live.sim(), from);
+    QCOMPARE(sent.size(), 23);
+    const char* heads[] = {"04 00 07 08 03",    "04 00 07 05 03",    "04 00 07 06 03 01",
+                           "04 00 07 06 03 00", "04 00 07 07 03 00", "04 00 07 07 03 05",
+                           "04 00 07 07 03 06"};
+    for (int k = 0; k < 7; ++k)
+        QVERIFY2(sent[k].startsWith(hexFrame(heads[k])), heads[k]);
+    for (int b = 0; b < 8; ++b) {
+        QVERIFY(sent[7 + b].startsWith(hexFrame("04 00 07 04 03")));
+        QCOMPARE(static_cast<int>(sent[7 + b][5]), b);
+        QVERIFY(sent[15 + b].startsWith(hexFrame("04 00 07 0E 03")));
+        QCOMPARE(static_cast<int>(sent[15 + b][5]), b);
+    }
+    // Output 1's level (11.9 dB, inverted) and delay (480 samples) reached output 4.
+    QVERIFY(sent[0].startsWith(hexFrame("04 00 07 08 03 7700 01 01")));
+    QVERIFY(sent[1].startsWith(hexFrame("04 00 07 05 03 E0010000 03")));
 }
 
 void OutputEditorNetTest::twoChannelModelHidesOutputs3And4() {

@@ -17,10 +17,10 @@ namespace {
 constexpr int kOut = 1; // every case edits output 1, so a wrong channel shows
 constexpr std::size_t kBlock = MemoryImage::kOutput + MemoryImage::kOutputSize * kOut;
 
-OutMessage msg(ParameterCode code, int index = 0) {
+ChannelMessage msg(ParameterCode code, int index = 0) {
     return {code, kOut, index};
 }
-const OutMessage kLevelMsg = msg(ParameterCode::SetOutputLevel);
+const ChannelMessage kLevelMsg = msg(ParameterCode::SetOutputLevel);
 
 struct EntryCase {
     const char* name;
@@ -30,7 +30,7 @@ struct EntryCase {
     std::size_t blockOffset; // where the stored bytes lie in the block
     const char* stored;      // the bytes there afterwards (hex); refused entries keep defaults
     const char* restore;     // nullptr: the field is not put back by the core
-    std::vector<OutMessage> messages;
+    std::vector<ChannelMessage> messages;
     DelayUnit unit = DelayUnit::Milliseconds;
 };
 
@@ -317,14 +317,14 @@ struct ClickCase {
     std::size_t blockOffset;
     int stored; // -1: the record stays as it was
     OutRefresh refresh;
-    std::vector<OutMessage> messages;
+    std::vector<ChannelMessage> messages;
 };
 
 const CrossoverFilter HP = CrossoverFilter::HighPass;
 const CrossoverFilter LP = CrossoverFilter::LowPass;
 
-std::vector<OutMessage> allBands() {
-    std::vector<OutMessage> out;
+std::vector<ChannelMessage> allBands() {
+    std::vector<ChannelMessage> out;
     for (int i = 0; i < kEqBands; ++i)
         out.push_back(msg(P::SetOutputEqBand, i));
     return out;
@@ -436,17 +436,17 @@ INSTANTIATE_TEST_SUITE_P(OutputEditor, Click, testing::ValuesIn(kClicks),
 // Every message the editor names is built by its builder from the record as it stands.
 TEST(OutputEditorMessages, BuildFromTheRecordAtSendingTime) {
     MemoryImage record = defaultRecord();
-    const OutMessage band = msg(P::SetOutputEqBand, 5);
+    const ChannelMessage band = msg(P::SetOutputEqBand, 5);
     OutReaction r = enterField({record, kOut}, {F::BandGain, 5}, "6");
-    ASSERT_EQ(r.messages, std::vector<OutMessage>{band});
+    ASSERT_EQ(r.messages, std::vector<ChannelMessage>{band});
     // A later change before the message goes is carried by it.
     enterField({record, kOut}, {F::BandFrequency, 5}, "1234");
     CommandFrame frame;
-    buildOutMessage(frame, record, band);
+    buildChannelMessage(frame, record, band);
     EXPECT_EQ(std::vector<std::uint8_t>(frame.bytes.begin(), frame.bytes.begin() + 14),
               hex("04 00 07 04 01 05 3C 00 D2 04 46 00 00 00"));
 
-    const std::pair<OutMessage, void (*)(CommandFrame&, const MemoryImage&)> direct[] = {
+    const std::pair<ChannelMessage, void (*)(CommandFrame&, const MemoryImage&)> direct[] = {
         {msg(P::SetOutputDelay),
          [](CommandFrame& f, const MemoryImage& m) { buildSetOutputDelay(f, m, kOut); }},
         {msg(P::SetCrossover, 1),
@@ -465,7 +465,7 @@ TEST(OutputEditorMessages, BuildFromTheRecordAtSendingTime) {
     };
     for (const auto& [m, build] : direct) {
         CommandFrame viaEditor, viaBuilder;
-        buildOutMessage(viaEditor, record, m);
+        buildChannelMessage(viaEditor, record, m);
         build(viaBuilder, record);
         EXPECT_EQ(viaEditor, viaBuilder) << static_cast<int>(m.code);
     }
