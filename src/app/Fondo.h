@@ -8,6 +8,7 @@
 #include "Clipboards.h"
 #include "DeviceLink.h"
 #include "Frame.h"
+#include "TestGeneratorSettings.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,16 +27,9 @@ namespace amp {
 class Dialogs;
 class TFormHUD;
 class TFormDevice;
+class TFormampli;
 class TFormabout;
 class TFormdialog;
-
-// The amplifier's test generator as the input editor sets it: only these controls hold it.
-struct TestGeneratorSettings {
-    bool on = false;   // "Test Signal"
-    int signal = 0;    // 0 pink noise, 1 white noise, 2 sine
-    QString sineText;  // Hz, an integer
-    QString levelText; // dB, one decimal
-};
 
 class TFormFondo : public QWidget {
     Q_OBJECT
@@ -56,6 +50,8 @@ public:
     TFormHUD& hud() { return hud_; }
     // The output editor, created with this window.
     TFormDevice* device() const { return device_; }
+    // The input editor, created with this window.
+    TFormampli* ampli() const { return ampli_; }
     // The EQ and channel clipboards of both editors.
     EditorClipboards& clipboards() { return clipboards_; }
 
@@ -82,6 +78,7 @@ public:
     Shape* LedAlive;
     QPushButton* Babout;
     QPushButton* Boutputview;
+    QPushButton* Binputview;
     QScrollArea* ScrollBox;
     QWidget* Layout1;
     QPlainTextEdit* Memo1;
@@ -105,6 +102,7 @@ public slots:
     void TimerLedTimer();
     void BaboutClick();
     void BoutputviewClick();
+    void BinputviewClick();
     void cajabaseRectangle1MouseDown(int slot, Qt::MouseButton button, QPoint pos);
     void cajabaseRectangle1MouseMove(int slot, QPoint pos);
     void cajabaseRectangle1MouseUp(int slot, QPoint pos);
@@ -169,6 +167,7 @@ private:
     QList<EditorWindow> editorWindows_;
     TestGeneratorSettings testGenerator_;
     TFormDevice* device_ = nullptr;
+    TFormampli* ampli_ = nullptr;
     EditorClipboards clipboards_;
 };
 

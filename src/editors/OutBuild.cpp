@@ -1,6 +1,7 @@
 // The output editor's widgets: the graph with its switches, the equaliser columns made from
 // their hidden templates, the crossover, output and dynamic-EQ groups, the channel buttons and
 // the lock cover. Each named component is a widget with that objectName.
+#include "EditorBuild.h"
 #include "Out.h"
 
 #include <QGridLayout>
@@ -14,62 +15,7 @@ namespace {
 
 constexpr int kChannelColumn = 128; // the channel buttons' strip; the editing area follows
 constexpr int kFieldWidth = 64;
-constexpr int kRowHeight = 22;
-
-QString qtext(std::string_view ascii) {
-    return QString::fromLatin1(ascii.data(), static_cast<qsizetype>(ascii.size()));
-}
-
-template <typename W> W* named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
-
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-QLabel* unit(const QString& text, QWidget* parent) {
-    return new QLabel(text, parent);
-}
-
-template <std::size_t N>
-void addItems(QComboBox* combo, const std::array<std::string_view, N>& items) {
-    for (const std::string_view item : items)
-        combo->addItem(qtext(item));
-}
-
-ClosingCombo* selector(const QString& name, QWidget* parent) {
-    auto* c = named(new ClosingCombo(parent), name);
-    c->setFocusPolicy(Qt::StrongFocus);
-    c->setFixedHeight(kRowHeight + 2);
-    return c;
-}
-
-QCheckBox* switchBox(const QString& name, const QString& text, QWidget* parent) {
-    auto* s = named(new QCheckBox(text, parent), name);
-    // As wide as its box and text: a layout never stretches it into a dead area.
-    s->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return s;
-}
-
-QGroupBox* group(const QString& title, QWidget* parent) {
-    auto* g = new QGroupBox(title, parent);
-    QFont f = g->font();
-    f.setBold(true);
-    g->setFont(f);
-    return g;
-}
-
-// Group boxes give their titles in bold; their contents keep the normal weight.
-void plainContents(QGroupBox* g) {
-    QFont f = g->font();
-    f.setBold(false);
-    for (QWidget* w : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!qobject_cast<QGroupBox*>(w)) w->setFont(f);
-}
+using namespace build;
 
 } // namespace
 
