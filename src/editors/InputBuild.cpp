@@ -76,7 +76,7 @@ void TFormampli::buildEqualiser() {
         eqcombo[n]->setMaxVisibleItems(9);
         eqcombo[n]->setFocusPolicy(Qt::ClickFocus);
         QFont small = eqcombo[n]->font();
-        small.setPixelSize(11);
+        small.setPixelSize(10);
         eqcombo[n]->setFont(small);
         eqcombo[n]->setGeometry(x, kTop, 78, 24);
         connect(eqcombo[n], &ClosingCombo::closed, this, [this, i] { eqcomboClosePopup(i); });

@@ -138,7 +138,7 @@ void TFormDevice::buildEqualiser(QWidget* area) {
         eqcombo[n]->setCurrentIndex(0);
         eqcombo[n]->setFocusPolicy(Qt::ClickFocus); // not a tab stop
         QFont small = eqcombo[n]->font();
-        small.setPixelSize(11); // "High Shelv" fits the column
+        small.setPixelSize(10); // "High Shelv" fits the column
         eqcombo[n]->setFont(small);
         place(eqcombo[n], eqcombobase, QString());
         connect(eqcombo[n], &ClosingCombo::closed, this, [this, i] { eqcomboClosePopup(i); });
