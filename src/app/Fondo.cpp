@@ -204,6 +204,7 @@ bool TFormFondo::sendTestGenerator() {
                                             registry_.decimalSeparator());
     if (!values) return false;
     buildSetTestGenerator(link_.frame(), *values);
+    emit testGeneratorSent();
     link_.SendCommand(FrameKind::Command, registry_.selected());
     return true;
 }

@@ -92,6 +92,8 @@ signals:
     void amplifierSelected(int slot);
     // Lock-dependent enabling ran: INPUT, OUTPUT, SYS and the mixer panel follow !locked.
     void lockApplied(bool locked);
+    // The test generator settings were sent (the input editor shows them).
+    void testGeneratorSent();
     // One status refresh tick (the mixer meters follow it).
     void meteringTick();
     // The main window closed: the program ends.

@@ -18,6 +18,7 @@ void TFormFondo::createEditorWindows() {
         registry_, link_, *device_, clipboards_, testGenerator_,
         [this] { return sendTestGenerator(); }, dialogs_, this);
     registerEditorWindow(ampli_, true);
+    connect(this, &TFormFondo::testGeneratorSent, ampli_, &TFormampli::showGenerator);
 
     Boutputview = new QPushButton(QStringLiteral("OUTPUT"), PanelScene);
     Boutputview->setObjectName(QStringLiteral("Boutputview"));

@@ -89,12 +89,16 @@ void TFormampli::InputRefresh() {
     }
     PaintBox1->showInput(inputChannelParams(record, i), i);
     MaskEditlevel->setText(qtext(v.level));
-    // The generator as the main window holds it (selection and start-up switch it off).
+    showGenerator();
+    emit refreshed();
+}
+
+// Selection and start-up switch the generator off through the main window.
+void TFormampli::showGenerator() {
     CheckNoise->setChecked(generator_.on);
     setIndex(ComboNoise, generator_.signal);
     EditSine->setText(generator_.sineText);
     EditLevelNoise->setText(generator_.levelText);
-    emit refreshed();
 }
 
 void TFormampli::apply(const InReaction& reaction, QLineEdit* field) {
@@ -132,14 +136,24 @@ void TFormampli::fieldEntered(QLineEdit* edit, InFieldRef field) {
     apply(enterInputField(context(), field, edit->text().toStdString()), edit);
 }
 
+// The settings change only together with a message the amplifier gets: a text that is no
+// number leaves the settings as they were (so the main window can still switch the generator
+// off), puts the controls back to them and is reported.
 void TFormampli::sendGeneratorFromControls() {
-    generator_.on = CheckNoise->isChecked();
-    generator_.signal = std::max(0, ComboNoise->currentIndex());
+    const TestGeneratorTexts texts{CheckNoise->isChecked(), std::max(0, ComboNoise->currentIndex()),
+                                   EditSine->text().toStdString(),
+                                   EditLevelNoise->text().toStdString()};
+    if (!testGeneratorValues(texts, registry_.decimalSeparator())) {
+        showGenerator();
+        dialogs_.error(QStringLiteral("The test signal was not sent: the sine frequency must be "
+                                      "a whole number of Hz and the level a number of dB."));
+        return;
+    }
+    generator_.on = texts.on;
+    generator_.signal = texts.signal;
     generator_.sineText = EditSine->text();
     generator_.levelText = EditLevelNoise->text();
-    if (!sendGenerator_())
-        dialogs_.error(QStringLiteral("The test signal was not sent: the sine frequency and the "
-                                      "level must be numbers."));
+    sendGenerator_();
 }
 
 void TFormampli::CheckNoiseClick() {
@@ -154,7 +168,6 @@ void TFormampli::EditLevelNoiseKeyDown() {
     const GeneratorEntry e =
         enterGeneratorLevel(EditLevelNoise->text().toStdString(), registry_.decimalSeparator());
     EditLevelNoise->setText(qtext(e.text));
-    generator_.levelText = EditLevelNoise->text();
     if (e.send) sendGeneratorFromControls();
 }
 
@@ -162,7 +175,6 @@ void TFormampli::EditSineKeyDown() {
     const GeneratorEntry e =
         enterGeneratorSine(EditSine->text().toStdString(), registry_.decimalSeparator());
     EditSine->setText(qtext(e.text));
-    generator_.sineText = EditSine->text();
     if (e.send) sendGeneratorFromControls();
 }
 

@@ -69,6 +69,8 @@ signals:
 public slots:
     // The input refresh: this window from the selected amplifier's current memory.
     void InputRefresh();
+    // The generator controls from the settings the main window holds and sends.
+    void showGenerator();
 
     void SBChanClick(int channel);
     void eqcomboClosePopup(int band);

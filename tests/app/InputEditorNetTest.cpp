@@ -109,6 +109,24 @@ void InputEditorNetTest::generatorFramesFollowTheControls() {
     // The main window holds what the controls set.
     QVERIFY(live.app->fondo->testGenerator().on);
     QCOMPARE(live.app->fondo->testGenerator().levelText, QStringLiteral("-100.0"));
+
+    // A sine text with decimals typed without Enter cannot go out with the switch: reported,
+    // nothing sent, the controls back to what the amplifier has (the sine it last got).
+    const std::size_t later = live.sim().received().size();
+    QLineEdit* sine = in<QLineEdit>("EditSine");
+    sine->selectAll();
+    QTest::keyClicks(sine, QStringLiteral("12.5"));
+    QTest::mouseClick(in<QCheckBox>("CheckNoise"), Qt::LeftButton);
+    QCOMPARE(live.app->dialogs.kinds.last(), ScriptedDialogs::Kind::Error);
+    QCOMPARE(sine->text(), QStringLiteral("440"));
+    QVERIFY(in<QCheckBox>("CheckNoise")->isChecked());
+    QVERIFY(live.sim().barrier());
+    QCOMPARE(commandsWithCode(live.sim(), kGenerator, later).size(), 0);
+    // Selecting the amplifier again still switches the generator off.
+    QTest::mouseClick(live.app->box(0)->ledSel, Qt::LeftButton);
+    QVERIFY(waitForGenerator(later, 1));
+    QVERIFY(commandsWithCode(live.sim(), kGenerator, later)[0].startsWith(hexFrame("04 00 24 00")));
+    QTRY_VERIFY(!in<QCheckBox>("CheckNoise")->isChecked());
 }
 
 void InputEditorNetTest::outputEqPastedIntoAnInputKeepsTheBypass() {
