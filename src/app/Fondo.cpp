@@ -108,6 +108,14 @@ void TFormFondo::buildWindow() {
     Babout->setObjectName(QStringLiteral("Babout"));
     Babout->setMinimumWidth(90);
     row->addWidget(Babout);
+    Bvumeters = new QPushButton(QStringLiteral("MIXER"), PanelScene);
+    Bvumeters->setObjectName(QStringLiteral("Bvumeters"));
+    BInfo = new QPushButton(QStringLiteral("SYS"), PanelScene);
+    BInfo->setObjectName(QStringLiteral("BInfo"));
+    for (QPushButton* b : {Bvumeters, BInfo}) {
+        b->setMinimumWidth(90);
+        row->insertWidget(row->indexOf(Babout), b);
+    }
     row->addSpacing(20);
     auto* sceneLabel = new QLabel(QStringLiteral("Scene:"), PanelScene);
     row->addWidget(sceneLabel);
@@ -116,6 +124,10 @@ void TFormFondo::buildWindow() {
     EditScene->setPlaceholderText(QStringLiteral("Scene comment"));
     EditScene->setMaximumWidth(420);
     row->addWidget(EditScene, 1);
+    BSave = new QPushButton(QStringLiteral("Save Scene"), PanelScene);
+    BSave->setObjectName(QStringLiteral("BSave"));
+    row->addWidget(BSave);
+    connect(BSave, &QPushButton::clicked, this, &TFormFondo::BSaveClick);
     row->addStretch(1);
     auto* ledLabel = new QLabel(QStringLiteral("Network Status:"), PanelScene);
     ledLabel->setObjectName(QStringLiteral("LabelAlive"));
@@ -213,11 +225,10 @@ void TFormFondo::StartUp() {
     QElapsedTimer clock;
     clock.start();
     setCaption();
-    question_.setStartTexts();
-    const int answer = question_.ask();
+    const StartChoice answer = question_.askStart();
     registry_.setSceneLoaded(false);
-    if (answer == 2) LoadSceneFile();
-    if (answer == 3) {
+    if (answer == StartChoice::Scene) LoadSceneFile();
+    if (answer == StartChoice::Demo) {
         registry_.setDemo(true);
         registry_.setCount(4);
         for (int i = 0; i < 4; ++i)
@@ -280,7 +291,7 @@ void TFormFondo::StartUp() {
     Layout1->setEnabled(true);
     if (demo) {
         for (int i = 0; i < AmpRegistry::kSlots; ++i)
-            registry_.slot(i).status = defaultStatusBytes();
+            registry_.slot(i).status = StatusRecord::defaults();
     }
     for (int i = 0; i < registry_.count(); ++i) {
         AmpBox* b = box(i);
@@ -330,13 +341,6 @@ void TFormFondo::BaboutClick() {
     about_.raise();
 }
 
-void TFormFondo::restoreTimerVU(bool wasRunning) {
-    if (wasRunning)
-        TimerVU->start();
-    else
-        TimerVU->stop();
-}
-
 void TFormFondo::closeEvent(QCloseEvent* event) {
     if (!closeAllowed_ && !FormCloseQuery()) {
         event->ignore();
@@ -354,22 +358,22 @@ bool TFormFondo::FormCloseQuery() {
             w.window->hide();
         }
     }
-    question_.setCloseTexts();
-    const int answer = question_.ask();
-    question_.setStartTexts();
-    if (answer != 1 && answer != 2) {
+    const CloseChoice answer = question_.askClose();
+    if (answer == CloseChoice::CancelAndContinue) {
         for (QWidget* w : wereOpen)
             w->show();
         return false;
     }
+    closing_ = true;
+    findPause_.reset();
     link_.closeMetering();
     TimerVU->stop();
     if (!registry_.demo()) {
-        if (answer == 1) {
+        if (answer == CloseChoice::QuitAndSave) {
             const int s = registry_.selected();
             link_.SaveMemory(s, registry_.slot(s).currentMemory);
         }
-        shutdownCommands(answer == 1 ? 500 : 200);
+        shutdownCommands(answer == CloseChoice::QuitAndSave ? 500 : 200);
     }
     auto* fade = new QGraphicsOpacityEffect(Layout1);
     fade->setOpacity(0.1);

@@ -9,11 +9,13 @@
 #include "DeviceLink.h"
 #include "Frame.h"
 #include "TestGeneratorSettings.h"
+#include "TimerPause.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -70,6 +72,14 @@ public:
     void SaveMemoryFile(int slot);
     // Reads a scene file (start-up's "Load a Scene"): keys, box positions, comment, count.
     void LoadSceneFile();
+    // Writes the scene file ("Save Scene"): keys and box places of the slots in use, comment,
+    // count.
+    void SaveSceneFile();
+    const QString& workingFolder() const { return workingFolder_; }
+    Dialogs& dialogs() { return dialogs_; }
+    // TimerVU stopped for a handler's length (see TimerPause); the other windows' handlers use
+    // it too.
+    TimerPause pauseMetering() { return TimerPause(*TimerVU, closing_); }
     // The scene file that "Load a Scene" takes without showing the open dialog (--start).
     void setSceneFileInAdvance(const QString& path) { sceneFileInAdvance_ = path; }
 
@@ -79,6 +89,9 @@ public:
     QPushButton* Babout;
     QPushButton* Boutputview;
     QPushButton* Binputview;
+    QPushButton* Bvumeters; // "MIXER": the mixer window shows itself
+    QPushButton* BInfo;     // "SYS": the system window shows itself
+    QPushButton* BSave;     // "Save Scene"
     QScrollArea* ScrollBox;
     QWidget* Layout1;
     QPlainTextEdit* Memo1;
@@ -105,6 +118,7 @@ public slots:
     void BaboutClick();
     void BoutputviewClick();
     void BinputviewClick();
+    void BSaveClick();
     void cajabaseRectangle1MouseDown(int slot, Qt::MouseButton button, QPoint pos);
     void cajabaseRectangle1MouseMove(int slot, QPoint pos);
     void cajabaseRectangle1MouseUp(int slot, QPoint pos);
@@ -145,8 +159,6 @@ private:
     void shutdownCommands(int firstPauseMs);
     bool FormCloseQuery();
     void FormClose();
-    void restoreTimerVU(bool wasRunning);
-
     AmpRegistry registry_;
     Dialogs& dialogs_;
     DeviceLink link_;
@@ -161,6 +173,8 @@ private:
     bool dragging_ = false;
     QPoint grab_;
     bool closeAllowed_ = false;
+    bool closing_ = false; // the close was confirmed: metering stays off
+    std::optional<TimerPause> findPause_;
     std::array<AmpBox*, AmpRegistry::kSlots> boxes_{};
     struct EditorWindow {
         QPointer<QWidget> window;

@@ -7,19 +7,21 @@
 //   896   256-byte comment, 8-bit text, zero-padded (no terminator when it fills the field)
 //   1152  amplifier count
 
+#include "SceneKey.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace amp {
 
 struct SceneEntry {
-    static constexpr std::size_t kKeySize = 18;
-    // A slot never saved: "00.00.00.00.00.00" and a line feed, at -1, -1.
-    std::array<std::uint8_t, kKeySize> key{'0', '0', '.', '0', '0', '.', '0', '0', '.',
-                                           '0', '0', '.', '0', '0', '.', '0', '0', '\n'};
+    static constexpr std::size_t kKeySize = kSceneKeySize;
+    // A slot never saved: the unsaved key, at -1, -1.
+    SceneKey key = kUnsavedSceneKey;
     std::int32_t x = -1;
     std::int32_t y = -1;
     friend bool operator==(const SceneEntry&, const SceneEntry&) = default;
@@ -41,6 +43,11 @@ struct Scene {
 
 using SceneBytes = std::array<std::uint8_t, Scene::kFileSize>;
 
+// What saving puts into the entry of a slot in use: the MAC text (at most 17 bytes, then a zero
+// byte, the rest of the key zero) and the box position, each coordinate truncated toward zero
+// (held within the 32-bit range; a coordinate that is not a number becomes 0).
+void setSceneEntry(SceneEntry& entry, std::string_view mac8, double x, double y);
+
 SceneBytes encodeScene(const Scene& scene);
 // The comment ends at its first zero byte; a count above 32 is taken as 32.
 Scene decodeScene(std::span<const std::uint8_t, Scene::kFileSize> bytes);
@@ -48,7 +55,7 @@ Scene decodeScene(std::span<const std::uint8_t, Scene::kFileSize> bytes);
 // Reads a scene file over `scene`: a short file replaces only what it holds, the rest keeps the
 // values `scene` had. False when the file cannot be opened.
 bool readSceneFile(const std::string& path, Scene& scene);
-// False when the file cannot be opened or not all bytes reached it.
+// Replaces the file with the scene (see replaceFile); false, old file untouched, on failure.
 bool writeSceneFile(const std::string& path, const Scene& scene);
 
 inline constexpr const char* kSceneFolder = "Scenes";

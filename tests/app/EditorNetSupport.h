@@ -68,7 +68,8 @@ struct Live {
     std::unique_ptr<AppFixture> app;
     TFormDevice* device = nullptr;
 
-    bool start(const std::vector<std::string>& simArgs, int startAnswer = 1) {
+    bool start(const std::vector<std::string>& simArgs,
+               StartChoice startAnswer = StartChoice::NewScene) {
         simProcess = std::make_unique<SimProcess>(windowSimArgs(simArgs));
         if (!simProcess->ready()) return false;
         app = std::make_unique<AppFixture>(startAnswer);

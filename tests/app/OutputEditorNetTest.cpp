@@ -316,7 +316,7 @@ void OutputEditorNetTest::twoChannelModelHidesOutputs3And4() {
 void OutputEditorNetTest::demoModeSendsNothing() {
     live_.reset();
     Live live;
-    QVERIFY(live.start({"--amps", "1"}, 3));
+    QVERIFY(live.start({"--amps", "1"}, StartChoice::Demo));
     QVERIFY(live.app->fondo->registry().demo());
     const std::size_t from = live.sim().received().size();
     enter(live.widget<QLineEdit>("MaskEditlevel"), QStringLiteral("-6"));
