@@ -165,6 +165,11 @@ TEST(InputEditor, DelayShownInTheUnit) {
     const InputView v = inputView(record, kIn, slot, '.', DelayUnit::Milliseconds);
     EXPECT_TRUE(v.caption.ends_with(" > INPUT")) << v.caption;
     EXPECT_TRUE(v.caption.starts_with("Model: ")) << v.caption;
+    // A two-channel model hides INPUT C and D.
+    EXPECT_TRUE(v.fourChannels);
+    AmpSlot quenz = slot;
+    quenz.modelIndex = 1;
+    EXPECT_FALSE(inputView(record, kIn, quenz, '.', DelayUnit::Milliseconds).fourChannels);
 }
 
 TEST(InputEditor, BypassSendsAllBandsAndTypeNeedsAnItem) {
