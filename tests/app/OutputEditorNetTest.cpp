@@ -2,6 +2,7 @@
 // Enter, switches and selectors used as a user does, asserted on the frames the simulated
 // amplifier received and on the memory it holds afterwards.
 #include "EditorNetSupport.h"
+#include "Input.h"
 #include "MemoryImage.h"
 #include "Out.h"
 #include "QtSupport.h"
@@ -41,6 +42,7 @@ private slots:
     void lockedPresetIsCoveredButChannelsStayUsable();
     void eqAndChannelClipboards();
     void twoChannelModelHidesOutputs3And4();
+    void lockedAmplifierHidesTheEditors();
     void demoModeSendsNothing();
 
 private:
@@ -309,6 +311,27 @@ void OutputEditorNetTest::twoChannelModelHidesOutputs3And4() {
         if (r.isCommand(7))
             toSecond = r.amp == 2 && qbytes(r.bytes).startsWith(hexFrame("04 00 07 08 00 E2FF"));
     QVERIFY(toSecond);
+}
+
+// A locked amplifier (its lock state, not a preset's marker) hides both editors and disables
+// their buttons when selected; unlocked again, the buttons work.
+void OutputEditorNetTest::lockedAmplifierHidesTheEditors() {
+    Live& live = *live_;
+    TFormFondo& fondo = *live.app->fondo;
+    QTest::mouseClick(fondo.Binputview, Qt::LeftButton);
+    QVERIFY(fondo.ampli()->isVisible());
+    fondo.registry().slot(1).lockState = kLockLocked;
+    QTest::mouseClick(live.app->box(1)->ledSel, Qt::LeftButton);
+    QTRY_VERIFY(!live.device->isVisible());
+    QVERIFY(!fondo.ampli()->isVisible());
+    QVERIFY(!fondo.Boutputview->isEnabled());
+    QVERIFY(!fondo.Binputview->isEnabled());
+    fondo.registry().slot(1).lockState = kLockUnlocked;
+    QTest::mouseClick(live.app->box(1)->ledSel, Qt::LeftButton);
+    QTRY_VERIFY(fondo.Boutputview->isEnabled());
+    QVERIFY(fondo.Binputview->isEnabled());
+    QTest::mouseClick(fondo.Boutputview, Qt::LeftButton);
+    QVERIFY(live.device->isVisible());
 }
 
 // In demo mode the record changes and nothing reaches the amplifier: after a barrier (markers
