@@ -4,10 +4,10 @@
 // system, security) hook in through registerEditorWindow(), editorsRefreshRequested() and
 // lockApplied().
 
+#include "AmpBox.h"
 #include "AmpRegistry.h"
 #include "Clipboards.h"
 #include "DeviceLink.h"
-#include "Frame.h"
 #include "TestGeneratorSettings.h"
 #include "TimerPause.h"
 
@@ -95,7 +95,6 @@ public:
     QScrollArea* ScrollBox;
     QWidget* Layout1;
     QPlainTextEdit* Memo1;
-    AmpBox* cajabase;
     QTimer* TimerVU;
     QTimer* TimerLed;
 
