@@ -1,5 +1,5 @@
-# The two commands a newcomer needs: `make run` and `make test`.
-.PHONY: all deps configure build test test-asan fuzz-smoke format-check run clean
+# The commands a newcomer needs: `make run`, `make run-flash` and `make test`.
+.PHONY: all deps configure build test test-asan fuzz-smoke format-check run run-flash clean
 
 # Extra configuration for every build, e.g. CMAKE_ARGS=-DAMP_WERROR=ON (as CI does).
 CMAKE_ARGS ?=
@@ -35,6 +35,11 @@ format-check: deps
 
 run: build
 	@scripts/run.sh
+
+# Builds only what it runs: the updater and the simulator.
+run-flash: configure
+	@cmake --build --preset default --target ampflash ampsim
+	@scripts/run-flash.sh
 
 clean:
 	rm -rf build build-asan build-fuzz
