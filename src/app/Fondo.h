@@ -7,6 +7,7 @@
 #include "AmpBox.h"
 #include "AmpRegistry.h"
 #include "DeviceLink.h"
+#include "SceneFile.h"
 #include "TimerPause.h"
 
 #include <QPointer>
@@ -73,6 +74,8 @@ public:
     // Writes the scene file ("Save Scene"): keys and box places of the slots in use, comment,
     // count.
     void SaveSceneFile();
+    // The slots' scene keys and box places as scene entries.
+    Scene slotsAsScene() const;
     const QString& workingFolder() const { return workingFolder_; }
     Dialogs& dialogs() { return dialogs_; }
     // TimerVU stopped for a handler's length (see TimerPause); the other windows' handlers use
