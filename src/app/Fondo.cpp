@@ -160,6 +160,7 @@ void TFormFondo::showEvent(QShowEvent* event) {
 
 void TFormFondo::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitBoxArea();
     placePanelScene();
 }
 
@@ -218,6 +219,18 @@ bool TFormFondo::sendTestGenerator() {
 }
 
 void TFormFondo::StartUp() {
+    if (!link_.claimPorts()) {
+        // Sharing the ports would split the replies between the two programs: this one ends
+        // before it sends anything.
+        const QString text = QStringLiteral(
+            "Another program holds the amplifier ports (UDP 1110, 30305 and 30306), probably "
+            "another ampdesk. Close it and start ampdesk again.");
+        qWarning("ampdesk: %s", qPrintable(text));
+        dialogs_.error(text);
+        closeAllowed_ = true;
+        emit applicationEnding();
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
     setCaption();

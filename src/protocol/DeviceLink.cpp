@@ -2,6 +2,7 @@
 
 #include "AmpRegistry.h"
 #include "Metering.h"
+#include "Text8.h"
 #include "Timing.h"
 
 #include <QEventLoop>
@@ -38,8 +39,7 @@ QString senderText(const QHostAddress& address) {
 }
 
 bool bindAnyIPv4(QUdpSocket& socket, std::uint16_t port) {
-    return socket.bind(QHostAddress::AnyIPv4, port,
-                       QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    return socket.bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress);
 }
 
 } // namespace
@@ -215,7 +215,10 @@ void DeviceLink::perform(const Action& a, quint64 exchange) {
     } else if (std::holds_alternative<action::StopTimeout>(a)) {
         timeoutTimer_.stop();
     } else if (const auto* message = std::get_if<action::ShowMessage>(&a)) {
-        dialogs_.information(QString::fromStdString(message->text));
+        // The dialog keeps the amplifier's own wording; the log line also says which one.
+        const QString text = QString::fromStdString(message->text);
+        addLog(text + QStringLiteral(" (") + amplifierText(exchange_.slot()) + QStringLiteral(")"));
+        dialogs_.information(text);
     } else if (const auto* line = std::get_if<action::Log>(&a)) {
         addLog(QString::fromStdString(line->line));
     } else if (const auto* progress = std::get_if<action::Progress>(&a)) {
@@ -244,6 +247,14 @@ void DeviceLink::readCommandSocket() {
     }
 }
 
+QString DeviceLink::amplifierText(int slot) const {
+    const AmpSlot& s = registry_.slot(slot);
+    return QStringLiteral("amplifier %1 \"%2\" at %3")
+        .arg(slot + 1)
+        .arg(QString::fromStdString(fromText8(s.deviceName)).trimmed(),
+             QString::fromStdString(s.ipAddress));
+}
+
 void DeviceLink::addLog(const QString& line) {
     log_ << line;
     emit logLine(line);
@@ -258,6 +269,20 @@ QUdpSocket* DeviceLink::openSocket(const QString& name, std::uint16_t port,
     if (!bindAnyIPv4(*socket, port)) addLog(name + QStringLiteral(": ") + socket->errorString());
     connect(socket, &QUdpSocket::readyRead, this, onRead);
     return socket;
+}
+
+bool DeviceLink::claimPorts() {
+    commandSocket();
+    meteringSocket();
+    const bool discovery = openDiscoverySocket();
+    if (discovery && udpCom_->state() == QAbstractSocket::BoundState &&
+        udpVu_->state() == QAbstractSocket::BoundState)
+        return true;
+    for (QUdpSocket** socket : {&udp1_, &udpCom_, &udpVu_}) {
+        delete *socket;
+        *socket = nullptr;
+    }
+    return false;
 }
 
 QUdpSocket& DeviceLink::commandSocket() {

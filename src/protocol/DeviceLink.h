@@ -44,6 +44,11 @@ public:
     QString hostAddress() const;
     bool hostFound() const;
 
+    // Binds the three host ports for this program alone (no address sharing), so a second
+    // program cannot take the replies and status records meant for this one. False when
+    // another program already holds one of them; the sockets bound so far are given up again.
+    bool claimPorts();
+
     // The one command frame every command is built in (64 bytes, zero at start; each command
     // overwrites only the bytes it defines).
     CommandFrame& frame();
@@ -97,6 +102,7 @@ private:
     void perform(const Actions& actions, quint64 exchange);
     void perform(const Action& action, quint64 exchange);
     void addLog(const QString& line);
+    QString amplifierText(int slot) const; // amplifier 2 "Stage left" at 192.168.0.7
     bool maySend(int slot) const;
     void sendTo(QUdpSocket& socket, int slot, std::uint16_t port,
                 std::span<const std::uint8_t> bytes);

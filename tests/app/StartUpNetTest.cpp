@@ -1,6 +1,8 @@
 // ampdesk against the simulator: the start-up scan, the box controls and the close, asserted
 // on the datagrams the simulated amplifiers received and on their state.
+#include "AmpRegistry.h"
 #include "AppFixture.h"
+#include "DeviceLink.h"
 #include "MemoryFile.h"
 #include "QtSupport.h"
 #include "SceneFile.h"
@@ -35,6 +37,7 @@ private slots:
     void memoryFileSavedOnOneSlotLoadsIntoAnother();
     void quitAndSaveStoresTheMemoryAndShutsDown();
     void sceneKeepsSlotsAndPlacesAndLeavesUnheardSlotsAlone();
+    void secondProgramOnTheHostPortsEndsWithoutSending();
 };
 
 void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
@@ -362,6 +365,26 @@ void StartUpNetTest::sceneKeepsSlotsAndPlacesAndLeavesUnheardSlotsAlone() {
         identities += r.isCommand(12);
     QCOMPARE(identities, 3);
     QCOMPARE(app.box(0)->LabelNombre->text(), QStringLiteral("Sim amplifier 2"));
+}
+
+// A program already holds the host ports (here a link of its own, as the first ampdesk has):
+// the new main window says so and ends without a frame sent or a window shown.
+void StartUpNetTest::secondProgramOnTheHostPortsEndsWithoutSending() {
+    SimProcess sim(windowSimArgs({"--amps", "2"}));
+    QVERIFY(sim.ready());
+    AmpRegistry firstRegistry(',');
+    ScriptedDialogs firstDialogs;
+    DeviceLink first(firstRegistry, firstDialogs);
+    QVERIFY(first.claimPorts());
+
+    AppFixture app(StartChoice::NewScene);
+    QCOMPARE(app.dialogs.shown.size(), 1);
+    QVERIFY(app.dialogs.shown.front().contains(
+        QStringLiteral("Another program holds the amplifier ports")));
+    QVERIFY(app.hudTexts.isEmpty());
+    QVERIFY(!app.fondo->isVisible());
+    QVERIFY(sim.barrier());
+    QVERIFY(sim.received().empty());
 }
 
 } // namespace amp::test

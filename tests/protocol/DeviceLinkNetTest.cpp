@@ -96,6 +96,28 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // One program at a time holds the host ports: a second link (as a second ampdesk has) and
+    // a program that asks for address sharing are both refused, each port on its own; the ports
+    // come free when the holder ends.
+    void hostPortsAreHeldExclusively() {
+        QVERIFY(link->claimPorts());
+        DeviceLink second(*registry, *dialogs);
+        second.setHostAddress(QStringLiteral("127.0.0.1"));
+        QVERIFY(!second.claimPorts());
+        QVERIFY(!second.log().filter(QStringLiteral("UDPCOM")).isEmpty());
+        link.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const quint16 port : {quint16(1110), quint16(30305), quint16(30306)}) {
+            QUdpSocket sharing;
+            QVERIFY(
+                sharing.bind(QHostAddress::AnyIPv4, port,
+                             QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
+            DeviceLink third(*registry, *dialogs);
+            QVERIFY2(!third.claimPorts(), qPrintable(QString::number(port)));
+        }
+        QVERIFY(second.claimPorts());
+    }
+
     void discoveryHearsEachAmplifierOnce() {
         SimProcess sim({"--amps", "3", "--announce-interval", "150", "--models", "7,6,5"});
         QVERIFY(sim.ready());
@@ -240,6 +262,12 @@ private slots:
         // A lost reply: time-out, then the next read works.
         QVERIFY(!link->ReadMemory(1, 0));
         QCOMPARE(dialogs->shown.last(), QStringLiteral("Timeout. Device is not responding"));
+        // The log says which amplifier timed out, the dialog keeps its own text.
+        const QStringList said =
+            link->log().filter(QStringLiteral("Timeout. Device is not responding (amplifier 2 "));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.front().endsWith(QStringLiteral("\" at 127.0.0.3)")),
+                 qPrintable(said.front()));
         QVERIFY(link->ReadMemory(1, 0));
 
         // Replies from another address are not this amplifier's.
