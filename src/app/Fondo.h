@@ -95,8 +95,8 @@ public:
     QPushButton* Bvumeters; // "MIXER": the mixer window shows itself
     QPushButton* BInfo;     // "SYS": the system window shows itself
     QPushButton* BSave;     // "Save Scene"
-    QScrollArea* ScrollBox;
-    QWidget* Layout1;
+    QScrollArea* ScrollBox = nullptr;
+    QWidget* Layout1 = nullptr;
     QPlainTextEdit* Memo1;
     QTimer* TimerVU;
     QTimer* TimerLed;
@@ -157,6 +157,7 @@ private:
     void buildBoxes();
     void fillBoxTexts();
     void fitLayout();
+    void fitBoxArea();
     void applyLockEnabling();
     void shutdownCommands(int firstPauseMs);
     bool FormCloseQuery();

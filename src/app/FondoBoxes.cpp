@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 namespace amp {
 
@@ -40,17 +42,33 @@ void TFormFondo::buildBoxes() {
     fitLayout();
 }
 
-// The box area grows to hold every box (the scroll area shows the rest); the window opens at
-// the size of its boxes, within the screen.
+// The window opens at the size of its boxes, within the screen.
 void TFormFondo::fitLayout() {
     QRect extent(0, 0, 1340, 380);
     for (int i = 0; i < registry_.count(); ++i)
         extent |= box(i)->geometry();
-    Layout1->resize(extent.right() + 21, extent.bottom() + 21);
-    QSize wanted = Layout1->size();
+    QSize wanted(extent.right() + 21, extent.bottom() + 21);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         wanted = wanted.boundedTo(screen->availableGeometry().size() - QSize(0, 40));
     resize(wanted);
+    fitBoxArea();
+}
+
+// The box area fills the visible area and grows past it to hold every box, so the scroll bars
+// reach any box; called on each resize and while a box is dragged.
+void TFormFondo::fitBoxArea() {
+    if (ScrollBox == nullptr) return;
+    QSize boxes(0, 0);
+    for (int i = 0; i < registry_.count(); ++i)
+        if (const AmpBox* b = box(i))
+            boxes =
+                boxes.expandedTo(QSize(b->geometry().right() + 21, b->geometry().bottom() + 21));
+    QSize room = ScrollBox->maximumViewportSize();
+    // A scroll bar in one direction takes room from the other.
+    const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (boxes.height() > room.height()) room.rwidth() -= barWidth;
+    if (boxes.width() > room.width()) room.rheight() -= barWidth;
+    Layout1->resize(boxes.expandedTo(room));
 }
 
 void TFormFondo::TimerVUTimer() {
@@ -87,6 +105,7 @@ void TFormFondo::cajabaseRectangle1MouseMove(int slot, QPoint pos) {
     if (!dragging_) return;
     AmpBox* b = box(slot);
     b->move(b->pos() - (grab_ - pos));
+    fitBoxArea();
 }
 
 void TFormFondo::cajabaseRectangle1MouseUp(int slot, QPoint pos) {
@@ -97,7 +116,11 @@ void TFormFondo::cajabaseRectangle1MouseUp(int slot, QPoint pos) {
     if (!dragging_) return;
     dragging_ = false;
     AmpBox* b = box(slot);
-    b->move(b->pos() - (grab_ - pos));
+    // A box let go above or left of the area would be out of reach of the scroll bars.
+    const QPoint to = b->pos() - (grab_ - pos);
+    b->move(std::max(to.x(), 0), std::max(to.y(), 0));
+    fitBoxArea();
+    ScrollBox->ensureWidgetVisible(b, 0, 0);
 }
 
 void TFormFondo::applyLockEnabling() {

@@ -1,5 +1,6 @@
 #include "Hud.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -55,9 +56,8 @@ TFormHUD::TFormHUD(QWidget* parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(10, 70, 376, 50);
     Label1->setAlignment(Qt::AlignCenter);
-    QFont f = Label1->font();
-    f.setPointSize(18);
-    Label1->setFont(f);
+    Label1->setWordWrap(true);
+    fitText();
     Label1->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 }
 
@@ -70,9 +70,24 @@ void TFormHUD::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(rect(), 10, 10);
 }
 
+// The label's font: 18 points, smaller until the text, wrapped at spaces, fits the label
+// (a long address has no space to wrap at).
+void TFormHUD::fitText() {
+    QFont f = Label1->font();
+    const QRect room = Label1->contentsRect();
+    for (int points = kTextPoints; points >= kSmallestTextPoints; --points) {
+        f.setPointSize(points);
+        const QRect needed = QFontMetrics(f).boundingRect(
+            room, static_cast<int>(Qt::AlignCenter | Qt::TextWordWrap), Label1->text());
+        if (room.contains(needed)) break;
+    }
+    Label1->setFont(f);
+}
+
 void TFormHUD::setText(const QString& text) {
     if (text == Label1->text()) return;
     Label1->setText(text);
+    fitText();
     emit textChanged(text);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The progress overlay: a translucent rounded panel with a running indicator and one line of
-// text. It never takes the focus and never blocks the other windows, so the program stays
-// usable while it shows.
+// The progress overlay: a translucent rounded panel with a running indicator and a text that
+// wraps and shrinks to fit. It never takes the focus and never blocks the other windows, so the
+// program stays usable while it shows.
 
 #include <QWidget>
 
@@ -43,6 +43,11 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    static constexpr int kTextPoints = 18;
+    static constexpr int kSmallestTextPoints = 8;
+    void fitText();
 };
 
 } // namespace amp

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -95,6 +97,9 @@ private slots:
     void cancelAndContinueRestoresTheOpenWindows();
     void lockImageFlipsOnlyInFactoryMode();
     void selectedLightBlinksAndBoxesDrag();
+    void boxAreaFollowsTheWindowAndScrollsToADraggedBox();
+    void overlayTextFitsItsLabel_data();
+    void overlayTextFitsItsLabel();
 };
 
 void WindowsTest::factoryCodeAfterF8StartsAtOnce_data() {
@@ -340,7 +345,7 @@ void WindowsTest::selectedLightBlinksAndBoxesDrag() {
     QTRY_COMPARE_WITH_TIMEOUT(light->fill(), colour::Gray, 500);
     QCOMPARE(app.box(1)->ledSel->fill(), colour::Gray);
 
-    // A box follows the mouse by the distance moved, with no bound.
+    // A box follows the mouse by the distance moved.
     AmpBox* b = app.box(2);
     const QPoint start = b->pos();
     QWidget* body = b->Rectangle1;
@@ -348,9 +353,79 @@ void WindowsTest::selectedLightBlinksAndBoxesDrag() {
     QTest::mouseMove(body, QPoint(60, 40));
     QCOMPARE(b->pos(), start + QPoint(50, 30));
     QTest::mouseRelease(body, Qt::LeftButton, {}, QPoint(60 - 50, 40 - 30 - 900));
-    QCOMPARE(b->pos(), start + QPoint(50, 30 - 900));
-    QVERIFY(b->y() < 0);
+    // Let go above the box area, it stops at the top edge, where the scroll bars reach it.
+    QCOMPARE(b->pos(), QPoint(start.x() + 50, 0));
     QVERIFY(app.box(0)->Rectangle1->isEnabled());
+}
+
+void WindowsTest::boxAreaFollowsTheWindowAndScrollsToADraggedBox() {
+    AppFixture app(StartChoice::Demo);
+    TFormFondo& fondo = *app.fondo;
+    QVERIFY(QTest::qWaitForWindowExposed(&fondo));
+    QScrollArea* scroll = fondo.ScrollBox;
+    QWidget* area = fondo.Layout1;
+
+    // Enlarged, the box area fills the window: no empty strip past the start-up size.
+    fondo.resize(1700, 1000);
+    QTRY_COMPARE(fondo.size(), QSize(1700, 1000));
+    QTRY_VERIFY(area->width() >= scroll->viewport()->width() &&
+                area->height() >= scroll->viewport()->height());
+    QVERIFY(area->width() >= 1600 && area->height() >= 900);
+
+    // A box dragged far below the visible area makes the area grow; scrolled down, it is seen.
+    AmpBox* b = app.box(3);
+    QWidget* body = b->Rectangle1;
+    QTest::mousePress(body, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(body, QPoint(40, 10 + 1400));
+    QTest::mouseRelease(body, Qt::LeftButton, {}, QPoint(40, 10));
+    QVERIFY(b->y() > 1300);
+    QVERIFY(area->geometry().height() > b->geometry().bottom());
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    bar->setValue(bar->maximum());
+    const QRect seen(-area->pos(), scroll->viewport()->size());
+    QVERIFY2(seen.contains(b->geometry()), "the dragged box is within reach of the scroll bar");
+
+    // Made small again, the area still holds the box and the bars still reach it.
+    fondo.resize(900, 500);
+    QTRY_COMPARE(fondo.size(), QSize(900, 500));
+    bar->setValue(bar->maximum());
+    QVERIFY(QRect(-area->pos(), scroll->viewport()->size()).bottom() >= b->geometry().bottom());
+}
+
+void WindowsTest::overlayTextFitsItsLabel_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fullSize"); // short enough for the overlay's own 18-point font
+    QTest::newRow("short") << QStringLiteral("Scanning Devices...") << true;
+    QTest::newRow("demo") << QStringLiteral("No Devices found. Switching to Demo Mode...") << false;
+    QTest::newRow("widest address")
+        << QStringLiteral("Reading Memory: 01 from IP: 127.255.255.255") << false;
+    QTest::newRow("activating") << QStringLiteral("Activating Memory: 32 at IP: 127.255.255.255")
+                                << false;
+    QTest::newRow("one long word") << QStringLiteral("255.255.255.255-255.255.255.255") << false;
+}
+
+void WindowsTest::overlayTextFitsItsLabel() {
+    QFETCH(QString, text);
+    QFETCH(bool, fullSize);
+    TFormHUD hud;
+    hud.showText(QStringLiteral("Loading"));
+    hud.showText(text);
+    QVERIFY(QTest::qWaitForWindowExposed(&hud));
+    const QLabel* label = hud.Label1;
+    QCOMPARE(label->text(), text);
+    const QRect room = label->contentsRect();
+    const QRect needed =
+        QFontMetrics(label->font())
+            .boundingRect(room, static_cast<int>(Qt::AlignCenter | Qt::TextWordWrap), text);
+    QVERIFY2(room.contains(needed), qPrintable(QStringLiteral("%1 pt: %2x%3 in %4x%5")
+                                                   .arg(label->font().pointSize())
+                                                   .arg(needed.width())
+                                                   .arg(needed.height())
+                                                   .arg(room.width())
+                                                   .arg(room.height())));
+    QVERIFY(label->font().pointSize() >= 8);
+    if (fullSize) QCOMPARE(label->font().pointSize(), 18);
 }
 
 } // namespace amp::test
