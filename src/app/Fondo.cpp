@@ -53,6 +53,7 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
       workingFolder_(QDir::currentPath()) {
     setObjectName(QStringLiteral("TFormFondo"));
     buildWindow();
+    buildPanelControls();
     // The registry starts in demo mode with slot 0 selected and every current memory 0
     // (its reset); the host address decides later whether the scan can run.
     PanelScene->hide();
@@ -213,6 +214,7 @@ void TFormFondo::StartUp() {
     QElapsedTimer clock;
     clock.start();
     setCaption();
+    Bplimiter->setVisible(factoryMode_);
     question_.setStartTexts();
     const int answer = question_.ask();
     registry_.setSceneLoaded(false);

@@ -4,6 +4,7 @@
 // system, security) hook in through registerEditorWindow(), editorsRefreshRequested() and
 // lockApplied().
 
+#include "AmpClipboard.h"
 #include "AmpRegistry.h"
 #include "DeviceLink.h"
 #include "Frame.h"
@@ -13,8 +14,10 @@
 #include <array>
 #include <functional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -23,7 +26,9 @@ class QTimer;
 namespace amp {
 
 class Dialogs;
+class PowerLimiterPanel;
 class TFormHUD;
+class TFormsecurity;
 class TFormabout;
 class TFormdialog;
 
@@ -81,6 +86,15 @@ public:
     AmpBox* cajabase;
     QTimer* TimerVU;
     QTimer* TimerLed;
+    // Clone and paste, security and the factory power limiters.
+    QMenu* PopupMenu1;
+    QAction* MClone;
+    QAction* MPaste;
+    QPushButton* Bsecurity;
+    QPushButton* Bplimiter;
+    PowerLimiterPanel* PanelPLimiter;
+    TFormsecurity* Formsecurity;
+    const AmpClipboard& amplifierClipboard() const { return clipboard_; }
 
 signals:
     void editorsRefreshRequested();
@@ -112,6 +126,11 @@ public slots:
     void cajabaseSBmuteClick(int slot);
     void cajabaseSBOnClick(int slot);
     void cajabaseImLockClick(int slot);
+    void cajabaseRectangle2Popup(int slot, QPoint globalPos);
+    void MCloneClick();
+    void MPasteClick();
+    void BsecurityClick();
+    void BplimiterClick(bool pressed);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -137,6 +156,9 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void restoreTimerVU(bool wasRunning);
+    void buildPanelControls();
+    // Hides the registered windows that are open and returns them, to show them again.
+    QList<QWidget*> hideOpenEditorWindows();
 
     AmpRegistry registry_;
     Dialogs& dialogs_;
@@ -159,6 +181,8 @@ private:
     };
     QList<EditorWindow> editorWindows_;
     TestGeneratorSettings testGenerator_;
+    AmpClipboard clipboard_;
+    int popupSlot_ = -1; // the box whose model badge opened PopupMenu1
 };
 
 } // namespace amp

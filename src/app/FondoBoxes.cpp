@@ -35,6 +35,7 @@ void TFormFondo::buildBoxes() {
         connect(b, &AmpBox::memoryListClosed, this, &TFormFondo::cajabaseComboMemoryClosePopup);
         connect(b, &AmpBox::findPressed, this, &TFormFondo::cajabaseSBFindMouseDown);
         connect(b, &AmpBox::findReleased, this, &TFormFondo::cajabaseSBFindMouseUp);
+        connect(b, &AmpBox::modelBadgeMenuRequested, this, &TFormFondo::cajabaseRectangle2Popup);
         b->show();
     }
     fitLayout();

@@ -108,6 +108,8 @@ signals:
     void memoryListClosed(int index);
     void findPressed(int index, Qt::MouseButton button);
     void findReleased(int index, Qt::MouseButton button);
+    // A right click on the model badge: its popup menu (clone and paste) opens at globalPos.
+    void modelBadgeMenuRequested(int index, QPoint globalPos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
