@@ -76,6 +76,9 @@ public:
         return out;
     }
 
+    // The folder of the state dump (ampNN.json, ampNN.lbr, ...).
+    QString stateDir() const { return dir_.path(); }
+
     // Amplifier n's settings as the simulator holds them now (ampNN.json of its state dump).
     QJsonObject state(int n) {
         ::kill(static_cast<pid_t>(process_.processId()), SIGUSR1);

@@ -1,0 +1,438 @@
+// The amplifier-wide controls of ampdesk against the simulator: clone and paste from the model
+// badge's menu, the SECURITY lock and unlock, and the factory power limiter panel, asserted on
+// the datagrams the simulated amplifiers received and on their state dumps.
+#include "AppFixture.h"
+#include "LimiterPanel.h"
+#include "Security.h"
+#include "SimHarness.h"
+#include "TextBridge.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QtTest>
+#include <functional>
+
+namespace amp::test {
+
+namespace {
+
+// Counts the times a window is hidden.
+class HideCounter : public QObject {
+public:
+    int hides = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) ++hides;
+        return false;
+    }
+};
+
+// A registered editor window, open, as the output editor would be.
+struct OpenEditor {
+    QWidget window;
+    HideCounter counter;
+    OpenEditor(TFormFondo& fondo, bool hiddenWhenLocked) {
+        window.resize(200, 100);
+        window.installEventFilter(&counter);
+        fondo.registerEditorWindow(&window, hiddenWhenLocked);
+        window.show();
+    }
+};
+
+// Everything the simulator received after it had `from` datagrams, proven complete by a marker
+// datagram sent from here to amplifier 1 after the action under test: once the marker is in
+// the record, whatever the program sent before it is too. The marker itself is left out.
+QList<Received> receivedUpToMarker(const SimHarness& sim, qsizetype from) {
+    static const QByteArray marker = [] {
+        QByteArray m(64, '\0');
+        m[0] = 4;
+        m[2] = 6; // RequestStatus
+        m[63] = '\x7E';
+        return m;
+    }();
+    QUdpSocket peer;
+    peer.writeDatagram(marker, QHostAddress(QStringLiteral("127.0.0.2")), 2861);
+    QList<Received> got;
+    for (int waited = 0; waited < 500; ++waited) {
+        got = sim.received().mid(from);
+        if (!got.isEmpty() && got.last().bytes == marker) {
+            got.removeLast();
+            return got;
+        }
+        QTest::qWait(10);
+    }
+    qWarning("the marker datagram never reached the simulator");
+    return {{0, 0, QByteArrayLiteral("no marker")}};
+}
+
+QByteArray bytesOf(const MemoryBank& bank) {
+    return QByteArray(reinterpret_cast<const char*>(bank.bytes().data()),
+                      static_cast<qsizetype>(MemoryBank::kSize));
+}
+
+// Right click on the box's model badge, then a click on the menu item.
+void chooseFromBadgeMenu(AppFixture& app, int box, QAction* item) {
+    QTest::mouseClick(app.box(box)->Rectangle2, Qt::RightButton, {}, QPoint(10, 10));
+    QMenu* menu = app.fondo->PopupMenu1;
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+}
+
+// What the security window showed, and what the user did in it.
+struct SecuritySeen {
+    bool shown = false;
+    QString caption;
+    QString status;
+    QString instruction;
+    bool firstEntryShown = false;
+    QString edit2Before;
+};
+
+// Clicks SECURITY; once the (modal) window shows, types first into Edit1 (when it is shown)
+// and second into Edit2, then clicks OK, or CANCEL when ok is false.
+SecuritySeen useSecurity(AppFixture& app, const QString& first, const QString& second,
+                         bool ok = true) {
+    SecuritySeen seen;
+    TFormsecurity* w = app.fondo->Formsecurity;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!w->isVisible()) return;
+        poll.stop();
+        seen.shown = true;
+        seen.caption = w->windowTitle();
+        seen.status = w->Lablockstatus->text();
+        seen.instruction = w->Label3->text();
+        seen.firstEntryShown = w->Edit1->isVisible() && w->Memo1->isVisible();
+        seen.edit2Before = w->Edit2->text();
+        if (seen.firstEntryShown) {
+            w->Edit1->selectAll();
+            QTest::keyClick(w->Edit1, Qt::Key_Backspace);
+            QTest::keyClicks(w->Edit1, first);
+        }
+        w->Edit2->selectAll();
+        QTest::keyClick(w->Edit2, Qt::Key_Backspace);
+        QTest::keyClicks(w->Edit2, second);
+        QTest::mouseClick(ok ? w->Bok : w->Bcancel, Qt::LeftButton);
+    });
+    poll.start();
+    QTest::mouseClick(app.fondo->Bsecurity, Qt::LeftButton);
+    return seen;
+}
+
+QList<Received> commandsOnly(const QList<Received>& all) {
+    QList<Received> out;
+    for (const Received& r : all)
+        if (r.localPort == 2861 && r.bytes.size() == 64 && r.kind() == 4) out.append(r);
+    return out;
+}
+
+} // namespace
+
+class PanelNetTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pasteWritesTheSnapshotIntoASecondAmplifier();
+    void pasteRefusalsAndCancelSendNothing();
+    void lockWrongPasswordThenUnlock();
+    void shortPasswordIsRefusedSoNobodyIsLockedOut();
+    void powerLimiterFrames();
+    void demoModeSendsNothing();
+};
+
+void PanelNetTest::pasteWritesTheSnapshotIntoASecondAmplifier() {
+    SimHarness sim;
+    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("2"), QStringLiteral("--amp"),
+                       QStringLiteral("1:name=Front"), QStringLiteral("--amp"),
+                       QStringLiteral("2:name=Back,memory=5")}));
+    AppFixture app(1);
+    AmpRegistry& registry = app.fondo->registry();
+    OpenEditor editor(*app.fondo, true);
+
+    chooseFromBadgeMenu(app, 0, app.fondo->MClone);
+    const MemoryBank atClone = registry.bank(0);
+    // An edit after the clone stays out of the snapshot.
+    app.box(0)->LabelPreset->setText(QStringLiteral("Edited later"));
+    QTest::keyClick(app.box(0)->LabelPreset, Qt::Key_Return);
+    QCOMPARE(registry.record(0, 0).name(), std::string("Edited later"));
+
+    const qsizetype before = sim.received().size();
+    app.dialogs.confirmAnswers << true;
+    chooseFromBadgeMenu(app, 1, app.fondo->MPaste);
+    QCOMPARE(app.dialogs.shown,
+             QStringList{QStringLiteral("Ready to clone Device : Front in Device :Back")});
+    QVERIFY(app.hudTexts.contains(QStringLiteral("Sending data to Device : Back")));
+    QVERIFY(app.hud.isHidden());
+    QVERIFY(app.fondo->TimerVU->isActive());
+    // The editor was hidden during the question and is open again.
+    QCOMPARE(editor.counter.hides, 1);
+    QVERIFY(editor.window.isVisible());
+
+    // 64 memory writes in order, each a frame and its data, then the current memory activated.
+    const QList<Received> sent = sim.received().mid(before);
+    QCOMPARE(sent.size(), 64 * 2 + 1);
+    for (int m = 0; m < 64; ++m) {
+        const Received& head = sent[2 * m];
+        QCOMPARE(head.amp, 2);
+        QCOMPARE(head.kind(), 8);
+        QCOMPARE(head.code(), m);
+        QCOMPARE(sent[2 * m + 1].bytes.size(), 1026);
+        QCOMPARE(sent[2 * m + 1].bytes.left(1024), bytesOf(atClone).mid(m * 1024, 1024));
+    }
+    QVERIFY(sent.last().isCommand(5) && sent.last().arg(0) == 5 && sent.last().amp == 2);
+    QCOMPARE(registry.bank(1), atClone);
+    QCOMPARE(app.box(1)->LabelPreset->text(), fromRecordText(atClone.record(5).name()));
+
+    QVERIFY(sim.state(2).contains(QStringLiteral("currentMemory")));
+    QFile lbr(sim.stateDir() + QStringLiteral("/amp02.lbr"));
+    QVERIFY(lbr.open(QIODevice::ReadOnly));
+    QCOMPARE(lbr.readAll(), bytesOf(atClone));
+    QCOMPARE(sim.state(2).value(QStringLiteral("currentMemory")).toInt(), 5);
+}
+
+void PanelNetTest::pasteRefusalsAndCancelSendNothing() {
+    SimHarness sim;
+    QVERIFY(
+        sim.start({QStringLiteral("--amps"), QStringLiteral("3"), QStringLiteral("--models"),
+                   QStringLiteral("7,7,6"), QStringLiteral("--amp"), QStringLiteral("1:name=Left"),
+                   QStringLiteral("--amp"), QStringLiteral("2:name=Right")}));
+    AppFixture app(1);
+    OpenEditor editor(*app.fondo, true);
+    const qsizetype before = sim.received().size();
+    const MemoryBank second = app.fondo->registry().bank(1);
+
+    chooseFromBadgeMenu(app, 0, app.fondo->MPaste); // nothing cloned yet, index 0
+    chooseFromBadgeMenu(app, 0, app.fondo->MClone);
+    chooseFromBadgeMenu(app, 0, app.fondo->MPaste);
+    chooseFromBadgeMenu(app, 2, app.fondo->MPaste); // a 2-channel model
+    chooseFromBadgeMenu(app, 1, app.fondo->MPaste); // the question, answered Cancel
+    QCOMPARE(
+        app.dialogs.shown,
+        (QStringList{
+            QStringLiteral("The Clipboard is empty. Clone an Amplifier first. No Copy allowed."),
+            QStringLiteral("The source data was cloned from this Amplifier. No Copy needed."),
+            QStringLiteral("The Clipboard data is from a different Amplifier Model. No "
+                           "Copy allowed."),
+            QStringLiteral("Ready to clone Device : Left in Device :Right")}));
+    QCOMPARE(app.dialogs.kinds.first(), ScriptedDialogs::Kind::Information);
+    QCOMPARE(receivedUpToMarker(sim, before).size(), 0);
+    QCOMPARE(app.fondo->registry().bank(1), second);
+    QCOMPARE(editor.counter.hides, 1); // only the question hides it
+    QVERIFY(editor.window.isVisible());
+
+    // A locked selected amplifier's badge is disabled: no menu opens from it.
+    app.fondo->setFactoryMode(true);
+    QTest::mouseClick(app.box(0)->ImLock, Qt::LeftButton);
+    QVERIFY(app.fondo->registry().slot(0).locked());
+    QVERIFY(!app.box(0)->Rectangle2->isEnabled());
+    QTest::mouseClick(app.box(0)->Rectangle2, Qt::RightButton, {}, QPoint(10, 10));
+    QTest::qWait(50);
+    QVERIFY(!app.fondo->PopupMenu1->isVisible());
+}
+
+void PanelNetTest::lockWrongPasswordThenUnlock() {
+    SimHarness sim;
+    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("1"), QStringLiteral("--models"),
+                       QStringLiteral("6")}));
+    AppFixture app(1);
+    AmpRegistry& registry = app.fondo->registry();
+    OpenEditor editor(*app.fondo, true);
+    QSignalSpy applied(app.fondo.get(), &TFormFondo::lockApplied);
+
+    // CANCEL changes nothing.
+    qsizetype before = sim.received().size();
+    SecuritySeen seen =
+        useSecurity(app, QStringLiteral("Secret12"), QStringLiteral("Secret12"), false);
+    QVERIFY(seen.shown);
+    QCOMPARE(receivedUpToMarker(sim, before).size(), 0);
+    QVERIFY(!registry.slot(0).locked());
+
+    // Lock with a new password.
+    before = sim.received().size();
+    seen = useSecurity(app, QStringLiteral("Secret12"), QStringLiteral("Secret12"));
+    QCOMPARE(seen.caption, QStringLiteral("Model: Quenz DSP  >  IP: 127.0.0.2 > Security"));
+    QCOMPARE(seen.status, QStringLiteral("Not Set"));
+    QCOMPARE(seen.instruction, QStringLiteral("To lock this amplifier complete the fields below:"));
+    QVERIFY(seen.firstEntryShown);
+    QList<Received> sent = commandsOnly(sim.received().mid(before));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].bytes.left(12), QByteArray::fromHex("04002940") + "Secret12");
+    QCOMPARE(sim.state(1).value(QStringLiteral("lock")).toInt(), 64);
+    QCOMPARE(sim.state(1).value(QStringLiteral("password")).toString(), QStringLiteral("Secret12"));
+    QCOMPARE(app.box(0)->ImLock->property("imageIndex").toInt(), 1);
+    QVERIFY(!app.box(0)->Rectangle2->isEnabled());
+    QVERIFY(!app.box(0)->ComboMemory->isEnabled());
+    QVERIFY(!editor.window.isVisible());
+    QCOMPARE(applied.last().at(0).toBool(), true);
+
+    // The wrong case: "Password wrong", still locked, nothing sent.
+    before = sim.received().size();
+    seen = useSecurity(app, {}, QStringLiteral("secret12"));
+    QCOMPARE(seen.status, QStringLiteral("Active"));
+    QCOMPARE(seen.instruction,
+             QStringLiteral("To unlock this amplifier complete the field below:"));
+    QVERIFY(!seen.firstEntryShown);
+    QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral("Password wrong")});
+    QCOMPARE(app.dialogs.kinds.last(), ScriptedDialogs::Kind::Error);
+    QCOMPARE(receivedUpToMarker(sim, before).size(), 0);
+    QVERIFY(registry.slot(0).locked());
+
+    // Again: the entry still holds the wrong text; the right one unlocks.
+    before = sim.received().size();
+    seen = useSecurity(app, {}, QStringLiteral("Secret12"));
+    QCOMPARE(seen.edit2Before, QStringLiteral("secret12"));
+    sent = commandsOnly(sim.received().mid(before));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].bytes.left(12), QByteArray::fromHex("040029ff") + "Secret12");
+    QCOMPARE(sim.state(1).value(QStringLiteral("lock")).toInt(), 255);
+    QCOMPARE(registry.slot(0).lockState, kLockUnlocked);
+    QCOMPARE(app.box(0)->ImLock->property("imageIndex").toInt(), 0);
+    QVERIFY(app.box(0)->Rectangle2->isEnabled());
+    QCOMPARE(applied.last().at(0).toBool(), false);
+    QCOMPARE(app.dialogs.shown.size(), 1);
+}
+
+void PanelNetTest::shortPasswordIsRefusedSoNobodyIsLockedOut() {
+    SimHarness sim;
+    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("2"), QStringLiteral("--amp"),
+                       QStringLiteral("2:lock=locked,password=abc")}));
+    AppFixture app(1);
+    AmpRegistry& registry = app.fondo->registry();
+
+    qsizetype before = sim.received().size();
+    useSecurity(app, QStringLiteral("abc"), QStringLiteral("abc"));
+    QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral("The password must have 8 characters")});
+    QCOMPARE(receivedUpToMarker(sim, before).size(), 0);
+    QVERIFY(!registry.slot(0).locked());
+
+    // An amplifier that already holds a shorter password opens with exactly that text.
+    QTest::mouseClick(app.box(1)->ledSel, Qt::LeftButton);
+    QVERIFY(registry.slot(1).locked());
+    before = sim.received().size();
+    useSecurity(app, {}, QStringLiteral("abc"));
+    const QList<Received> sent = commandsOnly(sim.received().mid(before));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].amp, 2);
+    QCOMPARE(sent[0].bytes.mid(2, 5), QByteArray::fromHex("29ff") + "abc");
+    QVERIFY(!registry.slot(1).locked());
+    QCOMPARE(app.dialogs.shown.size(), 1);
+}
+
+void PanelNetTest::powerLimiterFrames() {
+    {
+        AppFixture plain(3);
+        QVERIFY(!plain.fondo->Bplimiter->isVisible());
+    }
+    SimHarness sim;
+    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("1")}));
+    AppFixture app(1, true);
+    PowerLimiterPanel* panel = app.fondo->PanelPLimiter;
+    QVERIFY(app.fondo->Bplimiter->isVisible());
+    QVERIFY(!panel->isVisible());
+    QTest::mouseClick(app.fondo->Bplimiter, Qt::LeftButton);
+    QVERIFY(panel->isVisible());
+    const QString sep = QString(QLatin1Char(app.fondo->registry().decimalSeparator()));
+
+    struct Step {
+        QLineEdit* edit;
+        QString typed;        // empty: Enter on the initial text
+        QByteArray frameTail; // bytes 3..7 sent, empty when nothing is sent
+        QString textAfter;
+    };
+    const Step steps[] = {
+        {panel->EdittresholdP, {}, QByteArray::fromHex("0a000088ff"), QStringLiteral("9.0")},
+        {panel->EditreleaseR, QStringLiteral("0") + sep + QStringLiteral("5"),
+         QByteArray::fromHex("120006e803"), QStringLiteral("100")},
+        {panel->EditattackP, QStringLiteral("0") + sep + QStringLiteral("09"),
+         QByteArray::fromHex("0a00050100"), QStringLiteral("0") + sep + QStringLiteral("1")},
+        {panel->EditattackR,
+         QStringLiteral("x"),
+         {},
+         QStringLiteral("0") + sep + QStringLiteral("00")},
+        {panel->EdittresholdR, QStringLiteral("21"), QByteArray::fromHex("1200000000"),
+         QStringLiteral("21")},
+    };
+    for (const Step& s : steps) {
+        if (!s.typed.isNull()) {
+            s.edit->selectAll();
+            QTest::keyClick(s.edit, Qt::Key_Backspace);
+            QTest::keyClicks(s.edit, s.typed);
+        }
+        const qsizetype before = sim.received().size();
+        QTest::keyClick(s.edit, Qt::Key_Return);
+        const QList<Received> sent = receivedUpToMarker(sim, before);
+        QCOMPARE(sent.size(), s.frameTail.isEmpty() ? 0 : 1);
+        if (!s.frameTail.isEmpty()) {
+            QVERIFY(sent[0].isCommand(7));
+            QCOMPARE(sent[0].bytes.mid(3, 5), s.frameTail);
+        }
+        QCOMPARE(s.edit->text(), s.textAfter);
+    }
+    const QJsonObject state = sim.state(1);
+    QCOMPARE(state.value(QStringLiteral("powerPeakLimiter"))
+                 .toObject()
+                 .value(QStringLiteral("threshold"))
+                 .toInt(),
+             -120);
+    QCOMPARE(state.value(QStringLiteral("powerRmsLimiter"))
+                 .toObject()
+                 .value(QStringLiteral("release"))
+                 .toInt(),
+             1000);
+    QVERIFY(panel->Memo2->toPlainText().contains(QStringLiteral("------------------\n-120")));
+
+    // Keys other than Enter only edit.
+    const qsizetype before = sim.received().size();
+    QTest::keyClicks(panel->EditreleaseP, QStringLiteral("5"));
+    QTest::keyClick(panel->EditreleaseP, Qt::Key_Tab);
+    QCOMPARE(receivedUpToMarker(sim, before).size(), 0);
+    QTest::mouseClick(app.fondo->Bplimiter, Qt::LeftButton);
+    QVERIFY(!panel->isVisible());
+}
+
+void PanelNetTest::demoModeSendsNothing() {
+    SimHarness sim;
+    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("1")}));
+    const qsizetype before = sim.received().size();
+    AppFixture app(3, true);
+    AmpRegistry& registry = app.fondo->registry();
+    QVERIFY(registry.demo());
+
+    useSecurity(app, QStringLiteral("90417263"), QStringLiteral("90417263"));
+    QVERIFY(registry.slot(0).locked());
+    QCOMPARE(app.box(0)->ImLock->property("imageIndex").toInt(), 1);
+    QVERIFY(!app.box(0)->BLoadMemory->isEnabled());
+    useSecurity(app, {}, QStringLiteral("90417263"));
+    QVERIFY(!registry.slot(0).locked());
+    QVERIFY(app.box(0)->BLoadMemory->isEnabled());
+
+    registry.record(0, 9).setName("Demo scene");
+    chooseFromBadgeMenu(app, 0, app.fondo->MClone);
+    app.dialogs.confirmAnswers << true;
+    chooseFromBadgeMenu(app, 3, app.fondo->MPaste);
+    QCOMPARE(registry.record(3, 9).name(), std::string("Demo scene"));
+    QVERIFY(app.hudTexts.contains(QStringLiteral("Sending data to Device : Amplifier 4")));
+
+    QTest::mouseClick(app.fondo->Bplimiter, Qt::LeftButton);
+    QTest::keyClick(app.fondo->PanelPLimiter->EdittresholdP, Qt::Key_Return);
+    QCOMPARE(app.fondo->PanelPLimiter->values().peak.threshold, -120);
+
+    QCOMPARE(receivedUpToMarker(sim, before).size(), 0);
+}
+
+} // namespace amp::test
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("AMP_TIME_SCALE")) qputenv("AMP_TIME_SCALE", "0.25");
+    QApplication app(argc, argv);
+    amp::test::PanelNetTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "PanelNetTest.moc"
