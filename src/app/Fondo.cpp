@@ -349,13 +349,7 @@ void TFormFondo::closeEvent(QCloseEvent* event) {
 }
 
 bool TFormFondo::FormCloseQuery() {
-    QList<QWidget*> wereOpen;
-    for (const EditorWindow& w : editorWindows_) {
-        if (w.window && w.window->isVisible()) {
-            wereOpen.append(w.window);
-            w.window->hide();
-        }
-    }
+    const QList<QWidget*> wereOpen = hideOpenEditorWindows();
     question_.setCloseTexts();
     const int answer = question_.ask();
     question_.setStartTexts();

@@ -8,7 +8,10 @@
 #include "TextBridge.h"
 
 #include <QBoxLayout>
+#include <QIcon>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <utility>
@@ -19,6 +22,20 @@ namespace {
 constexpr int kPasteFirstPauseMs = 100;
 constexpr int kPasteDemoPauseMs = 2000;
 constexpr int kPasteLastPauseMs = 400;
+
+// The limiter button has no caption; its icon is a limiter's transfer curve (rising, then
+// held flat above the threshold).
+QIcon limiterIcon() {
+    QPixmap pixmap(20, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 2));
+    p.drawPolyline(QPolygon{QPoint(2, 14), QPoint(10, 5), QPoint(18, 4)});
+    p.setPen(QPen(QColor(0xFF, 0xD7, 0x00), 1, Qt::DotLine));
+    p.drawLine(2, 5, 18, 5);
+    return QIcon(pixmap);
+}
 } // namespace
 
 void TFormFondo::buildPanelControls() {
@@ -33,6 +50,7 @@ void TFormFondo::buildPanelControls() {
     Bplimiter->setCheckable(true);
     Bplimiter->setFixedSize(33, 25);
     Bplimiter->setToolTip(QStringLiteral("Power limiters"));
+    Bplimiter->setIcon(limiterIcon());
     Bplimiter->hide();
     row->insertWidget(afterAbout + 1, Bplimiter);
     connect(Bsecurity, &QPushButton::clicked, this, &TFormFondo::BsecurityClick);

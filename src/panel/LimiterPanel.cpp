@@ -34,11 +34,8 @@ PowerLimiterPanel::PowerLimiterPanel(AmpRegistry& registry, DeviceLink& link, QW
     : QFrame(parent), registry_(registry), link_(link) {
     setObjectName(QStringLiteral("PanelPLimiter"));
     setFixedSize(kWidth, kHeight);
-    setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0x26, 0x28, 0x2D));
-    setPalette(p);
+    setStyleSheet(QStringLiteral("#PanelPLimiter { background: #26282d; border: 1px solid #5a5f69; "
+                                 "border-radius: 4px; }"));
 
     Label2 = titleLabel("Label2", QStringLiteral("POWER PEAK LIMITER"), this, 0);
     Label3 = titleLabel("Label3", QStringLiteral("POWER RMS LIMITER"), this, kColumnWidth);
