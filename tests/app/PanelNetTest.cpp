@@ -189,11 +189,12 @@ void PanelNetTest::pasteWritesTheSnapshotIntoASecondAmplifier() {
     QCOMPARE(registry.bank(1), atClone);
     QCOMPARE(app.box(1)->LabelPreset->text(), fromRecordText(atClone.record(5).name()));
 
-    QVERIFY(sim.state(2).contains(QStringLiteral("currentMemory")));
+    // The amplifier's own memories (its state dump) are the snapshot, memory 5 current.
+    const QJsonObject target = sim.state(2);
+    QCOMPARE(target.value(QStringLiteral("currentMemory")).toInt(), 5);
     QFile lbr(sim.stateDir() + QStringLiteral("/amp02.lbr"));
     QVERIFY(lbr.open(QIODevice::ReadOnly));
     QCOMPARE(lbr.readAll(), bytesOf(atClone));
-    QCOMPARE(sim.state(2).value(QStringLiteral("currentMemory")).toInt(), 5);
 }
 
 void PanelNetTest::pasteRefusalsAndCancelSendNothing() {
