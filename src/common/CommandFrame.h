@@ -32,6 +32,10 @@ struct CommandFrame {
     CommandFrame& setCommand(CommandCode code) {
         return setHeader(FrameKind::Command, static_cast<std::uint8_t>(code));
     }
+    CommandFrame& setKind(FrameKind kind) {
+        bytes[kKind] = static_cast<std::uint8_t>(kind);
+        return *this;
+    }
     FrameKind kind() const { return static_cast<FrameKind>(bytes[kKind]); }
     std::uint8_t code() const { return bytes[kCode]; }
 

@@ -16,8 +16,17 @@ std::uint8_t flag(bool on) {
 } // namespace
 
 void buildCommand(CommandFrame& frame, CommandCode code, std::optional<std::uint8_t> arg3) {
-    frame.setCommand(code);
+    buildRequest(frame, FrameKind::Command, static_cast<std::uint8_t>(code), arg3);
+}
+
+void buildRequest(CommandFrame& frame, FrameKind kind, std::uint8_t codeOrIndex,
+                  std::optional<std::uint8_t> arg3) {
+    frame.setHeader(kind, codeOrIndex);
     if (arg3) frame.setByte(kArg1, *arg3);
+}
+
+CommandFrame subscriptionFrame() {
+    return CommandFrame{};
 }
 
 void buildSetSelected(CommandFrame& frame, bool selected) {

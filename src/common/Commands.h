@@ -15,6 +15,12 @@ namespace amp {
 
 // A request or simple command: the code, and byte 3 when the command takes one argument.
 void buildCommand(CommandFrame& frame, CommandCode code, std::optional<std::uint8_t> arg3 = {});
+// An exchange's request of any kind: the kind, the code (kind Command) or memory index, and
+// byte 3 when given.
+void buildRequest(CommandFrame& frame, FrameKind kind, std::uint8_t codeOrIndex,
+                  std::optional<std::uint8_t> arg3 = {});
+// The subscription to an amplifier's status stream: a frame of zeros sent to its metering port.
+CommandFrame subscriptionFrame();
 
 // Byte 3: 1 selects the amplifier (its selection light), 0 deselects it.
 void buildSetSelected(CommandFrame& frame, bool selected);

@@ -131,7 +131,7 @@ void DeviceLink::sendTo(QUdpSocket& socket, int slot, std::uint16_t port,
 
 void DeviceLink::SendCommand(FrameKind kind, int slot) {
     if (!maySend(slot)) return;
-    frame_.setByte(CommandFrame::kKind, static_cast<std::uint8_t>(kind));
+    frame_.setKind(kind);
     sendTo(commandSocket(), slot, port::kCommand, frame_.span());
     Pause(kCommandPause);
 }
@@ -190,8 +190,7 @@ void DeviceLink::perform(const Actions& actions) {
 void DeviceLink::perform(const Action& a) {
     if (applyStore(registry_, a)) return;
     if (const auto* send = std::get_if<action::SendCommand>(&a)) {
-        frame_.setHeader(send->kind, send->code);
-        if (send->arg3) frame_.setByte(CommandFrame::kArgs, *send->arg3);
+        buildRequest(frame_, send->kind, send->code, send->arg3);
         SendCommand(send->kind, send->slot);
     } else if (const auto* data = std::get_if<action::SendMemoryData>(&a)) {
         if (maySend(data->slot))
@@ -313,8 +312,7 @@ void DeviceLink::SetMeteringAll(bool on) {
 
 void DeviceLink::Subscribe(int slot) {
     if (maySend(slot)) {
-        const std::array<std::uint8_t, CommandFrame::kSize> subscribe{};
-        sendTo(meteringSocket(), slot, port::kMetering, subscribe);
+        sendTo(meteringSocket(), slot, port::kMetering, subscriptionFrame().span());
     }
     buildSetMeterIndex(frame_, static_cast<std::uint8_t>(slot));
     SendCommand(FrameKind::Command, slot);

@@ -11,8 +11,6 @@ namespace amp {
 namespace {
 
 constexpr std::size_t kMacLength = 17;
-constexpr std::size_t kIpStart = 18;
-constexpr std::size_t kTrailer = 2;
 constexpr std::size_t kPrefixLength = 9;
 
 bool matchesPrefix(std::string_view address) {
@@ -27,15 +25,6 @@ std::optional<std::string> chooseHostAddress(std::span<const std::string> addres
     for (const std::string& address : addresses)
         if (matchesPrefix(address)) chosen = address;
     return chosen;
-}
-
-Announcement Announcement::parse(std::span<const std::uint8_t> datagram) {
-    const std::string text(datagram.begin(), datagram.end());
-    Announcement a;
-    a.mac = text.substr(0, std::min(kMacLength, text.size()));
-    if (text.size() >= kIpStart + kTrailer)
-        a.ip = text.substr(kIpStart, text.size() - kIpStart - kTrailer);
-    return a;
 }
 
 std::optional<std::string> DiscoveryList::onAnnouncement(std::span<const std::uint8_t> datagram) {

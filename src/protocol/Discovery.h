@@ -1,6 +1,9 @@
 #pragma once
-// Discovery without I/O: the choice of the host address, the announcement datagram, the list
-// of amplifiers heard during the listening window and its merge into the registry.
+// Discovery without I/O: the choice of the host address, the list of amplifiers heard during
+// the listening window and its merge into the registry (the announcement itself is read by
+// Announcement in the common formats).
+
+#include "Announcement.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,16 +20,6 @@ class AmpRegistry;
 // last one whose first nine characters are "192.168.1" or "192.168.0" (so 192.168.100.2
 // matches too); nothing when none does.
 std::optional<std::string> chooseHostAddress(std::span<const std::string> addresses);
-
-// An amplifier's announcement, read one character per byte: characters 0..16 the MAC text,
-// 17 a separator, 18 .. length - 3 the IP text, the last two ignored. Short datagrams give a
-// shorter MAC text and, below 20 characters, an empty IP text.
-struct Announcement {
-    std::string mac;
-    std::string ip;
-    friend bool operator==(const Announcement&, const Announcement&) = default;
-    static Announcement parse(std::span<const std::uint8_t> datagram);
-};
 
 // The amplifiers heard in one listening window, in arrival order, each MAC once, at most 32.
 class DiscoveryList {

@@ -1,7 +1,6 @@
 // Announcements: the text datagram each amplifier sends, from its own address.
 
-#include "SimProcess.h"
-#include "UdpPeer.h"
+#include "RawFrames.h"
 
 #include <gtest/gtest.h>
 #include <map>

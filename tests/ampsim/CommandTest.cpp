@@ -1,7 +1,6 @@
 // Requests and replies on the command port, and the settings commands they report.
 
-#include "SimProcess.h"
-#include "UdpPeer.h"
+#include "RawFrames.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -39,7 +38,7 @@ protected:
 
 TEST_F(Commands, IdentityStatusNameAndMemoryNamesHaveTheirLayouts) {
     TempDir dir;
-    const std::string log = dir.path + "/rx.log";
+    const std::string log = dir.file("rx.log");
     SimProcess sim({"--amps", "2", "--models", "6,5", "--announce-interval", "0", "--record", log,
                     "--amp", "2:factory=none,firmware=0,name=ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"});
     ASSERT_TRUE(sim.ready());
@@ -71,8 +70,8 @@ TEST_F(Commands, IdentityStatusNameAndMemoryNamesHaveTheirLayouts) {
 
 TEST_F(Commands, SettingsReachWhatTheRequestsReport) {
     TempDir dir;
-    SimProcess sim({"--amps", "1", "--announce-interval", "0", "--state-dir", dir.path, "--amp",
-                    "1:sensors=1010"});
+    SimProcess sim({"--amps", "1", "--announce-interval", "0", "--state-dir", dir.path().string(),
+                    "--amp", "1:sensors=1010"});
     ASSERT_TRUE(sim.ready());
     const std::string amp = "127.0.0.2";
 
@@ -104,7 +103,7 @@ TEST_F(Commands, SettingsReachWhatTheRequestsReport) {
     peer.send(amp, kCommandPort, command(7, {18, 0, 6, 0xE8, 0x03}));
     ASSERT_EQ(reply(amp, command(6)).size(), 10u); // the two changes have been handled
     ASSERT_TRUE(sim.dumpState());
-    const auto json = readFile(dir.path + "/amp01.json");
+    const auto json = readFile(dir.file("amp01.json"));
     const std::string settings(json.begin(), json.end());
     EXPECT_NE(settings.find(R"("powerPeakLimiter": {"threshold": 90, "attack": 0, "release": 0})"),
               std::string::npos)

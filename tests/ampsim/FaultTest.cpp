@@ -1,7 +1,6 @@
 // Reply faults: what a program sees of each, request by request.
 
-#include "SimProcess.h"
-#include "UdpPeer.h"
+#include "RawFrames.h"
 
 #include <functional>
 #include <gtest/gtest.h>

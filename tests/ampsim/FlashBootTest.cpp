@@ -1,14 +1,12 @@
 // The updater's side: DSP flash pages, the reset request and the boot loader's TFTP write.
 
-#include "SimProcess.h"
-#include "UdpPeer.h"
+#include "RawFrames.h"
 #include "common/ScrambleKey.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/wait.h>
-#include <thread>
 
 using namespace simtest;
 using namespace std::chrono_literals;
@@ -87,7 +85,7 @@ const Bytes kWriteRequest{0, 2, 0, 'o', 'c', 't', 'e', 't', 0}; // empty file na
 
 TEST(Flash, ErasesAndWritesPagesOnlyWhileAccessIsOn) {
     TempDir dir;
-    SimProcess sim({"--amps", "1", "--announce-interval", "0", "--state-dir", dir.path});
+    SimProcess sim({"--amps", "1", "--announce-interval", "0", "--state-dir", dir.path().string()});
     ASSERT_TRUE(sim.ready());
     UdpPeer peer;
     auto ack = [&](const Bytes& f) {
@@ -111,7 +109,7 @@ TEST(Flash, ErasesAndWritesPagesOnlyWhileAccessIsOn) {
     EXPECT_EQ(ack(flashFrame(19, 0x000000)), refused);
 
     ASSERT_TRUE(sim.dumpState());
-    const Bytes flash = readFile(dir.path + "/amp01.flash.bin");
+    const Bytes flash = readFile(dir.file("amp01.flash.bin"));
     ASSERT_EQ(flash.size(), 131072u);
     EXPECT_EQ(slice(flash, 0x100, 256), Bytes(256, 0xFF));
     EXPECT_EQ(slice(flash, 0x200, 256), p1);
@@ -126,7 +124,7 @@ TEST(Flash, ErasesAndWritesPagesOnlyWhileAccessIsOn) {
 
 TEST(Boot, ResetThenTftpUploadKeepsTheUnscrambledImage) {
     TempDir dir;
-    SimProcess sim({"--amps", "1", "--announce-interval", "0", "--state-dir", dir.path,
+    SimProcess sim({"--amps", "1", "--announce-interval", "0", "--state-dir", dir.path().string(),
                     "--boot-window", "4000", "--startup-time", "300", "--amp",
                     "1:upload-firmware=25"});
     ASSERT_TRUE(sim.ready());
@@ -136,17 +134,20 @@ TEST(Boot, ResetThenTftpUploadKeepsTheUnscrambledImage) {
     for (std::size_t size : {1300u, 1024u, 0u}) {
         SCOPED_TRACE(size);
         const Bytes image = pattern(static_cast<unsigned>(size), size);
-        const std::string file = dir.path + "/mcu.scrambled";
+        const std::string file = dir.file("mcu.scrambled");
         writeFile(file, scrambled(image));
 
+        const std::size_t recorded = sim.received().size();
         peer.send(kAmp, kBootPort, {'R'});
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(sim.waitForRecord(recorded, [](const amp::test::Recorded& r) {
+            return r.localPort == kBootPort && r.bytes == Bytes{'R'};
+        }));
         EXPECT_FALSE(answersCommands(peer)) << "restarting amplifiers do not answer";
         ASSERT_TRUE(tftpPut(file));
         EXPECT_TRUE(waitUntilAnswering(peer, 3s));
 
         ASSERT_TRUE(sim.dumpState());
-        EXPECT_EQ(readFile(dir.path + "/amp01.mcu.bin"), image);
+        EXPECT_EQ(readFile(dir.file("amp01.mcu.bin")), image);
     }
     EXPECT_EQ(peer.ask(kAmp, kCommandPort, command(12))->bytes[1], 25);
 }
@@ -197,7 +198,7 @@ TEST(Boot, TftpFaultsAndRequestsOutsideTheBootLoader) {
 
 TEST(Boot, SwitchedOnAmplifierWaitsInItsBootLoaderFirst) {
     TempDir dir;
-    SimProcess sim({"--amps", "2", "--announce-interval", "0", "--state-dir", dir.path,
+    SimProcess sim({"--amps", "2", "--announce-interval", "0", "--state-dir", dir.path().string(),
                     "--boot-window", "1000", "--startup-time", "200", "--amp",
                     "all:boot-loader=1"});
     ASSERT_TRUE(sim.ready());
@@ -212,7 +213,7 @@ TEST(Boot, SwitchedOnAmplifierWaitsInItsBootLoaderFirst) {
               (Bytes{0, 4, 0, 1}));
     EXPECT_TRUE(waitUntilAnswering(peer, 2s));
     ASSERT_TRUE(sim.dumpState());
-    EXPECT_EQ(readFile(dir.path + "/amp01.mcu.bin"), image);
+    EXPECT_EQ(readFile(dir.file("amp01.mcu.bin")), image);
 
     // Amplifier 2 got nothing and starts once its boot loader has waited long enough.
     EXPECT_TRUE(waitUntilAnswering(peer, 2s, "127.0.0.3"));

@@ -1,7 +1,6 @@
 // Memory transfers with their CRC, and parameter changes landing at their record offsets.
 
-#include "SimProcess.h"
-#include "UdpPeer.h"
+#include "RawFrames.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,11 +1,9 @@
 // The status stream: subscription, index, and levels that follow what the amplifier is told.
 
-#include "SimProcess.h"
-#include "UdpPeer.h"
+#include "RawFrames.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace simtest;
 using namespace std::chrono_literals;
@@ -52,9 +50,9 @@ protected:
         send(command(13, {7}));
         send(command(34, {1}));
     }
-    // The latest record after the settings just sent have had time to show.
+    // The first record streamed after the simulator took the settings just sent.
     Status settle() {
-        std::this_thread::sleep_for(250ms);
+        EXPECT_TRUE(sim->barrier());
         meter.flush();
         const auto d = meter.receive(1000ms);
         EXPECT_TRUE(d);
@@ -106,7 +104,7 @@ TEST_F(Metering, StreamsAliveRecordsToTheSubscriberAfterMeteringIsOn) {
     EXPECT_TRUE(moving) << "the levels should change";
 
     send(command(34, {0}));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(sim->barrier());
     meter.flush();
     EXPECT_FALSE(meter.receive(300ms)) << "metering off stops the stream";
 }

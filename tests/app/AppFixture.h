@@ -10,8 +10,18 @@
 
 #include <QStringList>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace amp::test {
+
+// The simulator's options for a window test: announcing every 20 ms (inside the scaled
+// discovery window) and its boot loader on an unprivileged port, then `extra`.
+inline std::vector<std::string> windowSimArgs(std::vector<std::string> extra) {
+    std::vector<std::string> args{"--announce-interval", "20", "--boot-port", "6969"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
 
 struct AppFixture {
     ScriptedDialogs dialogs;

@@ -3,8 +3,8 @@
 // the datagrams the simulated amplifiers received and on their state dumps.
 #include "AppFixture.h"
 #include "LimiterPanel.h"
+#include "QtSupport.h"
 #include "Security.h"
-#include "SimHarness.h"
 #include "TextBridge.h"
 
 #include <QApplication>
@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QUdpSocket>
 #include <QtTest>
 #include <functional>
 
@@ -44,32 +43,6 @@ struct OpenEditor {
         window.show();
     }
 };
-
-// Everything the simulator received after it had `from` datagrams, proven complete by a marker
-// datagram sent from here to amplifier 1 after the action under test: once the marker is in
-// the record, whatever the program sent before it is too. The marker itself is left out.
-QList<Received> receivedUpToMarker(const SimHarness& sim, qsizetype from) {
-    static const QByteArray marker = [] {
-        QByteArray m(64, '\0');
-        m[0] = 4;
-        m[2] = 6; // RequestStatus
-        m[63] = '\x7E';
-        return m;
-    }();
-    QUdpSocket peer;
-    peer.writeDatagram(marker, QHostAddress(QStringLiteral("127.0.0.2")), 2861);
-    QList<Received> got;
-    for (int waited = 0; waited < 500; ++waited) {
-        got = sim.received().mid(from);
-        if (!got.isEmpty() && got.last().bytes == marker) {
-            got.removeLast();
-            return got;
-        }
-        QTest::qWait(10);
-    }
-    qWarning("the marker datagram never reached the simulator");
-    return {{0, 0, QByteArrayLiteral("no marker")}};
-}
 
 QByteArray bytesOf(const MemoryBank& bank) {
     return QByteArray(reinterpret_cast<const char*>(bank.bytes().data()),
@@ -126,10 +99,10 @@ SecuritySeen useSecurity(AppFixture& app, const QString& first, const QString& s
     return seen;
 }
 
-QList<Received> commandsOnly(const QList<Received>& all) {
-    QList<Received> out;
-    for (const Received& r : all)
-        if (r.localPort == 2861 && r.bytes.size() == 64 && r.kind() == 4) out.append(r);
+std::vector<Recorded> commandsOnly(const std::vector<Recorded>& all) {
+    std::vector<Recorded> out;
+    for (const Recorded& r : all)
+        if (r.localPort == 2861 && r.bytes.size() == 64 && r.kind() == 4) out.push_back(r);
     return out;
 }
 
@@ -147,10 +120,9 @@ private slots:
 };
 
 void PanelNetTest::pasteWritesTheSnapshotIntoASecondAmplifier() {
-    SimHarness sim;
-    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("2"), QStringLiteral("--amp"),
-                       QStringLiteral("1:name=Front"), QStringLiteral("--amp"),
-                       QStringLiteral("2:name=Back,memory=5")}));
+    SimProcess sim(
+        windowSimArgs({"--amps", "2", "--amp", "1:name=Front", "--amp", "2:name=Back,memory=5"}));
+    QVERIFY(sim.ready());
     AppFixture app(1);
     AmpRegistry& registry = app.fondo->registry();
     OpenEditor editor(*app.fondo, true);
@@ -162,7 +134,7 @@ void PanelNetTest::pasteWritesTheSnapshotIntoASecondAmplifier() {
     QTest::keyClick(app.box(0)->LabelPreset, Qt::Key_Return);
     QCOMPARE(registry.record(0, 0).name(), std::string("Edited later"));
 
-    const qsizetype before = sim.received().size();
+    const std::size_t before = sim.received().size();
     app.dialogs.confirmAnswers << true;
     chooseFromBadgeMenu(app, 1, app.fondo->MPaste);
     QCOMPARE(app.dialogs.shown,
@@ -175,37 +147,35 @@ void PanelNetTest::pasteWritesTheSnapshotIntoASecondAmplifier() {
     QVERIFY(editor.window.isVisible());
 
     // 64 memory writes in order, each a frame and its data, then the current memory activated.
-    const QList<Received> sent = sim.received().mid(before);
-    QCOMPARE(sent.size(), 64 * 2 + 1);
+    const std::vector<Recorded> sent = since(sim, before);
+    QCOMPARE(sent.size(), 64u * 2 + 1);
     for (int m = 0; m < 64; ++m) {
-        const Received& head = sent[2 * m];
+        const Recorded& head = sent[2 * m];
         QCOMPARE(head.amp, 2);
         QCOMPARE(head.kind(), 8);
         QCOMPARE(head.code(), m);
-        QCOMPARE(sent[2 * m + 1].bytes.size(), 1026);
-        QCOMPARE(sent[2 * m + 1].bytes.left(1024), bytesOf(atClone).mid(m * 1024, 1024));
+        QCOMPARE(sent[2 * m + 1].bytes.size(), 1026u);
+        QCOMPARE(qbytes(sent[2 * m + 1].bytes).left(1024), bytesOf(atClone).mid(m * 1024, 1024));
     }
-    QVERIFY(sent.last().isCommand(5) && sent.last().arg(0) == 5 && sent.last().amp == 2);
+    QVERIFY(sent.back().isCommand(5) && sent.back().arg(0) == 5 && sent.back().amp == 2);
     QCOMPARE(registry.bank(1), atClone);
     QCOMPARE(app.box(1)->LabelPreset->text(), fromRecordText(atClone.record(5).name()));
 
     // The amplifier's own memories (its state dump) are the snapshot, memory 5 current.
-    const QJsonObject target = sim.state(2);
+    const QJsonObject target = simSettings(sim, 2);
     QCOMPARE(target.value(QStringLiteral("currentMemory")).toInt(), 5);
-    QFile lbr(sim.stateDir() + QStringLiteral("/amp02.lbr"));
+    QFile lbr(QString::fromStdString(sim.ampFile(2, "lbr")));
     QVERIFY(lbr.open(QIODevice::ReadOnly));
     QCOMPARE(lbr.readAll(), bytesOf(atClone));
 }
 
 void PanelNetTest::pasteRefusalsAndCancelSendNothing() {
-    SimHarness sim;
-    QVERIFY(
-        sim.start({QStringLiteral("--amps"), QStringLiteral("3"), QStringLiteral("--models"),
-                   QStringLiteral("7,7,6"), QStringLiteral("--amp"), QStringLiteral("1:name=Left"),
-                   QStringLiteral("--amp"), QStringLiteral("2:name=Right")}));
+    SimProcess sim(windowSimArgs(
+        {"--amps", "3", "--models", "7,7,6", "--amp", "1:name=Left", "--amp", "2:name=Right"}));
+    QVERIFY(sim.ready());
     AppFixture app(1);
     OpenEditor editor(*app.fondo, true);
-    const qsizetype before = sim.received().size();
+    const std::size_t before = sim.received().size();
     const MemoryBank second = app.fondo->registry().bank(1);
 
     chooseFromBadgeMenu(app, 0, app.fondo->MPaste); // nothing cloned yet, index 0
@@ -222,7 +192,8 @@ void PanelNetTest::pasteRefusalsAndCancelSendNothing() {
                            "Copy allowed."),
             QStringLiteral("Ready to clone Device : Left in Device :Right")}));
     QCOMPARE(app.dialogs.kinds.first(), ScriptedDialogs::Kind::Information);
-    QCOMPARE(receivedUpToMarker(sim, before).size(), 0);
+    QVERIFY(sim.barrier());
+    QCOMPARE(since(sim, before).size(), 0u);
     QCOMPARE(app.fondo->registry().bank(1), second);
     QCOMPARE(editor.counter.hides, 1); // only the question hides it
     QVERIFY(editor.window.isVisible());
@@ -238,20 +209,20 @@ void PanelNetTest::pasteRefusalsAndCancelSendNothing() {
 }
 
 void PanelNetTest::lockWrongPasswordThenUnlock() {
-    SimHarness sim;
-    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("1"), QStringLiteral("--models"),
-                       QStringLiteral("6")}));
+    SimProcess sim(windowSimArgs({"--amps", "1", "--models", "6"}));
+    QVERIFY(sim.ready());
     AppFixture app(1);
     AmpRegistry& registry = app.fondo->registry();
     OpenEditor editor(*app.fondo, true);
     QSignalSpy applied(app.fondo.get(), &TFormFondo::lockApplied);
 
     // CANCEL changes nothing.
-    qsizetype before = sim.received().size();
+    std::size_t before = sim.received().size();
     SecuritySeen seen =
         useSecurity(app, QStringLiteral("Secret12"), QStringLiteral("Secret12"), false);
     QVERIFY(seen.shown);
-    QCOMPARE(receivedUpToMarker(sim, before).size(), 0);
+    QVERIFY(sim.barrier());
+    QCOMPARE(since(sim, before).size(), 0u);
     QVERIFY(!registry.slot(0).locked());
 
     // Lock with a new password.
@@ -261,11 +232,12 @@ void PanelNetTest::lockWrongPasswordThenUnlock() {
     QCOMPARE(seen.status, QStringLiteral("Not Set"));
     QCOMPARE(seen.instruction, QStringLiteral("To lock this amplifier complete the fields below:"));
     QVERIFY(seen.firstEntryShown);
-    QList<Received> sent = commandsOnly(sim.received().mid(before));
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].bytes.left(12), QByteArray::fromHex("04002940") + "Secret12");
-    QCOMPARE(sim.state(1).value(QStringLiteral("lock")).toInt(), 64);
-    QCOMPARE(sim.state(1).value(QStringLiteral("password")).toString(), QStringLiteral("Secret12"));
+    std::vector<Recorded> sent = commandsOnly(since(sim, before));
+    QCOMPARE(sent.size(), 1u);
+    QCOMPARE(qbytes(sent[0].bytes).left(12), QByteArray::fromHex("04002940") + "Secret12");
+    QCOMPARE(simSettings(sim, 1).value(QStringLiteral("lock")).toInt(), 64);
+    QCOMPARE(simSettings(sim, 1).value(QStringLiteral("password")).toString(),
+             QStringLiteral("Secret12"));
     QCOMPARE(app.box(0)->ImLock->property("imageIndex").toInt(), 1);
     QVERIFY(!app.box(0)->Rectangle2->isEnabled());
     QVERIFY(!app.box(0)->ComboMemory->isEnabled());
@@ -281,17 +253,18 @@ void PanelNetTest::lockWrongPasswordThenUnlock() {
     QVERIFY(!seen.firstEntryShown);
     QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral("Password wrong")});
     QCOMPARE(app.dialogs.kinds.last(), ScriptedDialogs::Kind::Error);
-    QCOMPARE(receivedUpToMarker(sim, before).size(), 0);
+    QVERIFY(sim.barrier());
+    QCOMPARE(since(sim, before).size(), 0u);
     QVERIFY(registry.slot(0).locked());
 
     // Again: the entry still holds the wrong text; the right one unlocks.
     before = sim.received().size();
     seen = useSecurity(app, {}, QStringLiteral("Secret12"));
     QCOMPARE(seen.edit2Before, QStringLiteral("secret12"));
-    sent = commandsOnly(sim.received().mid(before));
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].bytes.left(12), QByteArray::fromHex("040029ff") + "Secret12");
-    QCOMPARE(sim.state(1).value(QStringLiteral("lock")).toInt(), 255);
+    sent = commandsOnly(since(sim, before));
+    QCOMPARE(sent.size(), 1u);
+    QCOMPARE(qbytes(sent[0].bytes).left(12), QByteArray::fromHex("040029ff") + "Secret12");
+    QCOMPARE(simSettings(sim, 1).value(QStringLiteral("lock")).toInt(), 255);
     QCOMPARE(registry.slot(0).lockState, kLockUnlocked);
     QCOMPARE(app.box(0)->ImLock->property("imageIndex").toInt(), 0);
     QVERIFY(app.box(0)->Rectangle2->isEnabled());
@@ -300,16 +273,16 @@ void PanelNetTest::lockWrongPasswordThenUnlock() {
 }
 
 void PanelNetTest::shortPasswordIsRefusedSoNobodyIsLockedOut() {
-    SimHarness sim;
-    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("2"), QStringLiteral("--amp"),
-                       QStringLiteral("2:lock=locked,password=abc")}));
+    SimProcess sim(windowSimArgs({"--amps", "2", "--amp", "2:lock=locked,password=abc"}));
+    QVERIFY(sim.ready());
     AppFixture app(1);
     AmpRegistry& registry = app.fondo->registry();
 
-    qsizetype before = sim.received().size();
+    std::size_t before = sim.received().size();
     useSecurity(app, QStringLiteral("abc"), QStringLiteral("abc"));
     QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral("The password must have 8 characters")});
-    QCOMPARE(receivedUpToMarker(sim, before).size(), 0);
+    QVERIFY(sim.barrier());
+    QCOMPARE(since(sim, before).size(), 0u);
     QVERIFY(!registry.slot(0).locked());
 
     // An amplifier that already holds a shorter password opens with exactly that text.
@@ -317,10 +290,10 @@ void PanelNetTest::shortPasswordIsRefusedSoNobodyIsLockedOut() {
     QVERIFY(registry.slot(1).locked());
     before = sim.received().size();
     useSecurity(app, {}, QStringLiteral("abc"));
-    const QList<Received> sent = commandsOnly(sim.received().mid(before));
-    QCOMPARE(sent.size(), 1);
+    const std::vector<Recorded> sent = commandsOnly(since(sim, before));
+    QCOMPARE(sent.size(), 1u);
     QCOMPARE(sent[0].amp, 2);
-    QCOMPARE(sent[0].bytes.mid(2, 5), QByteArray::fromHex("29ff") + "abc");
+    QCOMPARE(qbytes(sent[0].bytes).mid(2, 5), QByteArray::fromHex("29ff") + "abc");
     QVERIFY(!registry.slot(1).locked());
     QCOMPARE(app.dialogs.shown.size(), 1);
 }
@@ -330,8 +303,8 @@ void PanelNetTest::powerLimiterFrames() {
         AppFixture plain(3);
         QVERIFY(!plain.fondo->Bplimiter->isVisible());
     }
-    SimHarness sim;
-    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("1")}));
+    SimProcess sim(windowSimArgs({"--amps", "1"}));
+    QVERIFY(sim.ready());
     AppFixture app(1, true);
     PowerLimiterPanel* panel = app.fondo->PanelPLimiter;
     QVERIFY(app.fondo->Bplimiter->isVisible());
@@ -365,17 +338,18 @@ void PanelNetTest::powerLimiterFrames() {
             QTest::keyClick(s.edit, Qt::Key_Backspace);
             QTest::keyClicks(s.edit, s.typed);
         }
-        const qsizetype before = sim.received().size();
+        const std::size_t before = sim.received().size();
         QTest::keyClick(s.edit, Qt::Key_Return);
-        const QList<Received> sent = receivedUpToMarker(sim, before);
-        QCOMPARE(sent.size(), s.frameTail.isEmpty() ? 0 : 1);
+        QVERIFY(sim.barrier());
+        const std::vector<Recorded> sent = since(sim, before);
+        QCOMPARE(sent.size(), s.frameTail.isEmpty() ? 0u : 1u);
         if (!s.frameTail.isEmpty()) {
             QVERIFY(sent[0].isCommand(7));
-            QCOMPARE(sent[0].bytes.mid(3, 5), s.frameTail);
+            QCOMPARE(qbytes(sent[0].bytes).mid(3, 5), s.frameTail);
         }
         QCOMPARE(s.edit->text(), s.textAfter);
     }
-    const QJsonObject state = sim.state(1);
+    const QJsonObject state = simSettings(sim, 1);
     QCOMPARE(state.value(QStringLiteral("powerPeakLimiter"))
                  .toObject()
                  .value(QStringLiteral("threshold"))
@@ -389,18 +363,19 @@ void PanelNetTest::powerLimiterFrames() {
     QVERIFY(panel->Memo2->toPlainText().contains(QStringLiteral("------------------\n-120")));
 
     // Keys other than Enter only edit.
-    const qsizetype before = sim.received().size();
+    const std::size_t before = sim.received().size();
     QTest::keyClicks(panel->EditreleaseP, QStringLiteral("5"));
     QTest::keyClick(panel->EditreleaseP, Qt::Key_Tab);
-    QCOMPARE(receivedUpToMarker(sim, before).size(), 0);
+    QVERIFY(sim.barrier());
+    QCOMPARE(since(sim, before).size(), 0u);
     QTest::mouseClick(app.fondo->Bplimiter, Qt::LeftButton);
     QVERIFY(!panel->isVisible());
 }
 
 void PanelNetTest::demoModeSendsNothing() {
-    SimHarness sim;
-    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("1")}));
-    const qsizetype before = sim.received().size();
+    SimProcess sim(windowSimArgs({"--amps", "1"}));
+    QVERIFY(sim.ready());
+    const std::size_t before = sim.received().size();
     AppFixture app(3, true);
     AmpRegistry& registry = app.fondo->registry();
     QVERIFY(registry.demo());
@@ -424,7 +399,8 @@ void PanelNetTest::demoModeSendsNothing() {
     QTest::keyClick(app.fondo->PanelPLimiter->EdittresholdP, Qt::Key_Return);
     QCOMPARE(app.fondo->PanelPLimiter->values().peak.threshold, -120);
 
-    QCOMPARE(receivedUpToMarker(sim, before).size(), 0);
+    QVERIFY(sim.barrier());
+    QCOMPARE(since(sim, before).size(), 0u);
 }
 
 } // namespace amp::test

@@ -2,8 +2,8 @@
 // on the datagrams the simulated amplifiers received and on their state.
 #include "AppFixture.h"
 #include "MemoryFile.h"
+#include "QtSupport.h"
 #include "SceneFile.h"
-#include "SimHarness.h"
 #include "TextBridge.h"
 
 #include <QApplication>
@@ -17,16 +17,11 @@ namespace amp::test {
 
 namespace {
 
-QList<Received> commands(const QList<Received>& all) {
-    QList<Received> out;
-    for (const Received& r : all)
-        if (r.localPort == 2861 && r.bytes.size() == 64) out.append(r);
+std::vector<Recorded> commands(const std::vector<Recorded>& all) {
+    std::vector<Recorded> out;
+    for (const Recorded& r : all)
+        if (r.localPort == 2861 && r.bytes.size() == 64) out.push_back(r);
     return out;
-}
-
-// The datagrams received after the first `from`.
-QList<Received> since(const SimHarness& sim, qsizetype from) {
-    return sim.received().mid(from);
 }
 
 } // namespace
@@ -43,15 +38,14 @@ private slots:
 };
 
 void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
-    SimHarness sim;
-    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("1"), QStringLiteral("--models"),
-                       QStringLiteral("6"), QStringLiteral("--amp"),
-                       QStringLiteral("1:name=Stage left,memory=5")}));
+    SimProcess sim(
+        windowSimArgs({"--amps", "1", "--models", "6", "--amp", "1:name=Stage left,memory=5"}));
+    QVERIFY(sim.ready());
     AppFixture app(1);
     QVERIFY(app.hudTexts.contains(QStringLiteral("Scanning Devices...")));
     QVERIFY(app.dialogs.shown.isEmpty());
 
-    const QList<Received> sent = commands(sim.received());
+    const std::vector<Recorded> sent = commands(sim.received());
     QVERIFY(sent.size() > 36);
     QVERIFY(sent[0].isCommand(12));
     QVERIFY(sent[1].isCommand(6));
@@ -64,7 +58,7 @@ void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
     QVERIFY(sent[35].isCommand(34));
     QCOMPARE(sent[35].arg(0), 0);
     int reads = 0, identities = 0, names = 0;
-    for (const Received& r : sent) {
+    for (const Recorded& r : sent) {
         reads += r.kind() == 16;
         identities += r.isCommand(12) || r.isCommand(6) || r.isCommand(28);
         names += r.isCommand(39);
@@ -79,7 +73,7 @@ void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
         ++read;
     QVERIFY(sent[read + 1].isCommand(3) && sent[read + 1].arg(0) == 1);
     QVERIFY(sent[read + 2].isCommand(36));
-    QCOMPARE(sent[read + 2].bytes.mid(3, 6), QByteArray::fromHex("0000e80350fb"));
+    QCOMPARE(qbytes(sent[read + 2].bytes).mid(3, 6), QByteArray::fromHex("0000e80350fb"));
 
     AmpBox* box = app.box(0);
     QVERIFY(box);
@@ -114,26 +108,26 @@ void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
     // Standby: the switch sends the new state, and the amplifier's stream then confirms it.
     const qsizetype before = sim.received().size();
     QTest::mouseClick(box->SBOn, Qt::LeftButton);
-    const QList<Received> standby = commands(since(sim, before));
+    const std::vector<Recorded> standby = commands(since(sim, before));
     QCOMPARE(standby.size(), 1);
     QVERIFY(standby[0].isCommand(2) && standby[0].arg(0) == 1);
-    QCOMPARE(sim.state(1).value(QStringLiteral("standby")).toVariant().toInt(), 1);
+    QCOMPARE(simSettings(sim, 1).value(QStringLiteral("standby")).toVariant().toInt(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(box->LabON->text(), QStringLiteral("OFF"), 3000);
     QCOMPARE(box->SBOn->fill(), colour::DimGray);
 }
 
 void StartUpNetTest::memoryChangeFollowsInTheAmplifier() {
-    SimHarness sim;
-    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("1")}));
+    SimProcess sim(windowSimArgs({"--amps", "1"}));
+    QVERIFY(sim.ready());
     AppFixture app(1);
     AmpBox* box = app.box(0);
-    QCOMPARE(sim.state(1).value(QStringLiteral("currentMemory")).toInt(), 0);
+    QCOMPARE(simSettings(sim, 1).value(QStringLiteral("currentMemory")).toInt(), 0);
 
     box->ComboMemory->showPopup();
     box->ComboMemory->setCurrentIndex(9);
     box->ComboMemory->hidePopup();
     QCOMPARE(app.fondo->registry().slot(0).currentMemory, 9);
-    QCOMPARE(sim.state(1).value(QStringLiteral("currentMemory")).toInt(), 9);
+    QCOMPARE(simSettings(sim, 1).value(QStringLiteral("currentMemory")).toInt(), 9);
     QVERIFY(app.hudTexts.contains(QStringLiteral("Loading Memory...")));
     QVERIFY(app.fondo->TimerVU->isActive());
 
@@ -143,17 +137,16 @@ void StartUpNetTest::memoryChangeFollowsInTheAmplifier() {
         const qsizetype before = sim.received().size();
         box->ComboMemory->showPopup();
         box->ComboMemory->hidePopup();
-        QTest::qWait(100);
-        QCOMPARE(since(sim, before).size(), 0);
+        QVERIFY(sim.barrier());
+        QCOMPARE(since(sim, before).size(), 0u);
         QCOMPARE(app.fondo->TimerVU->isActive(), vuRunning);
     }
     QVERIFY(app.dialogs.shown.isEmpty());
 }
 
 void StartUpNetTest::renameMuteAndFind() {
-    SimHarness sim;
-    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("1"), QStringLiteral("--models"),
-                       QStringLiteral("5")}));
+    SimProcess sim(windowSimArgs({"--amps", "1", "--models", "5"}));
+    QVERIFY(sim.ready());
     AppFixture app(1);
     AmpBox* box = app.box(0);
 
@@ -162,12 +155,12 @@ void StartUpNetTest::renameMuteAndFind() {
     box->LabelNombre->setText(name40);
     QTest::keyClick(box->LabelNombre, Qt::Key_Return);
     QCOMPARE(app.fondo->registry().slot(0).deviceName, name40.toStdString());
-    QList<Received> sent = commands(since(sim, before));
+    std::vector<Recorded> sent = commands(since(sim, before));
     QCOMPARE(sent.size(), 1);
     QVERIFY(sent[0].isCommand(27));
-    QCOMPARE(sent[0].bytes.mid(3, 32), name40.left(32).toLatin1());
-    QCOMPARE(sent[0].bytes.at(35), '\0');
-    QCOMPARE(sim.state(1).value(QStringLiteral("name")).toString(), name40.left(32));
+    QCOMPARE(qbytes(sent[0].bytes).mid(3, 32), name40.left(32).toLatin1());
+    QCOMPARE(qbytes(sent[0].bytes).at(35), '\0');
+    QCOMPARE(simSettings(sim, 1).value(QStringLiteral("name")).toString(), name40.left(32));
 
     // The memory name: the record's 32-byte field goes out as it stands after the edit.
     before = sim.received().size();
@@ -179,7 +172,7 @@ void StartUpNetTest::renameMuteAndFind() {
     sent = commands(since(sim, before));
     QCOMPARE(sent.size(), 1);
     QVERIFY(sent[0].isCommand(38));
-    QCOMPARE(sent[0].bytes.mid(3, 32),
+    QCOMPARE(qbytes(sent[0].bytes).mid(3, 32),
              QByteArray(reinterpret_cast<const char*>(record.bytes.data()) + 8, 32));
 
     // MUTE sends four channel frames, also on this 2-channel model; again unmutes.
@@ -201,8 +194,8 @@ void StartUpNetTest::renameMuteAndFind() {
     before = sim.received().size();
     QTest::mousePress(box->SBFind, Qt::RightButton);
     QTest::mouseRelease(box->SBFind, Qt::RightButton);
-    QTest::qWait(100);
-    QCOMPARE(since(sim, before).size(), 0);
+    QVERIFY(sim.barrier());
+    QCOMPARE(since(sim, before).size(), 0u);
     QTest::mousePress(box->SBFind, Qt::LeftButton);
     QCOMPARE(box->SBFind->fill(), colour::Green);
     QTest::mouseRelease(box->SBFind, Qt::LeftButton);
@@ -213,9 +206,8 @@ void StartUpNetTest::renameMuteAndFind() {
 }
 
 void StartUpNetTest::memoryFileSavedOnOneSlotLoadsIntoAnother() {
-    SimHarness sim;
-    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("2"), QStringLiteral("--amp"),
-                       QStringLiteral("2:memory=3")}));
+    SimProcess sim(windowSimArgs({"--amps", "2", "--amp", "2:memory=3"}));
+    QVERIFY(sim.ready());
     AppFixture app(1);
     AmpRegistry& registry = app.fondo->registry();
     registry.record(0, 0).setName("Saved from one");
@@ -232,13 +224,13 @@ void StartUpNetTest::memoryFileSavedOnOneSlotLoadsIntoAnother() {
     QCOMPARE(registry.record(1, 3), registry.record(0, 0));
     QCOMPARE(app.box(1)->LabelPreset->text(), QStringLiteral("Saved from one"));
     QCOMPARE(app.box(1)->ComboMemory->itemText(3), QStringLiteral("04 Saved from one"));
-    QList<Received> sent = since(sim, before);
+    std::vector<Recorded> sent = since(sim, before);
     QCOMPARE(sent.size(), 3);
     QCOMPARE(sent[0].amp, 2);
     QCOMPARE(sent[0].kind(), 8);
     QCOMPARE(sent[0].code(), 3);
     QCOMPARE(sent[1].bytes.size(), 1026);
-    QCOMPARE(sent[1].bytes.left(1024),
+    QCOMPARE(qbytes(sent[1].bytes).left(1024),
              QByteArray(reinterpret_cast<const char*>(registry.record(0, 0).bytes.data()), 1024));
     QVERIFY(sent[2].isCommand(5) && sent[2].arg(0) == 3);
     QVERIFY(app.dialogs.shown.isEmpty());
@@ -259,9 +251,8 @@ void StartUpNetTest::memoryFileSavedOnOneSlotLoadsIntoAnother() {
 }
 
 void StartUpNetTest::quitAndSaveStoresTheMemoryAndShutsDown() {
-    SimHarness sim;
-    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("2"), QStringLiteral("--amp"),
-                       QStringLiteral("2:memory=2")}));
+    SimProcess sim(windowSimArgs({"--amps", "2", "--amp", "2:memory=2"}));
+    QVERIFY(sim.ready());
     AppFixture app(1);
     QCOMPARE(app.fondo->registry().selected(), 0);
 
@@ -270,13 +261,13 @@ void StartUpNetTest::quitAndSaveStoresTheMemoryAndShutsDown() {
     qsizetype before = sim.received().size();
     QTest::mouseClick(app.box(1)->ledSel, Qt::LeftButton);
     QCOMPARE(app.fondo->registry().selected(), 1);
-    QList<Received> sent = commands(since(sim, before));
+    std::vector<Recorded> sent = commands(since(sim, before));
     QCOMPARE(sent.size(), 4);
     QVERIFY(sent[0].isCommand(3) && sent[0].arg(0) == 0 && sent[0].amp == 1);
     QVERIFY(sent[1].isCommand(3) && sent[1].arg(0) == 0 && sent[1].amp == 2);
     QVERIFY(sent[2].isCommand(3) && sent[2].arg(0) == 1 && sent[2].amp == 2);
     QVERIFY(sent[3].isCommand(36) && sent[3].arg(0) == 0 && sent[3].amp == 2);
-    QVERIFY(sim.state(2).value(QStringLiteral("selected")).toBool());
+    QVERIFY(simSettings(sim, 2).value(QStringLiteral("selected")).toBool());
 
     QSignalSpy ending(app.fondo.get(), &TFormFondo::applicationEnding);
     before = sim.received().size();
@@ -301,8 +292,8 @@ void StartUpNetTest::quitAndSaveStoresTheMemoryAndShutsDown() {
 }
 
 void StartUpNetTest::sceneKeepsSlotsAndPlacesAndLeavesUnheardSlotsAlone() {
-    SimHarness sim;
-    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("3")}));
+    SimProcess sim(windowSimArgs({"--amps", "3"}));
+    QVERIFY(sim.ready());
     auto key = [](const char* mac) {
         SceneEntry e;
         e.key.fill(0);
@@ -344,7 +335,7 @@ void StartUpNetTest::sceneKeepsSlotsAndPlacesAndLeavesUnheardSlotsAlone() {
     QCOMPARE(app.box(1)->pos(), QPoint(20, 400));
     QVERIFY(!app.box(0)->Labalive->isVisibleTo(app.box(0)));
     int identities = 0;
-    for (const Received& r : commands(sim.received()))
+    for (const Recorded& r : commands(sim.received()))
         identities += r.isCommand(12);
     QCOMPARE(identities, 3);
     QCOMPARE(app.box(0)->LabelNombre->text(), QStringLiteral("Sim amplifier 2"));

@@ -2,7 +2,7 @@
 // lock image. The simulator runs beside them only to prove that nothing reaches the network.
 #include "AppFixture.h"
 #include "Password.h"
-#include "SimHarness.h"
+#include "QtSupport.h"
 #include "Splash.h"
 
 #include <QApplication>
@@ -99,8 +99,8 @@ void WindowsTest::threeCancelsEndTheProgram() {
 }
 
 void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
-    SimHarness sim;
-    QVERIFY(sim.start({QStringLiteral("--amps"), QStringLiteral("2")}));
+    SimProcess sim(windowSimArgs({"--amps", "2"}));
+    QVERIFY(sim.ready());
     AppFixture app(3);
     TFormFondo& fondo = *app.fondo;
     QVERIFY(!app.hudTexts.contains(QStringLiteral("Scanning Devices...")));
@@ -134,8 +134,8 @@ void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
     QVERIFY(fondo.close());
     QCOMPARE(ending.count(), 1);
     QCOMPARE(app.hudTexts.last(), QStringLiteral("Closing Application..."));
-    QTest::qWait(100);
-    QCOMPARE(sim.received().size(), 0);
+    QVERIFY(sim.barrier());
+    QCOMPARE(sim.received().size(), 0u);
 }
 
 void WindowsTest::cancelledSceneAndSilentNetworkFallBackToDemo() {

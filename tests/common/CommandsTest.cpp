@@ -23,6 +23,10 @@ TEST(Commands, EachBuilderWritesItsBytesAndLeavesTheRest) {
         {"memory names from 6",
          [](CommandFrame& f) { buildCommand(f, CommandCode::RequestMemoryNames, 6); },
          "04 00 27 06"},
+        {"read memory 5 (kind 16)",
+         [](CommandFrame& f) { buildRequest(f, FrameKind::ReadMemory, 5); }, "10 00 05"},
+        {"activate memory 7", [](CommandFrame& f) { buildRequest(f, FrameKind::Command, 5, 7); },
+         "04 00 05 07"},
         {"select", [](CommandFrame& f) { buildSetSelected(f, true); }, "04 00 03 01"},
         {"deselect", [](CommandFrame& f) { buildSetSelected(f, false); }, "04 00 03 00"},
         {"find on", [](CommandFrame& f) { buildSetFind(f, true); }, "04 00 28 01"},
@@ -50,6 +54,10 @@ TEST(Commands, EachBuilderWritesItsBytesAndLeavesTheRest) {
         std::copy(defined.begin(), defined.end(), expected.begin());
         EXPECT_EQ(frame.bytes, expected);
     }
+}
+
+TEST(Commands, TheSubscriptionIsAFrameOfZeros) {
+    EXPECT_EQ(subscriptionFrame().bytes, (std::array<std::uint8_t, CommandFrame::kSize>{}));
 }
 
 // Text fields are defined whole: the name is cut to its field and the rest of it zeroed.

@@ -6,16 +6,18 @@
 #include "DefaultRecord.h"
 #include "DeviceLink.h"
 #include "MemoryData.h"
+#include "QtSupport.h"
 #include "ScriptedDialogs.h"
-#include "SimRunner.h"
 #include "Timing.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
 #include <memory>
+#include <set>
 
 using namespace amp;
 using namespace amp::test;
@@ -35,10 +37,10 @@ QByteArray recordBytes(const MemoryImage& image) {
 }
 
 // Frames amplifier `amp` received on its command port.
-QVector<QByteArray> commandsTo(const SimRunner& sim, int amp) {
+QVector<QByteArray> commandsTo(const SimProcess& sim, int amp) {
     QVector<QByteArray> out;
-    for (const Received& r : sim.received())
-        if (r.amp == amp && r.localPort == 2861) out << r.bytes;
+    for (const Recorded& r : sim.received())
+        if (r.amp == amp && r.localPort == 2861) out << qbytes(r.bytes);
     return out;
 }
 
@@ -49,6 +51,18 @@ int countStarting(const QVector<QByteArray>& frames, const QByteArray& head) {
 
 QByteArray hex(const char* text) {
     return QByteArray::fromHex(text);
+}
+
+// Sends a marker to `socket` from another one and reads what it received: true when the
+// marker is the first datagram there, so nothing sent to it before the call arrived.
+bool onlyMarkerArrives(QUdpSocket& socket) {
+    QUdpSocket probe;
+    const QByteArray marker = QByteArrayLiteral("marker");
+    probe.writeDatagram(marker, socket.localAddress(), socket.localPort());
+    const QDeadlineTimer deadline(10000);
+    while (!socket.hasPendingDatagrams() && !deadline.hasExpired())
+        socket.waitForReadyRead(100);
+    return socket.receiveDatagram().data() == marker;
 }
 
 } // namespace
@@ -83,7 +97,7 @@ private slots:
     }
 
     void discoveryHearsEachAmplifierOnce() {
-        SimRunner sim({"--amps", "3", "--announce-interval", "150", "--models", "7,6,5"});
+        SimProcess sim({"--amps", "3", "--announce-interval", "150", "--models", "7,6,5"});
         QVERIFY(sim.ready());
         QCOMPARE(link->Discover(), 3);
         const QStringList lines =
@@ -91,10 +105,15 @@ private slots:
         QVERIFY2(lines.size() >= 2, "the amplifier announced several times in the window");
         link->MergeIntoRegistry();
         QCOMPARE(registry->count(), 3);
+        // The slots follow the order the announcements arrived in, which the network does not
+        // promise: each slot holds one amplifier's address with that amplifier's MAC.
+        std::set<std::string> addresses;
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(registry->slot(i).ipAddress, "127.0.0." + std::to_string(2 + i));
-            QCOMPARE(registry->slot(i).macAddress, "0A.53.49.4D.00.0" + std::to_string(1 + i));
+            const AmpSlot& s = registry->slot(i);
+            addresses.insert(s.ipAddress);
+            QCOMPARE(s.macAddress, "0A.53.49.4D.00.0" + std::to_string(s.ipAddress.back() - '1'));
         }
+        QCOMPARE(addresses, (std::set<std::string>{"127.0.0.2", "127.0.0.3", "127.0.0.4"}));
         // Announcements after the window are not taken, though the socket stays open.
         const qsizetype logged = link->log().size();
         link->Pause(800);
@@ -103,7 +122,7 @@ private slots:
     }
 
     void discoveryWithoutHostAddressListensToNothing() {
-        SimRunner sim({"--amps", "1", "--announce-interval", "100"});
+        SimProcess sim({"--amps", "1", "--announce-interval", "100"});
         link->setHostAddress(QStringLiteral("not an address"));
         QVERIFY(!link->hostFound());
         QCOMPARE(link->Discover(), 0);
@@ -114,8 +133,8 @@ private slots:
     }
 
     void identityStatusAndNames() {
-        SimRunner sim({"--amps", "3", "--models", "7,6,5", "--amp", "2:name=Stage_left,memory=9",
-                       "--amp", "3:factory=none,firmware=0,lock=locked,password=ABCDEFGH"});
+        SimProcess sim({"--amps", "3", "--models", "7,6,5", "--amp", "2:name=Stage_left,memory=9",
+                        "--amp", "3:factory=none,firmware=0,lock=locked,password=ABCDEFGH"});
         QVERIFY(sim.ready());
         useAmplifiers(3);
         for (int i = 0; i < 3; ++i)
@@ -153,7 +172,7 @@ private slots:
     }
 
     void memoryWriteReadActivateSave() {
-        SimRunner sim({"--amps", "1"});
+        SimProcess sim({"--amps", "1"});
         QVERIFY(sim.ready());
         useAmplifiers(1);
         QSignalSpy progress(link.get(), &DeviceLink::progressText);
@@ -162,8 +181,8 @@ private slots:
 
         QVERIFY(link->WriteMemory(0, 5));
         QVERIFY(link->log().contains(QStringLiteral("crc response: 00-00")));
-        QVERIFY(sim.dump());
-        QCOMPARE(sim.memories(1).mid(5 * 1024, 1024), recordBytes(sent));
+        QVERIFY(sim.dumpState());
+        QCOMPARE(qbytes(readFile(sim.ampFile(1, "lbr"))).mid(5 * 1024, 1024), recordBytes(sent));
         const QVector<QByteArray> frames = commandsTo(sim, 1);
         QVERIFY(frames.size() >= 2);
         QCOMPARE(frames[frames.size() - 2].left(3), hex("080005"));
@@ -178,8 +197,7 @@ private slots:
         QVERIFY(link->log().filter(QStringLiteral("Dsp cargado: ")).size() == 1);
         QVERIFY(link->SaveMemory(0, 5));
         QVERIFY(link->log().filter(QStringLiteral("SalvaBoxToEeprom: ")).size() == 1);
-        QVERIFY(sim.dump());
-        QCOMPARE(sim.settings(1).value(QStringLiteral("currentMemory")).toInt(), 5);
+        QCOMPARE(simSettings(sim, 1).value(QStringLiteral("currentMemory")).toInt(), 5);
         const QVector<QByteArray> after = commandsTo(sim, 1);
         QCOMPARE(after.last().left(4), hex("04002005"));
         QCOMPARE(after[after.size() - 2].left(4), hex("04000505"));
@@ -201,8 +219,8 @@ private slots:
     }
 
     void badCrcLostAndForeignReplies() {
-        SimRunner sim({"--amps", "3", "--fault", "1:bad-crc-reads=7", "--fault", "2:lose-replies=1",
-                       "--fault", "3:foreign-replies"});
+        SimProcess sim({"--amps", "3", "--fault", "1:bad-crc-reads=7", "--fault",
+                        "2:lose-replies=1", "--fault", "3:foreign-replies"});
         QVERIFY(sim.ready());
         useAmplifiers(3);
         const MemoryImage before = registry->record(0, 3);
@@ -234,7 +252,7 @@ private slots:
     }
 
     void memoryNamesGoOnAfterALostReply() {
-        SimRunner sim({"--amps", "1", "--fault", "1:lose-replies=1"});
+        SimProcess sim({"--amps", "1", "--fault", "1:lose-replies=1"});
         QVERIFY(sim.ready());
         useAmplifiers(1);
         for (int m = 0; m < 64; ++m)
@@ -248,7 +266,7 @@ private slots:
     }
 
     void replyAfterItsTimeoutIsIgnored() {
-        SimRunner sim({"--amps", "1", "--fault", "1:late-replies=800"}); // read time-out 500 ms
+        SimProcess sim({"--amps", "1", "--fault", "1:late-replies=800"}); // read time-out 500 ms
         QVERIFY(sim.ready());
         useAmplifiers(1);
         registry->record(0, 2).setName("mine");
@@ -260,7 +278,7 @@ private slots:
     }
 
     void exchangeStartedDuringAWaitWaitsForIt() {
-        SimRunner sim({"--amps", "2", "--fault", "1:late-replies=150"});
+        SimProcess sim({"--amps", "2", "--fault", "1:late-replies=150"});
         QVERIFY(sim.ready());
         useAmplifiers(2);
         const MemoryImage one = pattern(1, "one"), two = pattern(2, "two");
@@ -271,9 +289,16 @@ private slots:
         registry->record(0, 1) = defaultRecord();
         registry->record(1, 2) = defaultRecord();
 
-        bool inner = false;
-        QTimer::singleShot(scaledMs(200), link.get(), [&] { inner = link->ReadMemory(1, 2); });
+        // The second read starts from a timer while the first waits for its late reply.
+        bool inner = false, outerRunning = false, nested = false;
+        QTimer::singleShot(scaledMs(200), link.get(), [&] {
+            nested = outerRunning && link->busy();
+            inner = link->ReadMemory(1, 2);
+        });
+        outerRunning = true;
         QVERIFY(link->ReadMemory(0, 1));
+        outerRunning = false;
+        QVERIFY2(nested, "the second read did not start inside the first one's wait");
         QTRY_VERIFY(inner);
         QCOMPARE(registry->record(0, 1), one);
         QCOMPARE(registry->record(1, 2), two);
@@ -281,7 +306,7 @@ private slots:
     }
 
     void meteringFillsTheSlots() {
-        SimRunner sim({"--amps", "3", "--meter-interval", "40"});
+        SimProcess sim({"--amps", "3", "--meter-interval", "40"});
         QVERIFY(sim.ready());
         useAmplifiers(3);
         QSignalSpy updated(link.get(), &DeviceLink::statusUpdated);
@@ -307,9 +332,8 @@ private slots:
             QCOMPARE(countStarting(frames, hex("04002200")), 1);
         }
         int subscriptions = 0;
-        for (const Received& r : sim.received())
-            if (r.localPort == 2862 && r.bytes == QByteArray(64, '\0') &&
-                r.sender.endsWith(QStringLiteral(":30306")))
+        for (const Recorded& r : sim.received())
+            if (r.localPort == 2862 && r.bytes == Bytes(64) && r.sender.ends_with(":30306"))
                 ++subscriptions;
         QCOMPARE(subscriptions, 3);
 
@@ -330,9 +354,7 @@ private slots:
             eventsRan = false;
             QTimer::singleShot(0, link.get(), [&] { eventsRan = true; });
             link->SendCommand(FrameKind::Command, 0);
-            const bool ran = eventsRan;
-            QTest::qWait(50); // lets any datagram reach the socket and the zero timer fire
-            return ran;
+            return eventsRan;
         };
 
         registry->setDemo(true);
@@ -343,7 +365,7 @@ private slots:
         registry->slot(0).present = true;
         link->setHostAddress(QString());
         QVERIFY(!send());
-        QVERIFY(!amp.hasPendingDatagrams());
+        QVERIFY(onlyMarkerArrives(amp));
         link->setHostAddress(QStringLiteral("127.0.0.1"));
         QUdpSocket pastCount;
         QVERIFY(pastCount.bind(QHostAddress(QStringLiteral("127.0.0.3")), 2861));
@@ -351,8 +373,7 @@ private slots:
         eventsRan = false;
         link->SendCommand(FrameKind::Command, 1);
         QVERIFY(!eventsRan);
-        QTest::qWait(50);
-        QVERIFY(!pastCount.hasPendingDatagrams());
+        QVERIFY(onlyMarkerArrives(pastCount));
 
         link->setHostAddress(QStringLiteral("127.0.0.1"));
         link->frame().setByte(2, 40).setByte(3, 1).setByte(63, 0x5A);

@@ -12,6 +12,7 @@
 using amp::CTFTPClient;
 using R = CTFTPClient::Result;
 using namespace tftptest;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -34,14 +35,14 @@ struct ScriptedServer {
         if (thread.joinable()) thread.join();
     }
     std::optional<Datagram> next(int timeoutMs = 3000) {
-        auto d = socket.receive(timeoutMs);
+        auto d = socket.receive(std::chrono::milliseconds(timeoutMs));
         if (d) log.push_back(*d);
         return d;
     }
     // Receives one datagram and sends reply to where it came from.
     std::optional<Datagram> answer(const Bytes& reply) {
         auto d = next();
-        if (d) socket.sendTo(d->from, reply);
+        if (d) socket.reply(*d, reply);
         return d;
     }
 };
@@ -95,7 +96,7 @@ TEST_P(TftpClientResend, SendsTheBlockAgainAndGoesOn) {
         const auto first = s.answer(GetParam().datagram);
         if (!first) return;
         s.next(1500); // the resend, well before the client's own wait ends
-        s.socket.sendTo(first->from, ack(1));
+        s.socket.reply(*first, ack(1));
         s.answer(ack(2));
     });
     CTFTPClient c(kAnsweredWaitMs);
@@ -144,7 +145,7 @@ TEST_P(TftpClientRequestAnswer, FailsTheStartWithItsText) {
     server.join();
     ASSERT_EQ(server.log.size(), 1u);
     EXPECT_EQ(server.log[0].bytes, writeRequest("f"));
-    EXPECT_FALSE(server.socket.receive(200)) << "request sent again";
+    EXPECT_FALSE(server.socket.receive(200ms)) << "request sent again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,7 +171,7 @@ TEST_P(TftpClientGiveUp, AfterSevenTransmissions) {
     server.run([&](ScriptedServer& s) {
         s.answer(ack(0));
         while (const auto d = s.next(1000)) {
-            if (GetParam()) s.socket.sendTo(d->from, *GetParam());
+            if (GetParam()) s.socket.reply(*d, *GetParam());
         }
     });
     CTFTPClient c(kSilentWaitMs);
@@ -217,10 +218,10 @@ TEST_F(TftpClient, FollowsTheServerToTheTransferPortItAnswersFrom) {
     server.run([&](ScriptedServer& s) {
         const auto request = s.next();
         if (!request) return;
-        transfer.sendTo(request->from, ack(0));
+        transfer.reply(*request, ack(0));
         if (const auto d = transfer.receive()) {
             atTransferPort = d->bytes;
-            transfer.sendTo(d->from, ack(1));
+            transfer.reply(*d, ack(1));
         }
     });
     CTFTPClient c(kAnsweredWaitMs);
@@ -228,19 +229,19 @@ TEST_F(TftpClient, FollowsTheServerToTheTransferPortItAnswersFrom) {
     EXPECT_EQ(c.Step(), R::Finished) << c.GetErrorText();
     server.join();
     EXPECT_EQ(atTransferPort, data(1, content));
-    EXPECT_FALSE(server.socket.receive(100)) << "data went to the request port";
+    EXPECT_FALSE(server.socket.receive(100ms)) << "data went to the request port";
 }
 
 TEST_F(TftpClient, AnotherHostCannotTakeTheTransferOver) {
     const Bytes content = pattern(100);
-    UdpPeer intruder(0x7F000002); // 127.0.0.2
+    UdpPeer intruder("127.0.0.2"); // 127.0.0.2
     server.run([&](ScriptedServer& s) {
         const auto request = s.next();
         if (!request) return;
-        s.socket.sendTo(request->from, ack(0));
+        s.socket.reply(*request, ack(0));
         const auto block = s.next();
         if (!block) return;
-        intruder.sendTo(block->from, ack(1)); // not the server: no ACK, the block goes again
+        intruder.reply(*block, ack(1)); // not the server: no ACK, the block goes again
         s.answer(ack(1));
     });
     CTFTPClient c(kAnsweredWaitMs);
@@ -249,7 +250,7 @@ TEST_F(TftpClient, AnotherHostCannotTakeTheTransferOver) {
     server.join();
     ASSERT_EQ(server.log.size(), 3u);
     EXPECT_EQ(server.log[2].bytes, data(1, content));
-    EXPECT_FALSE(intruder.receive(100)) << "data went to the other host";
+    EXPECT_FALSE(intruder.receive(100ms)) << "data went to the other host";
 }
 
 // What StartPut sends for the names and sizes at the edges of what it takes.
@@ -313,7 +314,7 @@ TEST_P(TftpClientStartRefuses, WithoutSending) {
     EXPECT_EQ(c.StartPut(file.c_str(), p.remote.c_str(), p.host.c_str(), server.socket.port()),
               R::Failed);
     EXPECT_EQ(c.GetErrorText(), p.text);
-    EXPECT_FALSE(server.socket.receive(100));
+    EXPECT_FALSE(server.socket.receive(100ms));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,9 +331,9 @@ INSTANTIATE_TEST_SUITE_P(
 // sending an unacknowledgeable block 65536 seven times.
 TEST_F(TftpClient, FileGrowingPastTheBlockLimitFailsAtOnce) {
     server.run([](ScriptedServer& s) {
-        while (const auto d = s.socket.receive(1000)) {
+        while (const auto d = s.socket.receive(1000ms)) {
             const auto& b = d->bytes;
-            if (b.size() >= 4) s.socket.sendTo(d->from, ack(b[1] == 2 ? 0 : b[2] << 8 | b[3]));
+            if (b.size() >= 4) s.socket.reply(*d, ack(b[1] == 2 ? 0 : b[2] << 8 | b[3]));
         }
     });
     CTFTPClient c(kSilentWaitMs);

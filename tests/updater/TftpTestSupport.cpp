@@ -50,32 +50,6 @@ void append(Bytes& b, const std::string& text) {
 
 } // namespace
 
-UdpPeer::UdpPeer(std::uint32_t address) : fd_(bindUdp(0, address)) {
-    if (fd_ < 0) throw std::runtime_error("cannot bind a UDP socket on loopback");
-    port_ = localPort(fd_);
-}
-
-UdpPeer::~UdpPeer() {
-    close(fd_);
-}
-
-std::optional<Datagram> UdpPeer::receive(int timeoutMs) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) != 1) return std::nullopt;
-    Datagram d;
-    d.bytes.resize(2048);
-    socklen_t n = sizeof d.from;
-    const ssize_t got =
-        recvfrom(fd_, d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<sockaddr*>(&d.from), &n);
-    if (got < 0) return std::nullopt;
-    d.bytes.resize(static_cast<std::size_t>(got));
-    return d;
-}
-
-void UdpPeer::sendTo(const sockaddr_in& to, const Bytes& bytes) {
-    sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-}
-
 Bytes ack(int block) {
     return {0, 4, static_cast<std::uint8_t>(block >> 8), static_cast<std::uint8_t>(block)};
 }
@@ -113,30 +87,6 @@ Bytes pattern(std::size_t size) {
         v = static_cast<std::uint8_t>(x >> 24);
     }
     return b;
-}
-
-TempDir::TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "tftptest.XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = templ;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path TempDir::write(const std::string& name, const Bytes& content) const {
-    const auto file = path_ / name;
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(content.data()),
-              static_cast<std::streamsize>(content.size()));
-    return file;
-}
-
-Bytes readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string TftpdHpa::unavailableReason() {

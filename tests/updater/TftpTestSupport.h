@@ -1,12 +1,13 @@
 #pragma once
-// What the TFTP client tests share: a UDP socket on 127.0.0.1 to play a scripted server, TFTP
-// packet builders, temporary folders and files, and a real tftpd-hpa server.
+// What the TFTP client tests share: TFTP packet builders and a real tftpd-hpa server (the
+// scripted server's socket and the temporary folders come from the shared test support).
 
 #include "CTFTPClient.h"
+#include "TempDir.h"
+#include "UdpPeer.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <netinet/in.h>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,30 +25,11 @@ inline void PrintTo(CTFTPClient::Result r, std::ostream* os) {
 
 namespace tftptest {
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct Datagram {
-    Bytes bytes;
-    sockaddr_in from{};
-};
-
-// One UDP socket bound to a loopback address (127.0.0.1 unless said, host byte order) on a
-// port the system picks.
-class UdpPeer {
-public:
-    explicit UdpPeer(std::uint32_t address = 0x7F000001);
-    ~UdpPeer();
-    UdpPeer(const UdpPeer&) = delete;
-    UdpPeer& operator=(const UdpPeer&) = delete;
-
-    int port() const { return port_; }
-    std::optional<Datagram> receive(int timeoutMs = 3000);
-    void sendTo(const sockaddr_in& to, const Bytes& bytes);
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
+using amp::test::Bytes;
+using amp::test::Datagram;
+using amp::test::readFile;
+using amp::test::TempDir;
+using amp::test::UdpPeer;
 
 Bytes ack(int block);
 Bytes error(int code, const std::string& text, bool terminated = true);
@@ -55,20 +37,6 @@ Bytes writeRequest(const std::string& name);
 Bytes data(int block, const Bytes& payload);
 // Bytes that differ from block to block, so a misplaced block shows.
 Bytes pattern(std::size_t size);
-
-// A folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path write(const std::string& name, const Bytes& content) const;
-
-private:
-    std::filesystem::path path_;
-};
-
-Bytes readFile(const std::filesystem::path& file);
 
 // Debian's tftpd-hpa in the foreground on a free loopback port, accepting new files into a
 // folder of its own. Every process it started is killed on destruction.
