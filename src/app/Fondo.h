@@ -94,7 +94,6 @@ public:
     QPushButton* Bplimiter;
     PowerLimiterPanel* PanelPLimiter;
     TFormsecurity* Formsecurity;
-    const AmpClipboard& amplifierClipboard() const { return clipboard_; }
 
 signals:
     void editorsRefreshRequested();
