@@ -135,10 +135,12 @@ void PanelNetTest::pasteWritesTheSnapshotIntoASecondAmplifier() {
     QCOMPARE(registry.record(0, 0).name(), std::string("Edited later"));
 
     const std::size_t before = sim.received().size();
+    QSignalSpy refreshes(app.fondo.get(), &TFormFondo::editorsRefreshRequested);
     app.dialogs.confirmAnswers << true;
     chooseFromBadgeMenu(app, 1, app.fondo->MPaste);
     QCOMPARE(app.dialogs.shown,
              QStringList{QStringLiteral("Ready to clone Device : Front in Device :Back")});
+    QCOMPARE(refreshes.count(), 1);
     QVERIFY(app.hudTexts.contains(QStringLiteral("Sending data to Device : Back")));
     QVERIFY(app.hud.isHidden());
     QVERIFY(app.fondo->TimerVU->isActive());
