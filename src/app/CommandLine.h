@@ -4,6 +4,8 @@
 //           [--help] [--version]
 // The factory access code counts only as the first argument; any other first word is ignored.
 
+#include "Choices.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,8 +14,6 @@ namespace amp {
 
 inline constexpr std::string_view kFactoryCode = "QWXZB7391kbnpa";
 inline constexpr std::string_view kVersionText = "v2.30V025";
-
-enum class StartChoice { Ask, NewScene, Demo, Scene };
 
 struct StartOptions {
     bool factoryMode = false;

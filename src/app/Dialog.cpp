@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace amp {
 
@@ -71,19 +72,39 @@ void TFormdialog::setCloseTexts() {
     Radio1->setChecked(true);
 }
 
-int TFormdialog::ask() {
-    if (advance_) {
-        const int answer = *advance_;
-        advance_.reset();
-        return answer;
-    }
+void TFormdialog::answerInAdvance(StartChoice choice) {
+    if (choice == StartChoice::Ask)
+        startInAdvance_.reset();
+    else
+        startInAdvance_ = choice;
+}
+
+int TFormdialog::exec3() {
     // Closing the dialog any other way than OK keeps the checked choice as the answer.
     exec();
-    return Radio2->isChecked() ? 2 : Radio3->isChecked() ? 3 : 1;
+    return Radio2->isChecked() ? 1 : Radio3->isChecked() ? 2 : 0;
+}
+
+StartChoice TFormdialog::askStart() {
+    if (const auto answer = std::exchange(startInAdvance_, std::nullopt)) return *answer;
+    setStartTexts();
+    constexpr StartChoice kChoices[] = {StartChoice::NewScene, StartChoice::Scene,
+                                        StartChoice::Demo};
+    return kChoices[exec3()];
+}
+
+CloseChoice TFormdialog::askClose() {
+    if (const auto answer = std::exchange(closeInAdvance_, std::nullopt)) return *answer;
+    setCloseTexts();
+    constexpr CloseChoice kChoices[] = {CloseChoice::QuitAndSave, CloseChoice::QuitAndDiscard,
+                                        CloseChoice::CancelAndContinue};
+    const CloseChoice choice = kChoices[exec3()];
+    setStartTexts();
+    return choice;
 }
 
 void TFormdialog::ButtonOKClick() {
-    done(Radio2->isChecked() ? 2 : Radio3->isChecked() ? 3 : 1);
+    accept();
 }
 
 } // namespace amp

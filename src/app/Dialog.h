@@ -1,7 +1,9 @@
 #pragma once
-// The question dialog: three choices, result 1, 2 or 3 for the checked one. Start-up shows it
-// with its start texts, the close request with its close texts. An answer given in advance
-// (command line, scripts, tests) is taken without showing the dialog.
+// The question dialog: three choices. Start-up asks it with its start texts, the close request
+// with its close texts. An answer given in advance (command line, scripts, tests) is taken
+// without showing the dialog.
+
+#include "Choices.h"
 
 #include <QDialog>
 #include <optional>
@@ -19,9 +21,13 @@ public:
 
     void setStartTexts();
     void setCloseTexts();
-    // Shows the dialog modally and returns 1, 2 or 3; or the answer given in advance.
-    int ask();
-    void answerInAdvance(int result) { advance_ = result; }
+    // Show the dialog modally with the start or close texts and return the choice; or the
+    // answer given in advance, once. The dialog keeps its start texts afterwards.
+    StartChoice askStart();
+    CloseChoice askClose();
+    // StartChoice::Ask gives no answer in advance.
+    void answerInAdvance(StartChoice choice);
+    void answerInAdvance(CloseChoice choice) { closeInAdvance_ = choice; }
 
     QLabel* Label1;
     QLabel* Label2;
@@ -34,7 +40,11 @@ public slots:
     void ButtonOKClick();
 
 private:
-    std::optional<int> advance_;
+    // 0, 1 or 2: the checked choice once the dialog closed.
+    int exec3();
+
+    std::optional<StartChoice> startInAdvance_;
+    std::optional<CloseChoice> closeInAdvance_;
 };
 
 } // namespace amp

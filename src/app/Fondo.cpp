@@ -215,11 +215,10 @@ void TFormFondo::StartUp() {
     clock.start();
     setCaption();
     Bplimiter->setVisible(factoryMode_);
-    question_.setStartTexts();
-    const int answer = question_.ask();
+    const StartChoice answer = question_.askStart();
     registry_.setSceneLoaded(false);
-    if (answer == 2) LoadSceneFile();
-    if (answer == 3) {
+    if (answer == StartChoice::Scene) LoadSceneFile();
+    if (answer == StartChoice::Demo) {
         registry_.setDemo(true);
         registry_.setCount(4);
         for (int i = 0; i < 4; ++i)
@@ -282,7 +281,7 @@ void TFormFondo::StartUp() {
     Layout1->setEnabled(true);
     if (demo) {
         for (int i = 0; i < AmpRegistry::kSlots; ++i)
-            registry_.slot(i).status = defaultStatusBytes();
+            registry_.slot(i).status = StatusRecord::defaults();
     }
     for (int i = 0; i < registry_.count(); ++i) {
         AmpBox* b = box(i);
@@ -332,13 +331,6 @@ void TFormFondo::BaboutClick() {
     about_.raise();
 }
 
-void TFormFondo::restoreTimerVU(bool wasRunning) {
-    if (wasRunning)
-        TimerVU->start();
-    else
-        TimerVU->stop();
-}
-
 void TFormFondo::closeEvent(QCloseEvent* event) {
     if (!closeAllowed_ && !FormCloseQuery()) {
         event->ignore();
@@ -350,22 +342,22 @@ void TFormFondo::closeEvent(QCloseEvent* event) {
 
 bool TFormFondo::FormCloseQuery() {
     const QList<QWidget*> wereOpen = hideOpenEditorWindows();
-    question_.setCloseTexts();
-    const int answer = question_.ask();
-    question_.setStartTexts();
-    if (answer != 1 && answer != 2) {
+    const CloseChoice answer = question_.askClose();
+    if (answer == CloseChoice::CancelAndContinue) {
         for (QWidget* w : wereOpen)
             w->show();
         return false;
     }
+    closing_ = true;
+    findPause_.reset();
     link_.closeMetering();
     TimerVU->stop();
     if (!registry_.demo()) {
-        if (answer == 1) {
+        if (answer == CloseChoice::QuitAndSave) {
             const int s = registry_.selected();
             link_.SaveMemory(s, registry_.slot(s).currentMemory);
         }
-        shutdownCommands(answer == 1 ? 500 : 200);
+        shutdownCommands(answer == CloseChoice::QuitAndSave ? 500 : 200);
     }
     auto* fade = new QGraphicsOpacityEffect(Layout1);
     fade->setOpacity(0.1);

@@ -8,11 +8,13 @@
 #include "AmpRegistry.h"
 #include "DeviceLink.h"
 #include "Frame.h"
+#include "TimerPause.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -154,7 +156,8 @@ private:
     void shutdownCommands(int firstPauseMs);
     bool FormCloseQuery();
     void FormClose();
-    void restoreTimerVU(bool wasRunning);
+    // TimerVU stopped for a handler's length (see TimerPause).
+    TimerPause pauseMetering() { return TimerPause(*TimerVU, closing_); }
     void buildPanelControls();
     // Hides the registered windows that are open and returns them, to show them again.
     QList<QWidget*> hideOpenEditorWindows();
@@ -173,6 +176,8 @@ private:
     bool dragging_ = false;
     QPoint grab_;
     bool closeAllowed_ = false;
+    bool closing_ = false; // the close was confirmed: metering stays off
+    std::optional<TimerPause> findPause_;
     std::array<AmpBox*, AmpRegistry::kSlots> boxes_{};
     struct EditorWindow {
         QPointer<QWidget> window;

@@ -57,8 +57,10 @@ void TFormFondo::fitLayout() {
 void TFormFondo::TimerVUTimer() {
     const bool demo = registry_.demo();
     for (int i = 0; i < registry_.count(); ++i) {
-        if (AmpBox* b = box(i))
-            b->showStatus(boxStatusLook(StatusRecord{registry_.slot(i).status}, demo));
+        if (AmpBox* b = box(i)) {
+            b->showStatus(boxStatusLook(registry_.slot(i).status, demo));
+            b->showMute(registry_.slot(i).allMuted());
+        }
     }
     emit meteringTick();
 }

@@ -39,16 +39,12 @@ void TFormFondo::cajabaseLabelNombreKeyDown(int slot) {
 }
 
 void TFormFondo::cajabaseComboMemoryClosePopup(int slot) {
-    const bool vuWasRunning = TimerVU->isActive();
-    TimerVU->stop();
+    const TimerPause metering = pauseMetering();
     Pause(100);
     AmpSlot& s = registry_.slot(slot);
     AmpBox* b = box(slot);
     const int chosen = b->ComboMemory->currentIndex();
-    if (chosen < 0 || chosen == s.currentMemory) {
-        restoreTimerVU(vuWasRunning);
-        return;
-    }
+    if (chosen < 0 || chosen == s.currentMemory) return;
     s.currentMemory = static_cast<std::uint8_t>(chosen);
     const bool demo = registry_.demo();
     if (!demo) link_.ReadMemory(slot, chosen);
@@ -59,7 +55,6 @@ void TFormFondo::cajabaseComboMemoryClosePopup(int slot) {
     hud_.hide();
     b->LabelPreset->setText(fromRecordText(registry_.record(slot, chosen).name()));
     Pause(400);
-    restoreTimerVU(vuWasRunning);
 }
 
 void TFormFondo::cajabaseLabelPresetKeyDown(int slot) {
@@ -88,8 +83,7 @@ const QString kMemoryFilter = QStringLiteral("Memory Files(*.mem *.MEM)");
 } // namespace
 
 void TFormFondo::LoadMemoryFile(int slot) {
-    const bool vuWasRunning = TimerVU->isActive();
-    TimerVU->stop();
+    const TimerPause metering = pauseMetering();
     Pause(100);
     const AmpSlot& s = registry_.slot(slot);
     const QString path =
@@ -113,7 +107,6 @@ void TFormFondo::LoadMemoryFile(int slot) {
     refreshEditors();
     box(slot)->showMemories(registry_.bank(slot), s.currentMemory);
     Pause(400);
-    restoreTimerVU(vuWasRunning);
 }
 
 void TFormFondo::SaveMemoryFile(int slot) {
@@ -127,8 +120,7 @@ void TFormFondo::SaveMemoryFile(int slot) {
 }
 
 void TFormFondo::LoadSceneFile() {
-    const bool vuWasRunning = TimerVU->isActive();
-    TimerVU->stop();
+    const TimerPause metering = pauseMetering();
     QString path = sceneFileInAdvance_;
     sceneFileInAdvance_.clear();
     if (path.isEmpty()) {
@@ -161,57 +153,57 @@ void TFormFondo::LoadSceneFile() {
             registry_.setSceneLoaded(true);
         }
     }
-    restoreTimerVU(vuWasRunning);
 }
 
 void TFormFondo::cajabaseBsavememClick(int slot) {
-    TimerVU->stop();
+    const TimerPause metering = pauseMetering();
     Pause(200);
     if (!registry_.demo()) link_.SaveMemory(slot, registry_.slot(slot).currentMemory);
     Pause(1000);
-    TimerVU->start();
 }
 
 void TFormFondo::cajabaseSBFindMouseDown(int slot, Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
-    TimerVU->stop();
+    // Metering stays paused while the button is held, until its release.
+    findPause_.emplace(*TimerVU, closing_);
     box(slot)->SBFind->setFill(colour::Green);
     send(slot, [](CommandFrame& f) { buildSetFind(f, true); });
 }
 
 void TFormFondo::cajabaseSBFindMouseUp(int slot, Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
-    TimerVU->stop();
-    box(slot)->SBFind->setFill(colour::DimGray);
-    send(slot, [](CommandFrame& f) { buildSetFind(f, false); });
-    Pause(100);
-    TimerVU->start();
+    {
+        const TimerPause metering = pauseMetering();
+        box(slot)->SBFind->setFill(colour::DimGray);
+        send(slot, [](CommandFrame& f) { buildSetFind(f, false); });
+        Pause(100);
+    }
+    findPause_.reset();
 }
 
 void TFormFondo::cajabaseSBmuteClick(int slot) {
-    TimerVU->stop();
+    const TimerPause metering = pauseMetering();
     AmpSlot& s = registry_.slot(slot);
-    AmpBox* b = box(slot);
-    const bool mute = b->SBmute->fill() == colour::DimGray;
-    b->SBmute->setFill(mute ? colour::Red : colour::DimGray);
+    // Muted as a whole only when every output is: otherwise MUTE mutes them all.
+    const bool mute = !s.allMuted();
     s.mutes.fill(mute);
+    box(slot)->showMute(s.allMuted());
     for (int ch = 0; ch < 4; ++ch)
         send(slot, [&](CommandFrame& f) { buildSetChannelEnable(f, ch, !s.mutes[ch]); });
     refreshEditors();
     Pause(100);
-    TimerVU->start();
 }
 
 void TFormFondo::cajabaseSBOnClick(int slot) {
-    TimerVU->stop();
+    const TimerPause metering = pauseMetering();
     Pause(200);
-    AmpBox* b = box(slot);
-    const std::uint8_t value = b->SBOn->fill() == colour::DimGray ? 0 : 1;
-    b->showStandby(value != 0);
-    registry_.slot(slot).status[StatusRecord::kStandby] = value;
+    StatusRecord& status = registry_.slot(slot).status;
+    // The switch toggles the state the amplifier last reported (or was last sent).
+    const std::uint8_t value = status.standby() ? 0 : 1;
+    status.setStandbyByte(value);
+    box(slot)->showStandby(status.standby());
     send(slot, [&](CommandFrame& f) { buildSetStandby(f, value); });
     Pause(500);
-    TimerVU->start();
 }
 
 void TFormFondo::cajabaseImLockClick(int slot) {

@@ -105,8 +105,7 @@ void TFormFondo::MPasteClick() {
     const std::string& sourceName = registry_.slot(clipboard_.sourceIndex).deviceName;
     const QList<QWidget*> wereOpen = hideOpenEditorWindows();
     if (dialogs_.confirm(fromRecordText(pasteQuestion(sourceName, t.deviceName)))) {
-        const bool vuWasRunning = TimerVU->isActive();
-        TimerVU->stop();
+        const TimerPause metering = pauseMetering();
         pasteAmplifier(clipboard_, registry_, target);
         refreshEditors();
         // The box lists the memory names, which the paste has just replaced.
@@ -122,7 +121,6 @@ void TFormFondo::MPasteClick() {
         }
         Pause(kPasteLastPauseMs);
         hud_.hide();
-        restoreTimerVU(vuWasRunning);
     }
     for (QWidget* w : wereOpen)
         w->show();

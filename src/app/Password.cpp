@@ -31,15 +31,14 @@ TFormPassword::TFormPassword(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Edit1);
     layout->addLayout(buttons);
-    connect(ButtonOK, &QPushButton::clicked, this, [this] { done(1); });
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(2); });
+    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int TFormPassword::ask() {
+PasswordAnswer TFormPassword::ask() {
     Edit1->clear();
     Edit1->setFocus();
-    const int result = exec();
-    return result == 1 ? 1 : 2; // closing the window counts as Cancel
+    return exec() == QDialog::Accepted ? PasswordAnswer::Ok : PasswordAnswer::Cancel;
 }
 
 } // namespace amp

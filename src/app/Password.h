@@ -1,6 +1,7 @@
 #pragma once
-// The password prompt: a masked entry with OK (result 1) and Cancel (result 2). The caller
-// reads Edit1.
+// The password prompt: a masked entry with OK and Cancel. The caller reads Edit1.
+
+#include "Choices.h"
 
 #include <QDialog>
 
@@ -14,8 +15,9 @@ class TFormPassword : public QDialog {
 public:
     explicit TFormPassword(QWidget* parent = nullptr);
 
-    // Clears the entry, shows the prompt modally and returns 1 (OK) or 2 (Cancel).
-    int ask();
+    // Clears the entry, shows the prompt modally and returns the button pressed; closing the
+    // window counts as Cancel.
+    PasswordAnswer ask();
 
     QLineEdit* Edit1;
     QPushButton* ButtonOK;

@@ -77,10 +77,11 @@ void TFormSplash::keyPressEvent(QKeyEvent* event) {
 void TFormSplash::FormKeyDown() {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         Timer1->stop();
-        const int answer = password_.ask();
+        const PasswordAnswer answer = password_.ask();
         factoryMode_ = false;
-        if (answer == 1 && password_.Edit1->text() ==
-                               QString::fromLatin1(kFactoryCode.data(), kFactoryCode.size())) {
+        if (answer == PasswordAnswer::Ok &&
+            password_.Edit1->text() ==
+                QString::fromLatin1(kFactoryCode.data(), kFactoryCode.size())) {
             factoryMode_ = true;
             Timer1->setInterval(1);
             Timer1->start();

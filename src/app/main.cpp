@@ -43,19 +43,7 @@ int main(int argc, char** argv) {
     TFormPassword password;
     TFormabout about;
     TFormdialog question;
-    switch (options.start) {
-    case StartChoice::Ask:
-        break;
-    case StartChoice::NewScene:
-        question.answerInAdvance(1);
-        break;
-    case StartChoice::Demo:
-        question.answerInAdvance(3);
-        break;
-    case StartChoice::Scene:
-        question.answerInAdvance(2);
-        break;
-    }
+    question.answerInAdvance(options.start);
 
     std::unique_ptr<TFormFondo> fondo;
     const QString host = QString::fromStdString(options.hostAddress);

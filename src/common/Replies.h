@@ -20,15 +20,19 @@ inline std::span<const std::uint8_t> clipDatagram(std::span<const std::uint8_t> 
     return datagram.first(std::min(datagram.size(), kMaxDatagram));
 }
 
+// The lock byte of the status reply and of a slot: 64 locked; the amplifiers report 255 when
+// unlocked, and a slot starts so.
+inline constexpr std::uint8_t kLockLocked = 64;
+inline constexpr std::uint8_t kLockUnlocked = 255;
+
 // Answers RequestStatus.
 struct StatusReply {
-    static constexpr std::uint8_t kLocked = 64;
 
     std::uint8_t currentMemory = 0;
     std::uint8_t lockState = 0;
     std::array<std::uint8_t, 8> password{}; // 8 bytes of 8-bit text, no terminator
 
-    bool locked() const { return lockState == kLocked; }
+    bool locked() const { return lockState == kLockLocked; }
     std::string passwordText() const { return std::string(password.begin(), password.end()); }
 
     static StatusReply decode(std::span<const std::uint8_t> datagram);

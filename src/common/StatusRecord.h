@@ -48,6 +48,8 @@ struct StatusRecord {
     bool protection(int channel) const { return bytes[kProtection + index(channel)] > 0; }
     std::uint8_t temperature(int sensor) const { return bytes[kTemperatures + index(sensor)]; }
     bool standby() const { return bytes[kStandby] > 0; }
+    std::uint8_t standbyByte() const { return bytes[kStandby]; }
+    void setStandbyByte(std::uint8_t value) { bytes[kStandby] = value; }
     std::uint8_t ampIndex() const { return bytes[kIndex]; }
 
     void setSignalLevel(int channel, float db);

@@ -7,6 +7,8 @@
 //   896   256-byte comment, 8-bit text, zero-padded (no terminator when it fills the field)
 //   1152  amplifier count
 
+#include "SceneKey.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +18,9 @@
 namespace amp {
 
 struct SceneEntry {
-    static constexpr std::size_t kKeySize = 18;
-    // A slot never saved: "00.00.00.00.00.00" and a line feed, at -1, -1.
-    std::array<std::uint8_t, kKeySize> key{'0', '0', '.', '0', '0', '.', '0', '0', '.',
-                                           '0', '0', '.', '0', '0', '.', '0', '0', '\n'};
+    static constexpr std::size_t kKeySize = kSceneKeySize;
+    // A slot never saved: the unsaved key, at -1, -1.
+    SceneKey key = kUnsavedSceneKey;
     std::int32_t x = -1;
     std::int32_t y = -1;
     friend bool operator==(const SceneEntry&, const SceneEntry&) = default;

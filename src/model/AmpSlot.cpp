@@ -20,8 +20,6 @@ std::uint8_t defaultModelIndex(int index) {
 
 } // namespace
 
-StatusBytes defaultStatusBytes() { return StatusRecord::defaults().bytes; }
-
 AmpSlot AmpSlot::defaults(int index, std::string_view firmwareText) {
     const int n = index + 1;
     char mac[32];

@@ -3,6 +3,10 @@
 // states). Its memories live in the registry's bank, addressed by the slot's index. Texts are
 // 8-bit.
 
+#include "Replies.h"
+#include "SceneKey.h"
+#include "StatusRecord.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,16 +14,6 @@
 #include <string_view>
 
 namespace amp {
-
-// The 50-byte status datagram of an amplifier, as last received.
-inline constexpr std::size_t kStatusRecordSize = 50;
-using StatusBytes = std::array<std::uint8_t, kStatusRecordSize>;
-
-// No signal (-120.0 dB on the four levels), standby, and an amplifier index of 255 (ignore).
-StatusBytes defaultStatusBytes();
-
-inline constexpr std::uint8_t kLockLocked = 64;
-inline constexpr std::uint8_t kLockUnlocked = 255;
 
 struct AmpSlot {
     std::string deviceName;
@@ -35,13 +29,12 @@ struct AmpSlot {
     std::uint8_t currentMemory = 0;
     bool present = true;
     std::array<bool, 4> mutes{};
-    std::uint8_t lockState = kLockUnlocked;
+    std::uint8_t lockState = kLockUnlocked; // as the status reply reports it
     std::array<std::uint8_t, 8> password{'9', '0', '4', '1', '7', '2', '6', '3'};
-    std::array<std::uint8_t, 18> sceneKey{'0', '0', '.', '0', '0', '.', '0', '0', '.',
-                                          '0', '0', '.', '0', '0', '.', '0', '0', '\n'};
+    SceneKey sceneKey = kUnsavedSceneKey;
     std::int32_t boxX = -1;
     std::int32_t boxY = -1;
-    StatusBytes status = defaultStatusBytes();
+    StatusRecord status = StatusRecord::defaults(); // the last one received
 
     friend bool operator==(const AmpSlot&, const AmpSlot&) = default;
 
@@ -52,6 +45,7 @@ struct AmpSlot {
     // Applies the model code of an identity reply; an unknown code leaves the model unchanged.
     void setModelFromIdentityCode(std::uint8_t code);
     bool locked() const { return lockState == kLockLocked; }
+    bool allMuted() const { return mutes == std::array<bool, 4>{true, true, true, true}; }
     std::string serialNumber() const;
 };
 

@@ -343,6 +343,10 @@ void AmpBox::showStandby(bool standby) {
     LabON->setText(QString::fromLatin1(look.text));
 }
 
+void AmpBox::showMute(bool allMuted) {
+    SBmute->setFill(allMuted ? colour::Red : colour::DimGray);
+}
+
 void AmpBox::showSelected(bool lit) {
     const LightLook look = lit ? kSelectedOn : kLightOff;
     ledSel->setColours(look.fill, look.stroke);

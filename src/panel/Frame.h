@@ -59,6 +59,8 @@ public:
     void showPresent(bool present);
     void showStatus(const BoxStatusLook& look);
     void showStandby(bool standby);
+    // MUTE lit (red) when every output of the amplifier is muted.
+    void showMute(bool allMuted);
     void showSelected(bool lit);
     // Lock-dependent enabling of the name, memory and clone controls.
     void enableUnlockedControls(bool enabled);

@@ -10,7 +10,7 @@ std::optional<int> receiveStatus(AmpRegistry& registry, std::span<const std::uin
     if (!record) return std::nullopt;
     const int index = record->ampIndex();
     if (index == StatusRecord::kIgnoredIndex || index >= AmpRegistry::kSlots) return std::nullopt;
-    registry.slot(index).status = record->bytes;
+    registry.slot(index).status = *record;
     return index;
 }
 

@@ -31,8 +31,8 @@ struct AppFixture {
     QStringList hudTexts;
     std::unique_ptr<TFormFondo> fondo;
 
-    // startAnswer: 1 new scene, 2 load a scene (the file dialog answers from openAnswers), 3 demo.
-    explicit AppFixture(int startAnswer, bool factoryMode = false,
+    // StartChoice::Scene takes the file from openAnswers (the file dialog).
+    explicit AppFixture(StartChoice startAnswer, bool factoryMode = false,
                         const QStringList& openAnswers = {}) {
         dialogs.openAnswers = openAnswers;
         QObject::connect(&hud, &TFormHUD::textChanged,

@@ -123,7 +123,7 @@ void PanelNetTest::pasteWritesTheSnapshotIntoASecondAmplifier() {
     SimProcess sim(
         windowSimArgs({"--amps", "2", "--amp", "1:name=Front", "--amp", "2:name=Back,memory=5"}));
     QVERIFY(sim.ready());
-    AppFixture app(1);
+    AppFixture app(StartChoice::NewScene);
     AmpRegistry& registry = app.fondo->registry();
     OpenEditor editor(*app.fondo, true);
 
@@ -175,7 +175,7 @@ void PanelNetTest::pasteRefusalsAndCancelSendNothing() {
     SimProcess sim(windowSimArgs(
         {"--amps", "3", "--models", "7,7,6", "--amp", "1:name=Left", "--amp", "2:name=Right"}));
     QVERIFY(sim.ready());
-    AppFixture app(1);
+    AppFixture app(StartChoice::NewScene);
     OpenEditor editor(*app.fondo, true);
     const std::size_t before = sim.received().size();
     const MemoryBank second = app.fondo->registry().bank(1);
@@ -213,7 +213,7 @@ void PanelNetTest::pasteRefusalsAndCancelSendNothing() {
 void PanelNetTest::lockWrongPasswordThenUnlock() {
     SimProcess sim(windowSimArgs({"--amps", "1", "--models", "6"}));
     QVERIFY(sim.ready());
-    AppFixture app(1);
+    AppFixture app(StartChoice::NewScene);
     AmpRegistry& registry = app.fondo->registry();
     OpenEditor editor(*app.fondo, true);
     QSignalSpy applied(app.fondo.get(), &TFormFondo::lockApplied);
@@ -277,7 +277,7 @@ void PanelNetTest::lockWrongPasswordThenUnlock() {
 void PanelNetTest::shortPasswordIsRefusedSoNobodyIsLockedOut() {
     SimProcess sim(windowSimArgs({"--amps", "2", "--amp", "2:lock=locked,password=abc"}));
     QVERIFY(sim.ready());
-    AppFixture app(1);
+    AppFixture app(StartChoice::NewScene);
     AmpRegistry& registry = app.fondo->registry();
 
     std::size_t before = sim.received().size();
@@ -302,12 +302,12 @@ void PanelNetTest::shortPasswordIsRefusedSoNobodyIsLockedOut() {
 
 void PanelNetTest::powerLimiterFrames() {
     {
-        AppFixture plain(3);
+        AppFixture plain(StartChoice::Demo);
         QVERIFY(!plain.fondo->Bplimiter->isVisible());
     }
     SimProcess sim(windowSimArgs({"--amps", "1"}));
     QVERIFY(sim.ready());
-    AppFixture app(1, true);
+    AppFixture app(StartChoice::NewScene, true);
     PowerLimiterPanel* panel = app.fondo->PanelPLimiter;
     QVERIFY(app.fondo->Bplimiter->isVisible());
     QVERIFY(!panel->isVisible());
@@ -378,7 +378,7 @@ void PanelNetTest::demoModeSendsNothing() {
     SimProcess sim(windowSimArgs({"--amps", "1"}));
     QVERIFY(sim.ready());
     const std::size_t before = sim.received().size();
-    AppFixture app(3, true);
+    AppFixture app(StartChoice::Demo, true);
     AmpRegistry& registry = app.fondo->registry();
     QVERIFY(registry.demo());
 

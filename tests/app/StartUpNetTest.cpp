@@ -41,7 +41,7 @@ void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
     SimProcess sim(
         windowSimArgs({"--amps", "1", "--models", "6", "--amp", "1:name=Stage left,memory=5"}));
     QVERIFY(sim.ready());
-    AppFixture app(1);
+    AppFixture app(StartChoice::NewScene);
     QVERIFY(app.hudTexts.contains(QStringLiteral("Scanning Devices...")));
     QVERIFY(app.dialogs.shown.isEmpty());
 
@@ -119,7 +119,7 @@ void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
 void StartUpNetTest::memoryChangeFollowsInTheAmplifier() {
     SimProcess sim(windowSimArgs({"--amps", "1"}));
     QVERIFY(sim.ready());
-    AppFixture app(1);
+    AppFixture app(StartChoice::NewScene);
     AmpBox* box = app.box(0);
     QCOMPARE(simSettings(sim, 1).value(QStringLiteral("currentMemory")).toInt(), 0);
 
@@ -147,7 +147,7 @@ void StartUpNetTest::memoryChangeFollowsInTheAmplifier() {
 void StartUpNetTest::renameMuteAndFind() {
     SimProcess sim(windowSimArgs({"--amps", "1", "--models", "5"}));
     QVERIFY(sim.ready());
-    AppFixture app(1);
+    AppFixture app(StartChoice::NewScene);
     AmpBox* box = app.box(0);
 
     const QString name40 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd");
@@ -208,7 +208,7 @@ void StartUpNetTest::renameMuteAndFind() {
 void StartUpNetTest::memoryFileSavedOnOneSlotLoadsIntoAnother() {
     SimProcess sim(windowSimArgs({"--amps", "2", "--amp", "2:memory=3"}));
     QVERIFY(sim.ready());
-    AppFixture app(1);
+    AppFixture app(StartChoice::NewScene);
     AmpRegistry& registry = app.fondo->registry();
     registry.record(0, 0).setName("Saved from one");
     registry.record(0, 0).bytes[600] = 0x5A;
@@ -253,7 +253,7 @@ void StartUpNetTest::memoryFileSavedOnOneSlotLoadsIntoAnother() {
 void StartUpNetTest::quitAndSaveStoresTheMemoryAndShutsDown() {
     SimProcess sim(windowSimArgs({"--amps", "2", "--amp", "2:memory=2"}));
     QVERIFY(sim.ready());
-    AppFixture app(1);
+    AppFixture app(StartChoice::NewScene);
     QCOMPARE(app.fondo->registry().selected(), 0);
 
     // Selecting the second amplifier: every present one deselected, the new one selected,
@@ -271,7 +271,7 @@ void StartUpNetTest::quitAndSaveStoresTheMemoryAndShutsDown() {
 
     QSignalSpy ending(app.fondo.get(), &TFormFondo::applicationEnding);
     before = sim.received().size();
-    app.question.answerInAdvance(1);
+    app.question.answerInAdvance(CloseChoice::QuitAndSave);
     QVERIFY(app.fondo->close());
     QCOMPARE(ending.count(), 1);
     sent = commands(since(sim, before));
@@ -316,7 +316,7 @@ void StartUpNetTest::sceneKeepsSlotsAndPlacesAndLeavesUnheardSlotsAlone() {
     const QString file = dir.filePath(QStringLiteral("hall.a.scn"));
     QVERIFY(writeSceneFile(file.toStdString(), scene));
 
-    AppFixture app(2, false, {file});
+    AppFixture app(StartChoice::Scene, false, {file});
     const AmpRegistry& registry = app.fondo->registry();
     QCOMPARE(app.dialogs.fileTitles, QStringList{QStringLiteral("Load Scene File")});
     QVERIFY(app.fondo->windowTitle().endsWith(QStringLiteral("   >   Scene: hall.a")));

@@ -50,6 +50,8 @@ private slots:
     void factoryCodeAfterF8StartsAtOnce();
     void threeCancelsEndTheProgram();
     void demoModeShowsFourBoxesAndSendsNothing();
+    void muteAndStandbyFollowTheRegistryNotThePaint();
+    void clickDuringTheClosingPauseLeavesMeteringOff();
     void cancelledSceneAndSilentNetworkFallBackToDemo();
     void cancelAndContinueRestoresTheOpenWindows();
     void lockImageFlipsOnlyInFactoryMode();
@@ -101,7 +103,7 @@ void WindowsTest::threeCancelsEndTheProgram() {
 void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
     SimProcess sim(windowSimArgs({"--amps", "2"}));
     QVERIFY(sim.ready());
-    AppFixture app(3);
+    AppFixture app(StartChoice::Demo);
     TFormFondo& fondo = *app.fondo;
     QVERIFY(!app.hudTexts.contains(QStringLiteral("Scanning Devices...")));
     QVERIFY(app.hudTexts.contains(QStringLiteral("Configuring Display...")));
@@ -130,7 +132,7 @@ void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
     QVERIFY(app.hudTexts.contains(QStringLiteral("Loading Memory...")));
 
     QSignalSpy ending(&fondo, &TFormFondo::applicationEnding);
-    app.question.answerInAdvance(1); // "Quit and save changes"
+    app.question.answerInAdvance(CloseChoice::QuitAndSave);
     QVERIFY(fondo.close());
     QCOMPARE(ending.count(), 1);
     QCOMPARE(app.hudTexts.last(), QStringLiteral("Closing Application..."));
@@ -138,8 +140,58 @@ void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
     QCOMPARE(sim.received().size(), 0u);
 }
 
+// Another window (the mixer) changes mutes and the stream changes standby in the registry; the
+// box switches act on that state, whatever the buttons showed last.
+void WindowsTest::muteAndStandbyFollowTheRegistryNotThePaint() {
+    AppFixture app(StartChoice::Demo);
+    AmpRegistry& registry = app.fondo->registry();
+    AmpBox* box = app.box(1);
+    QCOMPARE(box->SBmute->fill(), colour::DimGray);
+
+    registry.slot(1).mutes.fill(true); // every output muted elsewhere: MUTE unmutes
+    QTest::mouseClick(box->SBmute, Qt::LeftButton);
+    QCOMPARE(registry.slot(1).mutes, (std::array<bool, 4>{}));
+    QCOMPARE(box->SBmute->fill(), colour::DimGray);
+
+    registry.slot(1).mutes[2] = true; // one output muted: MUTE mutes them all
+    QTest::mouseClick(box->SBmute, Qt::LeftButton);
+    QVERIFY(registry.slot(1).allMuted());
+    QCOMPARE(box->SBmute->fill(), colour::Red);
+
+    // The button shows standby (demo records say so); the amplifier now reports playing.
+    QCOMPARE(box->LabON->text(), QStringLiteral("OFF"));
+    registry.slot(1).status.setStandbyByte(0);
+    QTest::mouseClick(box->SBOn, Qt::LeftButton);
+    QVERIFY(registry.slot(1).status.standby());
+    QCOMPARE(box->LabON->text(), QStringLiteral("OFF"));
+    QTest::mouseClick(box->SBOn, Qt::LeftButton);
+    QVERIFY(!registry.slot(1).status.standby());
+    QCOMPARE(box->LabON->text(), QStringLiteral("ON"));
+}
+
+// A box switch clicked while the window shows "Closing Application..." must not start the
+// status refresh again after metering was closed.
+void WindowsTest::clickDuringTheClosingPauseLeavesMeteringOff() {
+    AppFixture app(StartChoice::Demo);
+    QVERIFY(app.fondo->TimerVU->isActive());
+    bool clicked = false;
+    QObject::connect(&app.hud, &TFormHUD::textChanged, app.fondo.get(), [&](const QString& t) {
+        if (t != QStringLiteral("Closing Application...")) return;
+        QTimer::singleShot(0, app.fondo.get(), [&] {
+            QTest::mouseClick(app.box(0)->SBmute, Qt::LeftButton);
+            QTest::mouseClick(app.box(0)->SBOn, Qt::LeftButton);
+            clicked = true;
+        });
+    });
+    app.question.answerInAdvance(CloseChoice::QuitAndDiscard);
+    QVERIFY(app.fondo->close());
+    QVERIFY(clicked);
+    QVERIFY(app.fondo->registry().slot(0).allMuted()); // the clicks were handled
+    QVERIFY(!app.fondo->TimerVU->isActive());
+}
+
 void WindowsTest::cancelledSceneAndSilentNetworkFallBackToDemo() {
-    AppFixture app(2); // "Load a Scene", then the file dialog is cancelled
+    AppFixture app(StartChoice::Scene); // "Load a Scene", then the file dialog is cancelled
     QCOMPARE(app.dialogs.fileTitles, QStringList{QStringLiteral("Load Scene File")});
     QVERIFY(!app.fondo->registry().sceneLoaded());
     QVERIFY(app.fondo->windowTitle().endsWith(QStringLiteral("   >   Scene: Default")));
@@ -154,14 +206,14 @@ void WindowsTest::cancelledSceneAndSilentNetworkFallBackToDemo() {
 }
 
 void WindowsTest::cancelAndContinueRestoresTheOpenWindows() {
-    AppFixture app(3);
+    AppFixture app(StartChoice::Demo);
     QWidget open, closed, unregistered;
     app.fondo->registerEditorWindow(&open, false);
     app.fondo->registerEditorWindow(&closed, true);
     open.show();
     unregistered.show();
     QSignalSpy ending(app.fondo.get(), &TFormFondo::applicationEnding);
-    app.question.answerInAdvance(3);
+    app.question.answerInAdvance(CloseChoice::CancelAndContinue);
     QVERIFY(!app.fondo->close());
     QVERIFY(app.fondo->isVisible());
     QVERIFY(open.isVisible());
@@ -173,7 +225,7 @@ void WindowsTest::cancelAndContinueRestoresTheOpenWindows() {
 
 void WindowsTest::lockImageFlipsOnlyInFactoryMode() {
     for (bool factory : {false, true}) {
-        AppFixture app(3, factory);
+        AppFixture app(StartChoice::Demo, factory);
         QWidget editor;
         app.fondo->registerEditorWindow(&editor, true);
         editor.show();
@@ -197,7 +249,7 @@ void WindowsTest::lockImageFlipsOnlyInFactoryMode() {
 }
 
 void WindowsTest::selectedLightBlinksAndBoxesDrag() {
-    AppFixture app(3);
+    AppFixture app(StartChoice::Demo);
     Shape* light = app.box(0)->ledSel;
     QTRY_COMPARE_WITH_TIMEOUT(light->fill(), colour::DeepSkyBlue, 500);
     QTRY_COMPARE_WITH_TIMEOUT(light->fill(), colour::Gray, 500);

@@ -44,7 +44,7 @@ TEST(AmpRegistry, ResetGivesEverySlotAndTheRegistryTheirDefaults) {
     AmpSlot& s = registry.slot(31);
     s.deviceName = "Stage left";
     s.lockState = 64;
-    s.status[49] = 3;
+    s.status.bytes[49] = 3;
     s.boxX = 120;
     registry.record(31, 63).setName("changed");
     registry.setCount(7);
@@ -83,7 +83,8 @@ TEST(AmpRegistry, ResetGivesEverySlotAndTheRegistryTheirDefaults) {
     auto status = test::hex("00 00 F0 C2 00 00 F0 C2 00 00 F0 C2 00 00 F0 C2");
     status.resize(48, 0);
     test::append(status, test::hex("01 FF"));
-    EXPECT_TRUE(std::equal(d.status.begin(), d.status.end(), status.begin(), status.end()));
+    EXPECT_TRUE(
+        std::equal(d.status.bytes.begin(), d.status.bytes.end(), status.begin(), status.end()));
 }
 
 TEST(AmpRegistry, RecordsLieInOneBankAtSlotAndMemoryOffsets) {

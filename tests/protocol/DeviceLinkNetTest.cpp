@@ -324,7 +324,7 @@ private slots:
         }
         QCOMPARE(seen, (QSet<int>{0, 1, 2}));
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(int(registry->slot(i).status[49]), i);
+            QCOMPARE(int(registry->slot(i).status.ampIndex()), i);
         for (int amp = 1; amp <= 3; ++amp) {
             const QVector<QByteArray> frames = commandsTo(sim, amp);
             QCOMPARE(countStarting(frames, hex("04000d") + char(amp - 1)), 1);

@@ -38,8 +38,8 @@ TEST(Metering, ByteFortyNineNamesTheSlot) {
         EXPECT_EQ(receiveStatus(r, bytes), c.updated) << c.size << " " << int(c.index);
         for (int s = 0; s < AmpRegistry::kSlots; ++s) {
             if (c.updated && s == *c.updated) {
-                EXPECT_TRUE(
-                    std::equal(r.slot(s).status.begin(), r.slot(s).status.end(), bytes.begin()));
+                EXPECT_TRUE(std::equal(r.slot(s).status.bytes.begin(), r.slot(s).status.bytes.end(),
+                                       bytes.begin()));
             } else {
                 EXPECT_EQ(r.slot(s).status, before.slot(s).status) << "slot " << s;
             }
@@ -51,8 +51,8 @@ TEST(Metering, LastRecordWins) {
     AmpRegistry r;
     receiveStatus(r, record(50, 4, 0x11));
     receiveStatus(r, record(60, 4, 0x22));
-    EXPECT_EQ(r.slot(4).status[0], 0x22);
-    EXPECT_EQ(r.slot(4).status[49], 4);
+    EXPECT_EQ(r.slot(4).status.bytes[0], 0x22);
+    EXPECT_EQ(r.slot(4).status.bytes[49], 4);
 }
 
 } // namespace
