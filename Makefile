@@ -1,5 +1,5 @@
-# The two commands a newcomer needs: `make run` and `make test`.
-.PHONY: all deps configure build test test-asan run clean
+# The commands a newcomer needs: `make run`, `make run-flash` and `make test`.
+.PHONY: all deps configure build test test-asan run run-flash clean
 
 all: build
 
@@ -22,6 +22,11 @@ test-asan: deps
 
 run: build
 	@scripts/run.sh
+
+# Builds only what it runs: the updater and the simulator.
+run-flash: configure
+	@cmake --build --preset default --target ampflash ampsim
+	@scripts/run-flash.sh
 
 clean:
 	rm -rf build build-asan

@@ -107,6 +107,14 @@ void TFormFondo::buildWindow() {
     Babout->setObjectName(QStringLiteral("Babout"));
     Babout->setMinimumWidth(90);
     row->addWidget(Babout);
+    Bvumeters = new QPushButton(QStringLiteral("MIXER"), PanelScene);
+    Bvumeters->setObjectName(QStringLiteral("Bvumeters"));
+    BInfo = new QPushButton(QStringLiteral("SYS"), PanelScene);
+    BInfo->setObjectName(QStringLiteral("BInfo"));
+    for (QPushButton* b : {Bvumeters, BInfo}) {
+        b->setMinimumWidth(90);
+        row->insertWidget(row->indexOf(Babout), b);
+    }
     row->addSpacing(20);
     auto* sceneLabel = new QLabel(QStringLiteral("Scene:"), PanelScene);
     row->addWidget(sceneLabel);
@@ -115,6 +123,10 @@ void TFormFondo::buildWindow() {
     EditScene->setPlaceholderText(QStringLiteral("Scene comment"));
     EditScene->setMaximumWidth(420);
     row->addWidget(EditScene, 1);
+    BSave = new QPushButton(QStringLiteral("Save Scene"), PanelScene);
+    BSave->setObjectName(QStringLiteral("BSave"));
+    row->addWidget(BSave);
+    connect(BSave, &QPushButton::clicked, this, &TFormFondo::BSaveClick);
     row->addStretch(1);
     auto* ledLabel = new QLabel(QStringLiteral("Network Status:"), PanelScene);
     ledLabel->setObjectName(QStringLiteral("LabelAlive"));

@@ -75,6 +75,14 @@ public:
     void SaveMemoryFile(int slot);
     // Reads a scene file (start-up's "Load a Scene"): keys, box positions, comment, count.
     void LoadSceneFile();
+    // Writes the scene file ("Save Scene"): keys and box places of the slots in use, comment,
+    // count.
+    void SaveSceneFile();
+    const QString& workingFolder() const { return workingFolder_; }
+    Dialogs& dialogs() { return dialogs_; }
+    // TimerVU stopped for a handler's length (see TimerPause); the other windows' handlers use
+    // it too.
+    TimerPause pauseMetering() { return TimerPause(*TimerVU, closing_); }
     // The scene file that "Load a Scene" takes without showing the open dialog (--start).
     void setSceneFileInAdvance(const QString& path) { sceneFileInAdvance_ = path; }
 
@@ -82,6 +90,9 @@ public:
     QLineEdit* EditScene;
     Shape* LedAlive;
     QPushButton* Babout;
+    QPushButton* Bvumeters; // "MIXER": the mixer window shows itself
+    QPushButton* BInfo;     // "SYS": the system window shows itself
+    QPushButton* BSave;     // "Save Scene"
     QScrollArea* ScrollBox;
     QWidget* Layout1;
     QPlainTextEdit* Memo1;
@@ -112,6 +123,7 @@ public slots:
     void TimerVUTimer();
     void TimerLedTimer();
     void BaboutClick();
+    void BSaveClick();
     void cajabaseRectangle1MouseDown(int slot, Qt::MouseButton button, QPoint pos);
     void cajabaseRectangle1MouseMove(int slot, QPoint pos);
     void cajabaseRectangle1MouseUp(int slot, QPoint pos);
@@ -156,8 +168,6 @@ private:
     void shutdownCommands(int firstPauseMs);
     bool FormCloseQuery();
     void FormClose();
-    // TimerVU stopped for a handler's length (see TimerPause).
-    TimerPause pauseMetering() { return TimerPause(*TimerVU, closing_); }
     void buildPanelControls();
     // Hides the registered windows that are open and returns them, to show them again.
     QList<QWidget*> hideOpenEditorWindows();

@@ -155,6 +155,49 @@ void TFormFondo::LoadSceneFile() {
     }
 }
 
+void TFormFondo::BSaveClick() {
+    SaveSceneFile();
+}
+
+void TFormFondo::SaveSceneFile() {
+    const TimerPause metering = pauseMetering();
+    // The slots in use take their amplifier's MAC and their box's place; the others keep what
+    // they held (a loaded scene's entries, or never saved). A scene slot whose amplifier was
+    // not heard keeps its key, so the next start still finds that amplifier there.
+    for (int i = 0; i < registry_.count(); ++i) {
+        AmpSlot& s = registry_.slot(i);
+        SceneEntry e{s.sceneKey, s.boxX, s.boxY};
+        const QPoint at = box(i) ? box(i)->pos() : QPoint(s.boxX, s.boxY);
+        if (s.present) {
+            setSceneEntry(e, s.macAddress, at.x(), at.y());
+        } else {
+            e.x = at.x();
+            e.y = at.y();
+        }
+        s.sceneKey = e.key;
+        s.boxX = e.x;
+        s.boxY = e.y;
+    }
+    const QString path = dialogs_.saveFile(
+        QStringLiteral("Save Scene File"),
+        QDir::toNativeSeparators(QDir(workingFolder_).filePath(QString::fromLatin1(kSceneFolder)) +
+                                 QLatin1Char('/')),
+        QString::fromLatin1(kSceneSuffix), QStringLiteral("Scene Files(*.scn *.SCN)"));
+    if (!path.isEmpty()) {
+        Scene scene;
+        for (int i = 0; i < Scene::kEntries; ++i) {
+            const AmpSlot& s = registry_.slot(i);
+            scene.entries[static_cast<std::size_t>(i)] = {s.sceneKey, s.boxX, s.boxY};
+        }
+        scene.comment = toRecordText(EditScene->text());
+        scene.count = static_cast<std::uint8_t>(registry_.count());
+        if (writeSceneFile(path.toStdString(), scene))
+            registry_.setSceneCount(scene.count);
+        else
+            dialogs_.error(QStringLiteral("Error Saving Scene File"));
+    }
+}
+
 void TFormFondo::cajabaseBsavememClick(int slot) {
     const TimerPause metering = pauseMetering();
     Pause(200);

@@ -39,12 +39,12 @@ QIcon limiterIcon() {
 } // namespace
 
 void TFormFondo::buildPanelControls() {
+    // SECURITY stands just before ABOUT, the factory limiter button just after it.
     auto* row = qobject_cast<QBoxLayout*>(PanelScene->layout());
-    const int afterAbout = row->indexOf(Babout) + 1;
     Bsecurity = new QPushButton(QStringLiteral("SECURITY"), PanelScene);
     Bsecurity->setObjectName(QStringLiteral("Bsecurity"));
     Bsecurity->setMinimumWidth(90);
-    row->insertWidget(afterAbout, Bsecurity);
+    row->insertWidget(row->indexOf(Babout), Bsecurity);
     Bplimiter = new QPushButton(PanelScene);
     Bplimiter->setObjectName(QStringLiteral("Bplimiter"));
     Bplimiter->setCheckable(true);
@@ -52,7 +52,7 @@ void TFormFondo::buildPanelControls() {
     Bplimiter->setToolTip(QStringLiteral("Power limiters"));
     Bplimiter->setIcon(limiterIcon());
     Bplimiter->hide();
-    row->insertWidget(afterAbout + 1, Bplimiter);
+    row->insertWidget(row->indexOf(Babout) + 1, Bplimiter);
     connect(Bsecurity, &QPushButton::clicked, this, &TFormFondo::BsecurityClick);
     connect(Bplimiter, &QPushButton::toggled, this, &TFormFondo::BplimiterClick);
 

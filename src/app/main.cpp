@@ -5,10 +5,12 @@
 #include "Dialog.h"
 #include "Fondo.h"
 #include "Hud.h"
+#include "Info.h"
 #include "MessageDialogs.h"
 #include "Password.h"
 #include "Splash.h"
 #include "Style.h"
+#include "Vu.h"
 
 #include <QApplication>
 #include <iostream>
@@ -46,12 +48,16 @@ int main(int argc, char** argv) {
     question.answerInAdvance(options.start);
 
     std::unique_ptr<TFormFondo> fondo;
+    std::unique_ptr<TFormvu> vu;
+    std::unique_ptr<TFormInfo> info;
     const QString host = QString::fromStdString(options.hostAddress);
     TFormSplash splash(
         password,
         [&](bool factoryMode) {
             fondo = std::make_unique<TFormFondo>(dialogs, hud, question, about, host);
             dialogs.setParent(fondo.get());
+            vu = std::make_unique<TFormvu>(*fondo);
+            info = std::make_unique<TFormInfo>(*fondo, dialogs);
             QObject::connect(fondo.get(), &TFormFondo::applicationEnding, &app, &QApplication::quit,
                              Qt::QueuedConnection);
             fondo->setFactoryMode(factoryMode);
@@ -70,6 +76,8 @@ int main(int argc, char** argv) {
         splash.setFocus();
     }
     const int rc = app.exec();
+    info.reset();
+    vu.reset();
     fondo.reset();
     return rc;
 }

@@ -1,5 +1,7 @@
 #include "MemoryFile.h"
 
+#include "FileIo.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -26,12 +28,7 @@ MemoryFileRead readMemoryFile(const std::string& path) {
 }
 
 bool writeMemoryFile(const std::string& path, const MemoryImage& image) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(image.bytes.data()),
-              static_cast<std::streamsize>(image.bytes.size()));
-    out.flush();
-    return static_cast<bool>(out);
+    return replaceFile(path, image.bytes);
 }
 
 } // namespace amp

@@ -23,8 +23,8 @@ struct MemoryFileRead {
 // foreign file never leaves a half-replaced record behind.
 MemoryFileRead readMemoryFile(const std::string& path);
 
-// Writes the record, creating or emptying the file. False when the file could not be opened or
-// not all bytes reached it.
+// Replaces the file with the record (see replaceFile). False when the file could not be
+// written; the old file is then untouched.
 bool writeMemoryFile(const std::string& path, const MemoryImage& image);
 
 // The file dialogs' settings: the folder below the working folder, the extension and filter.

@@ -1,12 +1,31 @@
 #include "SceneFile.h"
 
 #include "Bytes.h"
+#include "FileIo.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
 namespace amp {
+
+namespace {
+std::int32_t truncatedCoordinate(double v) {
+    if (!(v == v)) return 0;
+    constexpr double lo = static_cast<double>(INT32_MIN);
+    constexpr double hi = static_cast<double>(INT32_MAX);
+    return static_cast<std::int32_t>(std::clamp(v, lo, hi));
+}
+} // namespace
+
+void setSceneEntry(SceneEntry& entry, std::string_view mac8, double x, double y) {
+    entry.key.fill(0);
+    const std::size_t n = std::min(mac8.size(), SceneEntry::kKeySize - 1);
+    std::copy_n(mac8.begin(), n, entry.key.begin());
+    entry.x = truncatedCoordinate(x);
+    entry.y = truncatedCoordinate(y);
+}
 
 SceneBytes encodeScene(const Scene& scene) {
     SceneBytes bytes{};
@@ -52,13 +71,7 @@ bool readSceneFile(const std::string& path, Scene& scene) {
 }
 
 bool writeSceneFile(const std::string& path, const Scene& scene) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    const SceneBytes bytes = encodeScene(scene);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    return static_cast<bool>(out);
+    return replaceFile(path, encodeScene(scene));
 }
 
 } // namespace amp

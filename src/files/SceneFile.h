@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace amp {
 
@@ -42,6 +43,11 @@ struct Scene {
 
 using SceneBytes = std::array<std::uint8_t, Scene::kFileSize>;
 
+// What saving puts into the entry of a slot in use: the MAC text (at most 17 bytes, then a zero
+// byte, the rest of the key zero) and the box position, each coordinate truncated toward zero
+// (held within the 32-bit range; a coordinate that is not a number becomes 0).
+void setSceneEntry(SceneEntry& entry, std::string_view mac8, double x, double y);
+
 SceneBytes encodeScene(const Scene& scene);
 // The comment ends at its first zero byte; a count above 32 is taken as 32.
 Scene decodeScene(std::span<const std::uint8_t, Scene::kFileSize> bytes);
@@ -49,7 +55,7 @@ Scene decodeScene(std::span<const std::uint8_t, Scene::kFileSize> bytes);
 // Reads a scene file over `scene`: a short file replaces only what it holds, the rest keeps the
 // values `scene` had. False when the file cannot be opened.
 bool readSceneFile(const std::string& path, Scene& scene);
-// False when the file cannot be opened or not all bytes reached it.
+// Replaces the file with the scene (see replaceFile); false, old file untouched, on failure.
 bool writeSceneFile(const std::string& path, const Scene& scene);
 
 inline constexpr const char* kSceneFolder = "Scenes";

@@ -1,0 +1,347 @@
+#include "Info.h"
+
+#include "AmpModel.h"
+#include "Dialogs.h"
+#include "Fondo.h"
+#include "Hud.h"
+#include "InfoRules.h"
+#include "LibraryFile.h"
+#include "OutputChannelBlock.h"
+#include "ParameterChange.h"
+#include "PresetFile.h"
+#include "TextBridge.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+namespace amp {
+
+namespace {
+
+const QString kPresetFilter = QStringLiteral("Preset Files(*.prs *.PRS)");
+const QString kLibraryFilter = QStringLiteral("Library Files(*.lbr *.LBR)");
+
+// The amplifier's front, drawn: the picture beside the library buttons.
+QPixmap amplifierPicture(int width, int height) {
+    QPixmap pixmap(width, height);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x60, 0x64, 0x6B), 2));
+    p.setBrush(QColor(0x22, 0x24, 0x28));
+    p.drawRoundedRect(QRectF(2, 8, width - 4, height - 16), 6, 6);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 4; ++i) {
+        p.setBrush(QColor(0x40, 0x44, 0x4A));
+        p.drawEllipse(QRectF(20 + 36 * i, height / 2.0 - 10, 20, 20));
+    }
+    p.setBrush(QColor(0x00, 0xBF, 0xFF));
+    p.drawEllipse(QRectF(width - 30, height / 2.0 - 5, 10, 10));
+    return pixmap;
+}
+
+} // namespace
+
+TFormInfo::TFormInfo(TFormFondo& fondo, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      fondo_(fondo), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("TFormInfo"));
+    setWindowTitle(QStringLiteral("System"));
+    setFixedSize(610, 510);
+    build();
+
+    connect(&fondo_, &TFormFondo::editorsRefreshRequested, this, &TFormInfo::refresh);
+    fondo_.registerEditorWindow(this, true);
+    if (fondo_.BInfo) {
+        connect(fondo_.BInfo, &QPushButton::clicked, this, [this] {
+            show();
+            raise();
+        });
+        connect(&fondo_, &TFormFondo::lockApplied, fondo_.BInfo,
+                [this](bool locked) { fondo_.BInfo->setEnabled(!locked); });
+    }
+    hide();
+}
+
+QLabel* TFormInfo::label(QWidget* parent, const QString& name, const QString& text, QRect geometry,
+                         bool bold) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(geometry);
+    QFont f = l->font();
+    f.setBold(bold);
+    l->setFont(f);
+    return l;
+}
+
+void TFormInfo::build() {
+    const std::array<const char*, 9> captions{
+        "Model:",   "Firmware:", "MAC:",       "Serial:", "Manufactured:",
+        "AUX PSU:", "MAIN PSU:", "AMPLIFIER:", "DSP:"};
+    const std::array<const char*, 9> valueNames{"Labmodelo", "Labfirmware", "Labmac",
+                                                "Labserial", "Labdate",     "Labaux",
+                                                "Labmain",   "Labamp",      "Labdsp"};
+    std::array<QLabel*, 9> values{};
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        const int y = 16 + 24 * static_cast<int>(i);
+        Label[i] = label(this, QStringLiteral("Label") + QString::number(i + 1),
+                         QString::fromLatin1(captions[i]), {20, y, 110, 20});
+        Label[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        values[i] =
+            label(this, QString::fromLatin1(valueNames[i]), QString(), {140, y, 200, 20}, true);
+        values[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    Labmodelo = values[0];
+    Labfirmware = values[1];
+    Labmac = values[2];
+    Labserial = values[3];
+    Labdate = values[4];
+    Labaux = values[5];
+    Labmain = values[6];
+    Labamp = values[7];
+    Labdsp = values[8];
+
+    Image1 = label(this, QStringLiteral("Image1"), QString(), {380, 16, 200, 70});
+    Image1->setPixmap(amplifierPicture(200, 70));
+    Bloadlibrary = new QPushButton(QStringLiteral("Load All Memories"), this);
+    Bloadlibrary->setObjectName(QStringLiteral("Bloadlibrary"));
+    Bloadlibrary->setGeometry(380, 96, 200, 30);
+    Bsavelibrary = new QPushButton(QStringLiteral("Save All Memories"), this);
+    Bsavelibrary->setObjectName(QStringLiteral("Bsavelibrary"));
+    Bsavelibrary->setGeometry(380, 132, 200, 30);
+    Bclip = new QPushButton(QStringLiteral("-> ClipBoard"), this);
+    Bclip->setObjectName(QStringLiteral("Bclip"));
+    Bclip->setGeometry(380, 168, 200, 30);
+    SwitchEarth = new QCheckBox(this);
+    SwitchEarth->setObjectName(QStringLiteral("SwitchEarth"));
+    SwitchEarth->setGeometry(380, 214, 24, 24);
+    Label14 = label(this, QStringLiteral("Label14"), QStringLiteral("EARTH LIFT"),
+                    {410, 214, 150, 24}, true);
+    connect(SwitchEarth, &QCheckBox::toggled, this, &TFormInfo::SwitchEarthSwitch);
+    connect(Bclip, &QPushButton::clicked, this, &TFormInfo::BclipClick);
+    connect(Bloadlibrary, &QPushButton::clicked, this, &TFormInfo::BloadlibraryClick);
+    connect(Bsavelibrary, &QPushButton::clicked, this, &TFormInfo::BsavelibraryClick);
+
+    Grouppresetmanager = new QGroupBox(QStringLiteral("PRESET MANAGER"), this);
+    Grouppresetmanager->setObjectName(QStringLiteral("Grouppresetmanager"));
+    Grouppresetmanager->setGeometry(16, 262, 578, 230);
+    QGroupBox* g = Grouppresetmanager;
+    Label15 =
+        label(g, QStringLiteral("Label15"), QStringLiteral("LABELS"), {80, 28, 150, 20}, true);
+    Label16 =
+        label(g, QStringLiteral("Label16"), QStringLiteral("PRESETS"), {250, 28, 150, 20}, true);
+    for (int o = 0; o < 4; ++o) {
+        const auto i = static_cast<std::size_t>(o);
+        const int y = 56 + 40 * o;
+        const QString n = QString::number(o + 1);
+        LabelOut[i] =
+            label(g, QStringLiteral("Label") + QString::number(10 + o),
+                  QStringLiteral("OUT") + n + QStringLiteral(" >"), {14, y, 60, 28}, true);
+        Lablabel[i] = new QLineEdit(g);
+        Lablabel[i]->setObjectName(QStringLiteral("Lablabel") + n);
+        Lablabel[i]->setGeometry(80, y, 160, 28);
+        Lablabel[i]->setStyleSheet(QStringLiteral("QLineEdit { background: #000080; color: white; "
+                                                  "border-radius: 6px; padding: 0 6px; }"));
+        Labpreset[i] = new QLineEdit(g);
+        Labpreset[i]->setObjectName(QStringLiteral("Labpreset") + n);
+        Labpreset[i]->setGeometry(250, y, 160, 28);
+        Im[i] = label(g, QStringLiteral("Im") + n, QString(), {418, y + 1, 26, 26});
+        Im[i]->installEventFilter(this);
+        Bload[i] = new QPushButton(QStringLiteral("Load"), g);
+        Bload[i]->setObjectName(QStringLiteral("Bload") + n);
+        Bload[i]->setGeometry(452, y, 54, 28);
+        Bsave[i] = new QPushButton(QStringLiteral("Save"), g);
+        Bsave[i]->setObjectName(QStringLiteral("Bsave") + n);
+        Bsave[i]->setGeometry(512, y, 54, 28);
+        for (QObject* w :
+             std::initializer_list<QObject*>{Lablabel[i], Labpreset[i], Im[i], Bload[i], Bsave[i]})
+            w->setProperty("Tag", o);
+        connect(Lablabel[i], &QLineEdit::returnPressed, this, [this, o] { Lablabel1KeyDown(o); });
+        connect(Labpreset[i], &QLineEdit::returnPressed, this, [this, o] { Labpreset1KeyDown(o); });
+        connect(Bload[i], &QPushButton::clicked, this, [this, o] { Bload1Click(o); });
+        connect(Bsave[i], &QPushButton::clicked, this, [this, o] { Bsave1Click(o); });
+    }
+}
+
+void TFormInfo::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+bool TFormInfo::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (int o = 0; o < 4; ++o) {
+            if (watched == Im[static_cast<std::size_t>(o)]) {
+                ImClick(o);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormInfo::refresh() {
+    const AmpRegistry& registry = fondo_.registry();
+    const AmpSlot& slot = registry.selectedSlot();
+    const MemoryImage& record = registry.selectedRecord();
+    const SystemTexts texts = systemTexts(slot);
+    setWindowTitle(QStringLiteral("Model: ") + fromRecordText(texts.model) +
+                   QStringLiteral("  >  IP: ") + fromRecordText(slot.ipAddress) +
+                   QStringLiteral(" > System"));
+    Labmodelo->setText(fromRecordText(texts.model));
+    Labfirmware->setText(fromRecordText(texts.firmware));
+    Labmac->setText(fromRecordText(texts.mac));
+    Labserial->setText(fromRecordText(texts.serial));
+    Labdate->setText(fromRecordText(texts.date));
+    Labaux->setText(fromRecordText(texts.auxPsu));
+    Labmain->setText(fromRecordText(texts.mainPsu));
+    Labamp->setText(fromRecordText(texts.amplifier));
+    Labdsp->setText(fromRecordText(texts.dsp));
+    for (int o = 0; o < 4; ++o) {
+        const auto i = static_cast<std::size_t>(o);
+        const ConstOutputChannelBlock block(record.outputBlock(o).first<kPresetSize>());
+        Im[i]->setPixmap(lockImage(block.presetLocked() ? 1 : 0));
+        Labpreset[i]->setText(fromRecordText(block.presetName()));
+        Lablabel[i]->setText(fromRecordText(record.label(o)));
+    }
+    const QSignalBlocker quiet(SwitchEarth);
+    SwitchEarth->setChecked(record.earthLift());
+}
+
+void TFormInfo::SwitchEarthSwitch(bool on) {
+    AmpRegistry& registry = fondo_.registry();
+    MemoryImage& record = registry.selectedRecord();
+    record.setEarthLift(on);
+    buildSetEarth(fondo_.link().frame(), record);
+    fondo_.link().SendCommand(FrameKind::Command, registry.selected());
+}
+
+void TFormInfo::Lablabel1KeyDown(int output) {
+    AmpRegistry& registry = fondo_.registry();
+    const QString text = Lablabel[static_cast<std::size_t>(output)]->text();
+    applyOutputLabel(registry.selectedRecord(), fondo_.link().frame(), output, text.toStdString());
+    fondo_.link().SendCommand(FrameKind::Command, registry.selected());
+    fondo_.refreshEditors();
+}
+
+void TFormInfo::Labpreset1KeyDown(int output) {
+    AmpRegistry& registry = fondo_.registry();
+    const QString text = Labpreset[static_cast<std::size_t>(output)]->text();
+    applyPresetName(registry.selectedRecord(), fondo_.link().frame(), output, text.toStdString());
+    fondo_.link().SendCommand(FrameKind::Command, registry.selected());
+    fondo_.refreshEditors();
+}
+
+// The marker travels with the record the next time the whole memory is sent.
+void TFormInfo::ImClick(int output) {
+    if (!fondo_.factoryMode()) return;
+    OutputChannelBlock block(
+        fondo_.registry().selectedRecord().outputBlock(output).first<kPresetSize>());
+    block.setPresetLockMarker(toggledPresetLock(block.presetLockMarker()));
+    fondo_.refreshEditors();
+}
+
+void TFormInfo::BclipClick() {
+    const SystemTexts shown{Labmodelo->text().toStdString(), Labfirmware->text().toStdString(),
+                            Labmac->text().toStdString(),    Labserial->text().toStdString(),
+                            Labdate->text().toStdString(),   Labaux->text().toStdString(),
+                            Labmain->text().toStdString(),   Labamp->text().toStdString(),
+                            Labdsp->text().toStdString()};
+    const std::string ip = fromRecordText(fondo_.registry().selectedSlot().ipAddress).toStdString();
+    const QString text = QString::fromStdString(clipboardText(ip, shown));
+    // Built in one piece; the main window's diagnostic list is left alone.
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+}
+
+QString TFormInfo::folder(const char* name) const {
+    return QDir::toNativeSeparators(
+        QDir(fondo_.workingFolder()).filePath(QString::fromLatin1(name)) + QLatin1Char('/'));
+}
+
+void TFormInfo::BloadlibraryClick() {
+    AmpRegistry& registry = fondo_.registry();
+    DeviceLink& link = fondo_.link();
+    const int s = registry.selected();
+    const TimerPause metering = fondo_.pauseMetering();
+    link.Pause(100);
+    const QString path =
+        dialogs_.openFile(QStringLiteral("Load Library File"), folder(kLibraryFolder),
+                          QString::fromLatin1(kLibrarySuffix), kLibraryFilter);
+    if (!path.isEmpty()) {
+        // A file that cannot be read changes nothing, so nothing is sent either.
+        if (readLibraryFile(path.toStdString(), registry.bank(s)) != ReadStatus::Ok) {
+            dialogs_.error(QStringLiteral("Error Loading Library File"));
+        } else {
+            fondo_.hud().showText(fondo_.hud().text(), &fondo_);
+            if (!registry.demo()) {
+                // An amplifier that stops answering is not asked 63 more times.
+                bool written = true;
+                for (int m = 0; m < MemoryBank::kRecords && written; ++m)
+                    written = link.WriteMemory(s, m);
+                if (written) link.ActivateMemory(s, registry.slot(s).currentMemory);
+            }
+            fondo_.hud().hide();
+            if (AmpBox* box = fondo_.box(s))
+                box->showMemories(registry.bank(s), registry.slot(s).currentMemory);
+        }
+    }
+    fondo_.refreshEditors();
+    link.Pause(400);
+}
+
+void TFormInfo::BsavelibraryClick() {
+    const AmpRegistry& registry = fondo_.registry();
+    const TimerPause metering = fondo_.pauseMetering();
+    const QString path =
+        dialogs_.saveFile(QStringLiteral("Save Library File"), folder(kLibraryFolder),
+                          QString::fromLatin1(kLibrarySuffix), kLibraryFilter);
+    if (!path.isEmpty() &&
+        !writeLibraryFile(path.toStdString(), registry.bank(registry.selected())))
+        dialogs_.error(QStringLiteral("Error Saving Library File"));
+}
+
+void TFormInfo::Bload1Click(int output) {
+    AmpRegistry& registry = fondo_.registry();
+    DeviceLink& link = fondo_.link();
+    const int s = registry.selected();
+    const int c = registry.slot(s).currentMemory;
+    link.Pause(200);
+    const QString path =
+        dialogs_.openFile(QStringLiteral("Load Preset File"), folder(kPresetFolder),
+                          QString::fromLatin1(kPresetSuffix), kPresetFilter);
+    if (!path.isEmpty()) {
+        const auto block = registry.record(s, c).outputBlock(output).first<kPresetSize>();
+        if (readPresetFile(path.toStdString(), block) != ReadStatus::Ok) {
+            dialogs_.error(QStringLiteral("Error Loading Preset File"));
+        } else {
+            fondo_.hud().showText(fondo_.hud().text(), &fondo_);
+            if (!registry.demo() && link.WriteMemory(s, c)) link.ActivateMemory(s, c);
+            fondo_.hud().hide();
+        }
+    }
+    fondo_.refreshEditors();
+}
+
+void TFormInfo::Bsave1Click(int output) {
+    const AmpRegistry& registry = fondo_.registry();
+    const QString path =
+        dialogs_.saveFile(QStringLiteral("Save Preset File"), folder(kPresetFolder),
+                          QString::fromLatin1(kPresetSuffix), kPresetFilter);
+    if (path.isEmpty()) return;
+    const auto block = registry.selectedRecord().outputBlock(output).first<kPresetSize>();
+    if (!writePresetFile(path.toStdString(), block))
+        dialogs_.error(QStringLiteral("Error Saving Preset File"));
+}
+
+} // namespace amp
