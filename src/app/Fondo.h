@@ -4,10 +4,10 @@
 // system, security) hook in through registerEditorWindow(), editorsRefreshRequested() and
 // lockApplied().
 
+#include "AmpBox.h"
 #include "AmpClipboard.h"
 #include "AmpRegistry.h"
 #include "DeviceLink.h"
-#include "Frame.h"
 #include "TimerPause.h"
 
 #include <QPointer>
@@ -96,7 +96,6 @@ public:
     QScrollArea* ScrollBox;
     QWidget* Layout1;
     QPlainTextEdit* Memo1;
-    AmpBox* cajabase;
     QTimer* TimerVU;
     QTimer* TimerLed;
     // Clone and paste, security and the factory power limiters.
