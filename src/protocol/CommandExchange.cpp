@@ -238,8 +238,7 @@ Actions CommandExchange::onDatagram(std::span<const std::uint8_t> datagram, std:
     return out;
 }
 
-void CommandExchange::onIdentity(Actions& out, std::span<const std::uint8_t> datagram,
-                                 Millis now) {
+void CommandExchange::onIdentity(Actions& out, std::span<const std::uint8_t> datagram, Millis now) {
     const IdentityReply reply = IdentityReply::decode(datagram);
     out.push_back(action::StoreIdentity{slot_, reply.modelCode,
                                         identityTexts(reply, registry_.decimalSeparator())});
@@ -254,8 +253,7 @@ void CommandExchange::onIdentity(Actions& out, std::span<const std::uint8_t> dat
     request(out);
 }
 
-void CommandExchange::onStatus(Actions& out, std::span<const std::uint8_t> datagram,
-                               Millis now) {
+void CommandExchange::onStatus(Actions& out, std::span<const std::uint8_t> datagram, Millis now) {
     const StatusReply reply = StatusReply::decode(datagram);
     out.push_back(action::StoreStatus{slot_, reply});
     out.push_back(action::Log{"Memory Actual:" + std::to_string(reply.currentMemory + 1)});
@@ -287,9 +285,9 @@ void CommandExchange::onMemoryData(Actions& out, std::span<const std::uint8_t> d
 Actions CommandExchange::onExpiry(Millis now) {
     Actions out;
     if (!busy_ || now < deadline_) return out;
-    const bool changesNothing =
-        state_ != ExchangeState::WriteAck && state_ != ExchangeState::ActivateAck &&
-        state_ != ExchangeState::SaveAck;
+    const bool changesNothing = state_ != ExchangeState::WriteAck &&
+                                state_ != ExchangeState::ActivateAck &&
+                                state_ != ExchangeState::SaveAck;
     if (changesNothing && retries_ < kTimeoutRetries) {
         ++retries_;
         const int ms = state_ == ExchangeState::MemoryData ? kReadTimeout : kStartupTimeout;

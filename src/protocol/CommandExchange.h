@@ -24,9 +24,9 @@
 
 #include "ExchangeAction.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -104,8 +104,8 @@ private:
     int slot_ = 0;
     int memory_ = 0;
     int crcFailures_ = 0;
-    int retries_ = 0;     // time-out retries of the current request
-    bool quiet_ = false;  // start-up exchange: no message on its final time-out
+    int retries_ = 0;    // time-out retries of the current request
+    bool quiet_ = false; // start-up exchange: no message on its final time-out
     int ignored_ = 0;
     Millis deadline_ = 0;
     std::string address_; // the slot's address when the exchange started

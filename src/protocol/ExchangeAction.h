@@ -111,10 +111,11 @@ struct Ended {
 
 } // namespace action
 
-using Action = std::variant<action::DropPending, action::SendCommand, action::SendMemoryData, action::StartTimeout,
-                            action::StopTimeout, action::StoreRecord, action::StoreIdentity,
-                            action::StoreStatus, action::StoreDeviceName, action::StoreMemoryNames,
-                            action::ShowMessage, action::Log, action::Progress, action::Ended>;
+using Action = std::variant<action::DropPending, action::SendCommand, action::SendMemoryData,
+                            action::StartTimeout, action::StopTimeout, action::StoreRecord,
+                            action::StoreIdentity, action::StoreStatus, action::StoreDeviceName,
+                            action::StoreMemoryNames, action::ShowMessage, action::Log,
+                            action::Progress, action::Ended>;
 using Actions = std::vector<Action>;
 
 // Carries out a store action on the registry; false (and nothing changed) for any other action.

@@ -5,8 +5,7 @@ namespace amp {
 std::string scanReport(std::span<const ScanOutcome> outcomes) {
     std::string text;
     for (const ScanOutcome& o : outcomes) {
-        const std::string who =
-            "Amplifier " + std::to_string(o.slot + 1) + " (IP: " + o.ip + ")";
+        const std::string who = "Amplifier " + std::to_string(o.slot + 1) + " (IP: " + o.ip + ")";
         std::string line;
         if (!o.statusRead) {
             line = who + " is not responding: shown as not read, its memories are not changed.";

@@ -172,8 +172,7 @@ TEST_P(EachExchange, TimeoutEndsWithMessageAndStoresNothing) {
     }
     EXPECT_FALSE(h.exchange.busy());
     EXPECT_EQ(h.endings(), std::vector<bool>{false});
-    EXPECT_EQ(h.messages(),
-              c.quiet ? Strings{} : Strings{"Timeout. Device is not responding"});
+    EXPECT_EQ(h.messages(), c.quiet ? Strings{} : Strings{"Timeout. Device is not responding"});
     EXPECT_TRUE(h.advance(c.timeoutMs).empty()) << "an idle exchange does not time out";
 
     // A reply after the time-out is not read: the user may have moved on.
@@ -351,14 +350,15 @@ TEST(IdentityChain, SilentStatusIsAskedTwiceThenEndsQuietlyKeepingWhatArrived) {
     EXPECT_EQ(h.registry.slot(kSlot).modelIndex, 2);
     EXPECT_FALSE(h.registry.slot(kSlot).statusRead);
     EXPECT_TRUE(h.messages().empty()) << "the start-up names the amplifier once";
-    const auto status = action::SendCommand{kSlot, FrameKind::Command,
-                                            static_cast<std::uint8_t>(CommandCode::RequestStatus),
-                                            std::nullopt};
+    const auto status =
+        action::SendCommand{kSlot, FrameKind::Command,
+                            static_cast<std::uint8_t>(CommandCode::RequestStatus), std::nullopt};
     EXPECT_EQ(h.all<action::SendCommand>(),
               (std::vector<action::SendCommand>{
                   {kSlot, FrameKind::Command,
                    static_cast<std::uint8_t>(CommandCode::RequestIdentity), std::nullopt},
-                  status, status}));
+                  status,
+                  status}));
 }
 
 // A slow amplifier: every reply comes 3000 ms after its request, so the chain takes 9 s.
