@@ -1,5 +1,8 @@
-# The two commands a newcomer needs: `make run` and `make test`.
-.PHONY: all deps configure build test test-asan run clean
+# The commands a newcomer needs: `make run`, `make run-flash` and `make test`.
+.PHONY: all deps configure build test test-asan fuzz-smoke format-check run run-flash clean
+
+# Extra configuration for every build, e.g. CMAKE_ARGS=-DAMP_WERROR=ON (as CI does).
+CMAKE_ARGS ?=
 
 all: build
 
@@ -7,7 +10,7 @@ deps:
 	@scripts/deps.sh
 
 configure: deps
-	@cmake --preset default >/dev/null
+	@cmake --preset default $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	@cmake --build --preset default
@@ -16,12 +19,27 @@ test: build
 	@QT_QPA_PLATFORM=offscreen ctest --preset default
 
 test-asan: deps
-	@cmake --preset asan >/dev/null
+	@cmake --preset asan $(CMAKE_ARGS) >/dev/null
 	@cmake --build --preset asan
 	@ctest --preset asan
+
+# Every fuzzer for a short fixed number of inputs from its seed corpus.
+fuzz-smoke: deps
+	@cmake --preset fuzz $(CMAKE_ARGS) >/dev/null
+	@cmake --build --preset fuzz
+	@scripts/fuzz-smoke.sh
+
+# The committed .clang-format holds for every C++ file.
+format-check: deps
+	@git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
 
 run: build
 	@scripts/run.sh
 
+# Builds only what it runs: the updater and the simulator.
+run-flash: configure
+	@cmake --build --preset default --target ampflash ampsim
+	@scripts/run-flash.sh
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

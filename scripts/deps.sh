@@ -5,7 +5,7 @@ set -eu
 PKGS="cmake ninja-build g++ make pkg-config
 qt6-base-dev qt6-base-dev-tools libgl-dev
 libgtest-dev libgmock-dev libbenchmark-dev
-clang libclang-rt-14-dev
+clang libclang-rt-14-dev clang-format
 xvfb xauth fonts-dejavu-core
 tftpd-hpa tftp-hpa curl iproute2 util-linux"
 missing=""

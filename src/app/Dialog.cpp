@@ -79,18 +79,22 @@ void TFormdialog::answerInAdvance(StartChoice choice) {
         startInAdvance_ = choice;
 }
 
-int TFormdialog::exec3() {
-    // Closing the dialog any other way than OK keeps the checked choice as the answer.
-    exec();
+std::optional<int> TFormdialog::exec3() {
+    // Only OK answers: Esc or closing the window dismisses the question without a choice.
+    if (exec() != QDialog::Accepted) return std::nullopt;
     return Radio2->isChecked() ? 1 : Radio3->isChecked() ? 2 : 0;
 }
 
 StartChoice TFormdialog::askStart() {
     if (const auto answer = std::exchange(startInAdvance_, std::nullopt)) return *answer;
-    setStartTexts();
     constexpr StartChoice kChoices[] = {StartChoice::NewScene, StartChoice::Scene,
                                         StartChoice::Demo};
-    return kChoices[exec3()];
+    // Every choice starts something (a scan, a file dialog, demo mode): a dismissed question
+    // is asked again until one is chosen.
+    for (;;) {
+        setStartTexts();
+        if (const auto checked = exec3()) return kChoices[*checked];
+    }
 }
 
 CloseChoice TFormdialog::askClose() {
@@ -98,9 +102,10 @@ CloseChoice TFormdialog::askClose() {
     setCloseTexts();
     constexpr CloseChoice kChoices[] = {CloseChoice::QuitAndSave, CloseChoice::QuitAndDiscard,
                                         CloseChoice::CancelAndContinue};
-    const CloseChoice choice = kChoices[exec3()];
+    // Dismissing the question is no order to store and quit: the window stays.
+    const auto checked = exec3();
     setStartTexts();
-    return choice;
+    return checked ? kChoices[*checked] : CloseChoice::CancelAndContinue;
 }
 
 void TFormdialog::ButtonOKClick() {

@@ -21,8 +21,10 @@ public:
 
     void setStartTexts();
     void setCloseTexts();
-    // Show the dialog modally with the start or close texts and return the choice; or the
-    // answer given in advance, once. The dialog keeps its start texts afterwards.
+    // Show the dialog modally with the start or close texts and return the choice made with
+    // OK; or the answer given in advance, once. Dismissing the close question (Esc, closing
+    // the window) answers "Cancel and continue"; a dismissed start question is asked again.
+    // The dialog keeps its start texts afterwards.
     StartChoice askStart();
     CloseChoice askClose();
     // StartChoice::Ask gives no answer in advance.
@@ -40,8 +42,8 @@ public slots:
     void ButtonOKClick();
 
 private:
-    // 0, 1 or 2: the checked choice once the dialog closed.
-    int exec3();
+    // 0, 1 or 2: the checked choice when OK closed the dialog; nothing when it was dismissed.
+    std::optional<int> exec3();
 
     std::optional<StartChoice> startInAdvance_;
     std::optional<CloseChoice> closeInAdvance_;

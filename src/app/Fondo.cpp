@@ -90,10 +90,6 @@ void TFormFondo::buildWindow() {
     whole->setContentsMargins(0, 0, 0, 0);
     whole->addWidget(ScrollBox);
 
-    cajabase = new AmpBox(0, Layout1);
-    cajabase->setObjectName(QStringLiteral("cajabase"));
-    cajabase->hide();
-
     PanelScene = new QWidget(this);
     PanelScene->setObjectName(QStringLiteral("PanelScene"));
     PanelScene->setAutoFillBackground(true);

@@ -4,9 +4,9 @@
 // system, security) hook in through registerEditorWindow(), editorsRefreshRequested() and
 // lockApplied().
 
+#include "AmpBox.h"
 #include "AmpRegistry.h"
 #include "DeviceLink.h"
-#include "Frame.h"
 #include "TimerPause.h"
 
 #include <QPointer>
@@ -91,7 +91,6 @@ public:
     QScrollArea* ScrollBox;
     QWidget* Layout1;
     QPlainTextEdit* Memo1;
-    AmpBox* cajabase;
     QTimer* TimerVU;
     QTimer* TimerLed;
 

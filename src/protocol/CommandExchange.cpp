@@ -2,6 +2,7 @@
 
 #include "AmpModel.h"
 #include "AmpRegistry.h"
+#include "Ipv4Text.h"
 #include "MemoryData.h"
 #include "Text8.h"
 
@@ -84,6 +85,7 @@ Actions CommandExchange::begin(ExchangeState state, int slot, int memory, int ti
     retries_ = 0;
     quiet_ = state == ExchangeState::Identity || state == ExchangeState::MemoryNames;
     address_ = registry_.slot(slot).ipAddress;
+    addressValue_ = parseIpv4(address_);
     Actions out;
     const std::string progress = progressText(state, memory, address_);
     if (!progress.empty()) out.push_back(action::Progress{progress});
@@ -194,7 +196,10 @@ Actions CommandExchange::startMemoryNames(int slot, int memory, Millis now) {
 Actions CommandExchange::onDatagram(std::span<const std::uint8_t> datagram, std::string_view sender,
                                     Millis now) {
     Actions out;
-    if (!busy_ || sender != address_) return out;
+    // Addresses compare as numbers: an announced text with a blank is sent to, so its replies
+    // must be taken too.
+    const auto from = parseIpv4(sender);
+    if (!busy_ || !from || from != addressValue_) return out;
     datagram = clipDatagram(datagram);
     if (!replyFits(state_, datagram.size())) {
         ++ignored_;

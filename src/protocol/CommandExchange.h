@@ -108,7 +108,8 @@ private:
     bool quiet_ = false; // start-up exchange: no message on its final time-out
     int ignored_ = 0;
     Millis deadline_ = 0;
-    std::string address_; // the slot's address when the exchange started
+    std::string address_;                       // the slot's address when the exchange started
+    std::optional<std::uint32_t> addressValue_; // the same, parsed: replies must come from it
 };
 
 // "Reading Memory: 05 from IP: 192.168.0.7" and its kin; memory counts from 0.

@@ -108,7 +108,8 @@ void DeviceLink::waitUntil(const std::function<bool()>& done) {
 }
 
 void DeviceLink::Pause(int ms) {
-    // One pause timer: a pause started during another restarts it, and both end when it fires.
+    // One pause timer, by design: a pause started during another restarts it, and both end
+    // when it fires (the outer pause lasts at least as long as the inner one).
     const quint64 ticks = pauseTicks_;
     pauseTimer_.start(scaledMs(ms));
     waitUntil([&] { return pauseTicks_ != ticks; });
@@ -143,9 +144,17 @@ bool DeviceLink::runExchange(const Start& start) {
     // running one end first, so neither overwrites the other's state.
     waitUntil([this] { return !exchange_.busy(); });
     const quint64 number = ++exchangeStarted_;
-    perform(start(now()));
+    perform(start(now()), number);
+    // Nothing running and no end: no reply or time-out will ever end this exchange.
+    if (!exchangeResults_.contains(number) && !exchange_.busy())
+        exchangeResults_.insert(number, false);
     waitUntil([&] { return exchangeResults_.contains(number); });
     return exchangeResults_.take(number);
+}
+
+void DeviceLink::continueExchange(const Actions& actions) {
+    // The core runs the latest exchange started: a new one starts only once it is idle.
+    perform(actions, exchangeStarted_);
 }
 
 bool DeviceLink::ReadMemory(int slot, int memory) {
@@ -186,12 +195,18 @@ int DeviceLink::ReadMemoryNames(int slot) {
     return missing;
 }
 
-void DeviceLink::perform(const Actions& actions) {
-    for (const Action& a : actions)
-        perform(a);
+void DeviceLink::perform(const Actions& actions, quint64 exchange) {
+    bool endsHere = false;
+    for (const Action& a : actions) {
+        // A send pauses, and a reply or time-out handled in that pause may have ended the
+        // exchange: the rest of this list is then out of date.
+        if (!endsHere && exchangeResults_.contains(exchange)) return;
+        endsHere = endsHere || std::holds_alternative<action::Ended>(a);
+        perform(a, exchange);
+    }
 }
 
-void DeviceLink::perform(const Action& a) {
+void DeviceLink::perform(const Action& a, quint64 exchange) {
     if (applyStore(registry_, a)) return;
     if (std::holds_alternative<action::DropPending>(a)) {
         dropPending();
@@ -212,7 +227,7 @@ void DeviceLink::perform(const Action& a) {
     } else if (const auto* progress = std::get_if<action::Progress>(&a)) {
         emit progressText(QString::fromStdString(progress->text));
     } else if (const auto* ended = std::get_if<action::Ended>(&a)) {
-        exchangeResults_.insert(exchangeStarted_, ended->success);
+        exchangeResults_.insert(exchange, ended->success);
     }
 }
 
@@ -221,7 +236,7 @@ void DeviceLink::timeoutFired() {
     // whatever rounding the scaled interval had.
     const auto deadline = exchange_.expiry();
     if (!deadline) return;
-    perform(exchange_.onExpiry(std::max(now(), *deadline)));
+    continueExchange(exchange_.onExpiry(std::max(now(), *deadline)));
 }
 
 void DeviceLink::readCommandSocket() {
@@ -230,8 +245,8 @@ void DeviceLink::readCommandSocket() {
     while (udpCom_->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = udpCom_->receiveDatagram(kMaxDatagram);
         const QByteArray data = datagram.data();
-        perform(exchange_.onDatagram(spanOf(data),
-                                     senderText(datagram.senderAddress()).toStdString(), now()));
+        continueExchange(exchange_.onDatagram(
+            spanOf(data), senderText(datagram.senderAddress()).toStdString(), now()));
     }
 }
 

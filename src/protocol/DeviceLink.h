@@ -64,6 +64,18 @@ public:
     int ReadMemoryNames(int slot);
     bool busy() const;
 
+    // The exchange driver every exchange above runs through, open to tests that script the
+    // core's actions. runExchange waits until no exchange is running, numbers a new one,
+    // performs the actions `start` returns and waits until that exchange has ended; a start
+    // that leaves nothing running and has not ended the exchange ends it unsuccessfully.
+    // continueExchange performs a later action list of the core (a reply, a time-out) for the
+    // exchange the core is running. A list stops where its exchange has ended during one of
+    // its pauses (by a list run in that pause); an end is recorded for the exchange whose list
+    // holds it.
+    using Start = std::function<Actions(Millis)>;
+    bool runExchange(const Start& start);
+    void continueExchange(const Actions& actions);
+
     int Discover();           // 4000 ms window; returns the count (0..32)
     void MergeIntoRegistry(); // uses the registry's scene flag and scene count
     const DiscoveryList& discovered() const { return discovery_; }
@@ -84,10 +96,8 @@ signals:
     void statusUpdated(int slot);           // a StatusRecord was stored for slot
 
 private:
-    using Start = std::function<Actions(Millis)>;
-    bool runExchange(const Start& start);
-    void perform(const Actions& actions);
-    void perform(const Action& action);
+    void perform(const Actions& actions, quint64 exchange);
+    void perform(const Action& action, quint64 exchange);
     void addLog(const QString& line);
     void dropPending();
     bool maySend(int slot) const;

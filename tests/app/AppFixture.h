@@ -8,7 +8,11 @@
 #include "Hud.h"
 #include "ScriptedDialogs.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDeadlineTimer>
 #include <QStringList>
+#include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +25,36 @@ inline std::vector<std::string> windowSimArgs(std::vector<std::string> extra) {
     std::vector<std::string> args{"--announce-interval", "20", "--boot-port", "6969"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
+}
+
+// Picks item `index` of a list as a user does with the mouse: a click opens the list, a click on
+// the item picks it. The list ignores releases for a double-click interval after it opened
+// (the opening click's own release), so the item is clicked again until the list closes.
+inline void pickWithMouse(QComboBox* combo, int index) {
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    const QPoint at = view->visualRect(item).center();
+    const QDeadlineTimer deadline(10000);
+    while (view->isVisible() && !deadline.hasExpired()) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        if (view->isVisible()) QTest::qWait(20); // the next click, as a user tries again
+    }
+    QVERIFY(!view->isVisible());
+}
+
+// The same with the keyboard: Down opens the list, `steps` more Downs move, Return picks.
+inline void pickWithKeys(QComboBox* combo, int steps) {
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    for (int i = 0; i < steps; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY(!view->isVisible());
 }
 
 struct AppFixture {

@@ -123,20 +123,43 @@ void StartUpNetTest::memoryChangeFollowsInTheAmplifier() {
     AmpBox* box = app.box(0);
     QCOMPARE(simSettings(sim, 1).value(QStringLiteral("currentMemory")).toInt(), 0);
 
-    box->ComboMemory->showPopup();
-    box->ComboMemory->setCurrentIndex(9);
-    box->ComboMemory->hidePopup();
-    QCOMPARE(app.fondo->registry().slot(0).currentMemory, 9);
+    // The memory picked is the one read and activated (kind 16 with its index, then
+    // ActivateMemory), with the mouse and with the keyboard.
+    const auto pickedFrames = [&](std::size_t from) {
+        QList<QByteArray> heads;
+        for (const Recorded& r : since(sim, from))
+            if (r.localPort == 2861 && (r.kind() == 16 || r.isCommand(5)))
+                heads << qbytes(r.bytes).left(r.kind() == 16 ? 3 : 4);
+        return heads;
+    };
+    std::size_t before = sim.received().size();
+    pickWithMouse(box->ComboMemory, 9);
+    QTRY_COMPARE(app.fondo->registry().slot(0).currentMemory, 9);
+    QTRY_VERIFY(!app.fondo->link().busy() && app.fondo->TimerVU->isActive());
     QCOMPARE(simSettings(sim, 1).value(QStringLiteral("currentMemory")).toInt(), 9);
     QVERIFY(app.hudTexts.contains(QStringLiteral("Loading Memory...")));
     QVERIFY(app.fondo->TimerVU->isActive());
+    QCOMPARE(pickedFrames(before),
+             (QList<QByteArray>{QByteArray::fromHex("100009"), QByteArray::fromHex("04000509")}));
+
+    before = sim.received().size();
+    pickWithKeys(box->ComboMemory, 2);
+    QTRY_COMPARE(app.fondo->registry().slot(0).currentMemory, 11);
+    QTRY_VERIFY(app.fondo->TimerVU->isActive());
+    QCOMPARE(pickedFrames(before),
+             (QList<QByteArray>{QByteArray::fromHex("10000b"), QByteArray::fromHex("0400050b")}));
+    QCOMPARE(box->ComboMemory->currentIndex(), 11);
+    QCOMPARE(simSettings(sim, 1).value(QStringLiteral("currentMemory")).toInt(), 11);
 
     // Closing the list on the current memory sends nothing and leaves TimerVU as it was.
     for (bool vuRunning : {true, false}) {
         if (!vuRunning) app.fondo->TimerVU->stop();
         const qsizetype before = sim.received().size();
-        box->ComboMemory->showPopup();
-        box->ComboMemory->hidePopup();
+        QSignalSpy closed(box, &AmpBox::memoryListClosed);
+        QTest::mouseClick(box->ComboMemory, Qt::LeftButton);
+        QTRY_VERIFY(box->ComboMemory->view()->isVisible());
+        QTest::keyClick(box->ComboMemory->view(), Qt::Key_Escape);
+        QTRY_COMPARE(closed.count(), 1); // its handler has run
         QVERIFY(sim.barrier());
         QCOMPARE(since(sim, before).size(), 0u);
         QCOMPARE(app.fondo->TimerVU->isActive(), vuRunning);

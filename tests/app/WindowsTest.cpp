@@ -6,8 +6,10 @@
 #include "Splash.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -41,6 +43,40 @@ private:
     QTimer timer_;
 };
 
+// Answers the question dialog whenever it is open, as a user does: "esc" presses Esc, "close"
+// closes its window, "1".."3" click that choice and then OK.
+class QuestionAnswers : public QObject {
+public:
+    QuestionAnswers(TFormdialog& question, QStringList steps)
+        : question_(question), steps_(std::move(steps)) {
+        timer_.setInterval(5);
+        connect(&timer_, &QTimer::timeout, this, [this] { answer(); });
+        timer_.start();
+    }
+    int asked = 0;
+    QStringList titles; // Label1 each time it was answered
+
+private:
+    void answer() {
+        if (!question_.isVisible() || steps_.isEmpty()) return;
+        ++asked;
+        titles << question_.Label1->text();
+        const QString step = steps_.takeFirst();
+        if (step == QStringLiteral("esc")) {
+            QTest::keyClick(&question_, Qt::Key_Escape);
+        } else if (step == QStringLiteral("close")) {
+            question_.close();
+        } else {
+            QRadioButton* radio[] = {question_.Radio1, question_.Radio2, question_.Radio3};
+            QTest::mouseClick(radio[step.toInt() - 1], Qt::LeftButton);
+            QTest::mouseClick(question_.ButtonOK, Qt::LeftButton);
+        }
+    }
+    TFormdialog& question_;
+    QStringList steps_;
+    QTimer timer_;
+};
+
 } // namespace
 
 class WindowsTest : public QObject {
@@ -52,6 +88,9 @@ private slots:
     void demoModeShowsFourBoxesAndSendsNothing();
     void muteAndStandbyFollowTheRegistryNotThePaint();
     void clickDuringTheClosingPauseLeavesMeteringOff();
+    void dismissedCloseQuestionKeepsTheWindow_data();
+    void dismissedCloseQuestionKeepsTheWindow();
+    void dismissedStartQuestionIsAskedAgain();
     void cancelledSceneAndSilentNetworkFallBackToDemo();
     void cancelAndContinueRestoresTheOpenWindows();
     void lockImageFlipsOnlyInFactoryMode();
@@ -125,10 +164,9 @@ void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
     app.box(2)->LabelNombre->setText(QStringLiteral("Front fill"));
     QTest::keyClick(app.box(2)->LabelNombre, Qt::Key_Return);
     QCOMPARE(fondo.registry().slot(2).deviceName, std::string("Front fill"));
-    app.box(0)->ComboMemory->showPopup();
-    app.box(0)->ComboMemory->setCurrentIndex(7);
-    app.box(0)->ComboMemory->hidePopup();
-    QCOMPARE(fondo.registry().slot(0).currentMemory, 7);
+    pickWithMouse(app.box(0)->ComboMemory, 7);
+    QTRY_COMPARE(fondo.registry().slot(0).currentMemory, 7);
+    QTRY_VERIFY(fondo.TimerVU->isActive()); // the handler has ended
     QVERIFY(app.hudTexts.contains(QStringLiteral("Loading Memory...")));
 
     QSignalSpy ending(&fondo, &TFormFondo::applicationEnding);
@@ -188,6 +226,52 @@ void WindowsTest::clickDuringTheClosingPauseLeavesMeteringOff() {
     QVERIFY(clicked);
     QVERIFY(app.fondo->registry().slot(0).allMuted()); // the clicks were handled
     QVERIFY(!app.fondo->TimerVU->isActive());
+}
+
+void WindowsTest::dismissedCloseQuestionKeepsTheWindow_data() {
+    QTest::addColumn<QString>("dismiss");
+    QTest::newRow("Esc") << QStringLiteral("esc");
+    QTest::newRow("window closed") << QStringLiteral("close");
+}
+
+// Dismissing "Ready to Close" is "Cancel and continue": no save, no shutdown, the window and
+// its metering stay; the next close asks again.
+void WindowsTest::dismissedCloseQuestionKeepsTheWindow() {
+    QFETCH(QString, dismiss);
+    AppFixture app(StartChoice::Demo);
+    TFormFondo& fondo = *app.fondo;
+    QSignalSpy ending(&fondo, &TFormFondo::applicationEnding);
+    QuestionAnswers script(app.question, {dismiss, QStringLiteral("2")});
+    QVERIFY(!fondo.close());
+    QCOMPARE(script.asked, 1);
+    QCOMPARE(script.titles, QStringList{QStringLiteral("Ready to Close")});
+    QCOMPARE(ending.count(), 0);
+    QVERIFY(fondo.isVisible());
+    QVERIFY(fondo.TimerVU->isActive());
+    QVERIFY(!app.hudTexts.contains(QStringLiteral("Closing Application...")));
+
+    QVERIFY(fondo.close()); // "Quit and discard changes" with OK
+    QCOMPARE(script.asked, 2);
+    QCOMPARE(ending.count(), 1);
+}
+
+// Each start choice starts something the user chose; a dismissed start question comes back.
+void WindowsTest::dismissedStartQuestionIsAskedAgain() {
+    ScriptedDialogs dialogs;
+    TFormHUD hud;
+    TFormdialog question;
+    TFormabout about;
+    QStringList hudTexts;
+    QObject::connect(&hud, &TFormHUD::textChanged, [&](const QString& t) { hudTexts << t; });
+    TFormFondo fondo(dialogs, hud, question, about, QStringLiteral("127.0.0.1"));
+    QuestionAnswers script(question,
+                           {QStringLiteral("esc"), QStringLiteral("close"), QStringLiteral("3")});
+    fondo.StartUp();
+    QCOMPARE(script.asked, 3);
+    QCOMPARE(script.titles, QStringList(3, QStringLiteral("Welcome")));
+    QVERIFY(fondo.registry().demo());
+    QVERIFY(!hudTexts.contains(QStringLiteral("Scanning Devices...")));
+    QVERIFY(dialogs.fileTitles.isEmpty());
 }
 
 void WindowsTest::cancelledSceneAndSilentNetworkFallBackToDemo() {

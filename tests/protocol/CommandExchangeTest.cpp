@@ -1,4 +1,5 @@
 #include "ExchangeHarness.h"
+#include "Ipv4Text.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -194,6 +195,42 @@ TEST_P(EachExchange, ReplyFromAnotherAddressIsNotTaken) {
         h.reply(r);
     EXPECT_EQ(h.endings(), std::vector<bool>{true});
     if (c.checkStored) c.checkStored(h.registry);
+}
+
+// Announcements may carry blanks around the address: the sockets send to it all the same, so
+// its replies are this amplifier's.
+TEST_P(EachExchange, RepliesCountFromTheAddressAnnouncedWithBlanks) {
+    const ExchangeCase& c = GetParam();
+    for (const std::string announced : {"127.0.0.7 ", " 127.0.0.7", "127.0.0.7\r"}) {
+        SCOPED_TRACE(announced);
+        ExchangeHarness h;
+        h.registry.slot(kSlot).ipAddress = announced;
+        h.take(c.start(h.exchange, h.t));
+        EXPECT_TRUE(h.reply(c.replies.front(), "127.0.0.70").empty());
+        for (const auto& r : c.replies)
+            h.reply(r);
+        EXPECT_EQ(h.endings(), std::vector<bool>{true});
+        if (c.checkStored) c.checkStored(h.registry);
+    }
+}
+
+TEST(Ipv4Text, ParsesDottedAddressesIgnoringBlanksAround) {
+    const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
+        {"127.0.0.7", 0x7F000007},
+        {" 127.0.0.7 ", 0x7F000007},
+        {"127.0.0.7\r\n", 0x7F000007},
+        {"255.255.255.255", 0xFFFFFFFF},
+        {"0.0.0.0", 0},
+        {"127.0.0.256", std::nullopt},
+        {"127.0.0", std::nullopt},
+        {"127.0.0.7.1", std::nullopt},
+        {"127.0 .0.7", std::nullopt},
+        {"", std::nullopt},
+        {"a.b.c.d", std::nullopt},
+        {"1270.0.0.7", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(parseIpv4(text), expected) << '"' << text << '"';
 }
 
 TEST_P(EachExchange, SecondStartWhileBusyIsRefused) {

@@ -392,6 +392,37 @@ private slots:
         QVERIFY(!amp.hasPendingDatagrams());
     }
 
+    // The exchange driver with scripted core actions; a plain socket at 127.0.0.2 takes the
+    // sends, each of which pauses (a nested event loop).
+    void scriptedExchangesEndOnceAndForThemselves() {
+        QUdpSocket amp;
+        QVERIFY(amp.bind(QHostAddress(QStringLiteral("127.0.0.2")), 2861));
+        useAmplifiers(1);
+        const auto script = [](Actions actions) { return [actions](Millis) { return actions; }; };
+        const action::SendCommand send{0, FrameKind::Command, 12, std::nullopt};
+
+        // A start that gives nothing to wait for ends at once, unsuccessfully.
+        QVERIFY(!link->runExchange(script({})));
+        QVERIFY(!link->runExchange(script({action::Log{"only a line"}})));
+
+        // An exchange started during the first one's send pause: each end counts for the
+        // exchange whose list holds it.
+        std::optional<bool> inner;
+        QTimer::singleShot(0, link.get(),
+                           [&] { inner = link->runExchange(script({action::Ended{false}})); });
+        QVERIFY(link->runExchange(script({send, action::Ended{true}})));
+        QCOMPARE(inner, std::optional<bool>(false));
+
+        // An exchange ended during its own list's pause (a late reply, a time-out): the rest of
+        // that list is not performed.
+        QTimer::singleShot(0, link.get(), [&] { link->continueExchange({action::Ended{false}}); });
+        QVERIFY(
+            !link->runExchange(script({send, action::Log{"after the end"}, action::Ended{true}})));
+        QVERIFY(!link->log().contains(QStringLiteral("after the end")));
+        QVERIFY(link->log().contains(QStringLiteral("only a line")));
+        QVERIFY(!link->busy());
+    }
+
     void pauseStartedDuringAPauseMovesBothDeadlines() {
         QElapsedTimer clock;
         qint64 innerTook = 0;

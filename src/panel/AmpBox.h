@@ -1,9 +1,10 @@
 #pragma once
-// One amplifier box on the main window: the amplifier's identity, live status, current memory
-// and the controls that act on it. A box is named "caja" + its slot index in two digits, and
-// each of its components is a child widget named after the component (LabelNombre, ComboMemory,
-// LedS2, ...), carrying the slot index in its "Tag" property. The box only shows; the main
-// window's handlers act on the registry and the amplifier.
+// AmpBox, one amplifier box on the main window (the box template of the original design, its
+// "Frame" with the "cajabase" prototype; boxes keep its "caja" object names): the amplifier's
+// identity, live status, current memory and the controls that act on it. A box is named "caja" +
+// its slot index in two digits, and each of its components is a child widget named after the
+// component (LabelNombre, ComboMemory, LedS2, ...), carrying the slot index in its "Tag" property.
+// The box only shows; the main window's handlers act on the registry and the amplifier.
 
 #include "BoxRules.h"
 #include "Shapes.h"

@@ -1,4 +1,4 @@
-#include "Frame.h"
+#include "AmpBox.h"
 
 #include "AmpModel.h"
 #include "AmpSlot.h"
@@ -24,7 +24,9 @@ QString colourName(std::uint32_t argb) {
 void MemoryCombo::hidePopup() {
     const bool wasOpen = view() && view()->isVisible();
     QComboBox::hidePopup();
-    if (wasOpen) emit popupClosed();
+    // Qt makes the picked item current only after hiding the list (mouse and keyboard alike):
+    // the close is reported once that is done, so its handler reads the memory the user picked.
+    if (wasOpen) QMetaObject::invokeMethod(this, &MemoryCombo::popupClosed, Qt::QueuedConnection);
 }
 
 void MemoryCombo::keyPressEvent(QKeyEvent* event) {

@@ -1,0 +1,72 @@
+#pragma once
+// The firmware images and the memory library as the updater reads and prepares them, without
+// Qt and without the network: the file names in the working folder, the MCU image scrambling
+// and its prepared file, the DSP image area and the first record of the initial library.
+
+#include "MemoryImage.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace amp {
+
+// File names, in the working folder recorded at start-up.
+namespace firmware {
+inline constexpr const char* kMcuImage = "mcu240.hex";
+inline constexpr const char* kPreparedMcuImage = "346.$$$";
+inline constexpr const char* kDspImage = "dsp240.bin";
+inline constexpr const char* kLibrary = "init.lbr";
+} // namespace firmware
+
+// XORs byte i with key character (start + i) mod 168. Its own inverse.
+void scrambleMcuImage(std::span<std::uint8_t> bytes, std::size_t start = 0);
+
+// The whole file, or nothing when it cannot be opened or read.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path);
+
+// The scrambled MCU image as a file for the TFTP client, which reads its source from a file.
+// The file exists from create() until the object is destroyed, whatever happens in between.
+class PreparedMcuImage {
+public:
+    // Writes the scrambled `image` to `path`, truncating any old file. false when the file could
+    // not be written (the TFTP start then fails to open it, as it would).
+    bool create(const std::filesystem::path& path, std::span<const std::uint8_t> image);
+    ~PreparedMcuImage();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// bit 7 <-> bit 0, bit 6 <-> bit 1, ...
+std::uint8_t reverseBits(std::uint8_t b);
+
+// The DSP flash content: 131072 bytes (512 pages of 256), the image file in its start, 0xFF
+// after it, every byte bit-reversed.
+struct DspImageArea {
+    static constexpr std::size_t kSize = 131072;
+    static constexpr std::size_t kPageSize = 256;
+    static constexpr std::size_t kPages = kSize / kPageSize;
+
+    std::vector<std::uint8_t> bytes; // kSize bytes
+
+    std::span<const std::uint8_t, kPageSize> page(std::size_t p) const {
+        return std::span<const std::uint8_t, kPageSize>(bytes.data() + p * kPageSize, kPageSize);
+    }
+};
+
+// The area of an image file's bytes; nothing when the image is longer than the area (it would
+// not fit the DSP flash: it is refused before anything is sent).
+std::optional<DspImageArea> prepareDspArea(std::span<const std::uint8_t> image);
+
+// The record the memories section writes into every memory: the library file's first 1024
+// bytes over `record`; a shorter file leaves the rest of `record` as it was.
+void takeFirstLibraryRecord(std::span<const std::uint8_t> library, MemoryImage& record);
+
+} // namespace amp

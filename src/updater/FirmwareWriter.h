@@ -1,0 +1,62 @@
+#pragma once
+// The sections of WRITE and INIT over the link: the memories, the factory parameters, the DSP
+// firmware and the MCU firmware. No widgets: what a section shows goes to a WriteDisplay,
+// which the window paints into its write status and ampctl prints, so both run the same
+// writers. Each section tells whether it did its work.
+
+#include "FlashFrames.h"
+#include "MemoryImage.h"
+
+#include <QString>
+#include <string>
+
+namespace amp {
+
+class FlashLink;
+
+// The write status a run shows: the step indicator, the status lines L1..L3, the progress bar,
+// the status group and the error messages.
+class WriteDisplay {
+public:
+    virtual ~WriteDisplay() = default;
+    virtual void step(int number) = 0;
+    virtual void line(int which, const QString& text) = 0; // shows line 1, 2 or 3 with text
+    virtual void hideLine(int which) = 0;
+    virtual void bar(int value, int maximum) = 0; // shows the progress bar
+    virtual void hideBar() = 0;
+    virtual void statusGroup(bool visible) = 0;
+    virtual void error(const QString& message) = 0; // error kind, OK
+};
+
+class FirmwareWriter {
+public:
+    static constexpr const char* kBootLoaderAddress = "192.168.0.99";
+
+    // workDir: the folder recorded at start-up, where the firmware files and init.lbr are.
+    FirmwareWriter(FlashLink& link, WriteDisplay& display, QString workDir);
+
+    bool WriteMemories();
+    // The fixed factory record, then the lock state with its password and the name, 8-bit.
+    // Nothing is acknowledged, so it always reports success.
+    bool WriteFactoryParameters(bool locked, const std::string& password8,
+                                const std::string& name8);
+    bool WriteDspFirmware();
+    // Update: two reset requests, then the upload to the amplifier. Initialization: the upload
+    // to `bootAddress` alone. Success when the transfer finished.
+    bool WriteMcuFirmware(bool initialization, const QString& bootAddress);
+
+    // Ends the long loops early (the program is closing).
+    void cancel() { cancelled_ = true; }
+
+private:
+    QString file(const char* name) const;
+
+    FlashLink& link_;
+    WriteDisplay& display_;
+    QString workDir_;
+    FactoryRecord factoryRecord_;
+    MemoryImage memoryRecord_;
+    bool cancelled_ = false;
+};
+
+} // namespace amp

@@ -1,0 +1,302 @@
+#include "FlashLink.h"
+
+#include "MessageIndex.h"
+#include "Text8.h"
+#include "Timing.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QUdpSocket>
+#include <string>
+#include <vector>
+
+namespace amp {
+
+namespace fa = flashaction;
+
+namespace {
+
+constexpr int kListeningWindow = 2000;
+
+QByteArray bytesOf(std::span<const std::uint8_t> bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+std::span<const std::uint8_t> spanOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}
+
+// The sender as dotted IPv4 text, also when the socket reports it IPv4-mapped.
+std::string senderText(const QHostAddress& address) {
+    bool ok = false;
+    const quint32 v4 = address.toIPv4Address(&ok);
+    return (ok ? QHostAddress(v4).toString() : address.toString()).toStdString();
+}
+
+} // namespace
+
+FlashLink::FlashLink(char decimalSeparator, QObject* parent)
+    : QObject(parent), core_(decimalSeparator), pauseTimer_(this), timeoutTimer_(this) {
+    pauseTimer_.setObjectName(QStringLiteral("Timer1"));
+    pauseTimer_.setSingleShot(true);
+    pauseTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&pauseTimer_, &QTimer::timeout, this, [this] { ++pauseTicks_; });
+    timeoutTimer_.setObjectName(QStringLiteral("TimerTimeout"));
+    timeoutTimer_.setSingleShot(true);
+    timeoutTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&timeoutTimer_, &QTimer::timeout, this, [this] {
+        perform(core_.onExpiry(now()));
+        armTimer(); // a tick a little early leaves the wait running: wait for the rest
+    });
+    clock_.start();
+}
+
+FlashLink::~FlashLink() = default;
+
+// ---- local address
+
+void FlashLink::FindLocalAdapter() {
+    std::vector<std::string> texts;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            texts.push_back(address.toString().toStdString());
+    const auto found = findLocalAdapter(texts);
+    localAddress_ = found ? QString::fromStdString(*found) : QString();
+}
+
+void FlashLink::setHostAddress(const QString& dotted) {
+    const QHostAddress address(dotted);
+    localAddress_ =
+        address.protocol() == QAbstractSocket::IPv4Protocol ? address.toString() : QString();
+}
+
+QString FlashLink::amplifierAddress() const {
+    return QString::fromStdString(core_.amplifierAddress());
+}
+
+// ---- waits
+
+Millis FlashLink::now() const {
+    // Link time: real time divided by the scale, so scaled timers meet unscaled deadlines.
+    return static_cast<Millis>(static_cast<double>(clock_.elapsed()) / timeScale());
+}
+
+void FlashLink::waitUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    while (!done())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void FlashLink::Pause(int ms) {
+    // One pause timer: a pause started during another restarts it, and both end when it fires.
+    const quint64 ticks = pauseTicks_;
+    pauseTimer_.start(scaledMs(ms));
+    waitUntil([&] { return pauseTicks_ != ticks; });
+}
+
+void FlashLink::armTimer() {
+    const auto deadline = core_.deadline();
+    if (!deadline) {
+        timeoutTimer_.stop();
+        return;
+    }
+    const Millis left = std::max<Millis>(1, *deadline - now());
+    timeoutTimer_.start(std::max(1, scaledMs(static_cast<int>(left))));
+}
+
+Outcome FlashLink::runWait(const std::function<FlashActions(Millis)>& start) {
+    waitUntil([this] { return !core_.waiting(); });
+    const quint64 number = ++waitNumber_;
+    perform(start(now()));
+    waitUntil([&] { return outcomes_.contains(number); });
+    return outcomes_.take(number);
+}
+
+bool FlashLink::Discover() {
+    discoverySocket();
+    core_.startListening();
+    Pause(kListeningWindow);
+    return core_.amplifierFound();
+}
+
+Outcome FlashLink::Request(ExpectedReply which) {
+    commandSocket();
+    return runWait([&](Millis t) { return core_.startRequest(which, t); });
+}
+
+bool FlashLink::CheckAmplifierResponds() {
+    commandSocket();
+    return runWait([&](Millis t) { return core_.startCheck(t); }) != Outcome::Ok;
+}
+
+Outcome FlashLink::SetFlashAccess(bool on) {
+    commandSocket();
+    return runWait([&](Millis t) { return core_.startFlashAccess(on, t); });
+}
+
+Outcome FlashLink::EraseFlashSector(std::uint32_t address) {
+    commandSocket();
+    return runWait([&](Millis t) { return core_.startEraseSector(address, t); });
+}
+
+Outcome FlashLink::WriteFlashPage(std::uint32_t address,
+                                  std::span<const std::uint8_t, FlashFrame::kPageSize> page) {
+    commandSocket();
+    return runWait([&](Millis t) { return core_.startWriteFlashPage(address, page, t); });
+}
+
+Outcome FlashLink::SendMemory(int index, const MemoryImage& record) {
+    commandSocket();
+    return runWait([&](Millis t) { return core_.startSendMemory(index, record, t); });
+}
+
+void FlashLink::RequestReset() {
+    discoverySocket();
+    perform(core_.requestReset());
+}
+
+void FlashLink::SendCommand(FrameKind kind) {
+    commandSocket();
+    perform(core_.sendCommand(kind));
+}
+
+void FlashLink::RequestSensors() {
+    commandSocket();
+    perform(core_.requestSensors());
+}
+
+void FlashLink::OpenStatusStream() {
+    if (!udpVu_)
+        udpVu_ = openSocket(QStringLiteral("UDPVU"), port::kMeteringHost, &FlashLink::readStatus);
+    perform(core_.subscribeMetering());
+}
+
+void FlashLink::CloseStatusStream() {
+    if (!udpVu_) return;
+    udpVu_->close();
+    udpVu_->deleteLater();
+    udpVu_ = nullptr;
+}
+
+bool FlashLink::statusStreamOpen() const {
+    return udpVu_ != nullptr;
+}
+
+void FlashLink::Shutdown() {
+    pauseTimer_.stop();
+    timeoutTimer_.stop();
+    for (QUdpSocket* s : {udp1_, udpCom_, udpVu_})
+        if (s) s->close();
+}
+
+// ---- actions
+
+void FlashLink::perform(const FlashActions& actions) {
+    for (const FlashAction& a : actions)
+        perform(a);
+}
+
+void FlashLink::perform(const FlashAction& a) {
+    if (const auto* s = std::get_if<fa::Send>(&a)) {
+        send(s->channel, s->bytes);
+    } else if (std::holds_alternative<fa::StartTimer>(a)) {
+        armTimer();
+    } else if (std::holds_alternative<fa::StopTimer>(a)) {
+        timeoutTimer_.stop();
+    } else if (const auto* log = std::get_if<fa::Log>(&a)) {
+        addLog(QString::fromStdString(log->line));
+    } else if (const auto* id = std::get_if<fa::ShowIdentity>(&a)) {
+        emit identityShown(id->view);
+    } else if (const auto* lock = std::get_if<fa::ShowLock>(&a)) {
+        emit lockShown(lock->view);
+    } else if (const auto* name = std::get_if<fa::ShowName>(&a)) {
+        emit nameShown(QString::fromStdString(fromText8(name->name8)));
+    } else if (const auto* sensors = std::get_if<fa::ShowSensors>(&a)) {
+        emit sensorsShown(sensors->view);
+    } else if (const auto* flash = std::get_if<fa::ShowFlashAddress>(&a)) {
+        emit flashAddressShown(flash->address);
+    } else if (const auto* progress = std::get_if<fa::ShowMemoryProgress>(&a)) {
+        emit memoryProgress(QString::fromStdString(progress->text));
+    } else if (const auto* ended = std::get_if<fa::Ended>(&a)) {
+        outcomes_.insert(waitNumber_, ended->outcome);
+    }
+}
+
+void FlashLink::send(Channel channel, const std::vector<std::uint8_t>& bytes) {
+    const QHostAddress to(amplifierAddress());
+    if (to.isNull() || !adapterFound()) return;
+    switch (channel) {
+    case Channel::Command:
+        commandSocket().writeDatagram(bytesOf(bytes), to, port::kCommand);
+        break;
+    case Channel::Metering:
+        if (udpVu_) udpVu_->writeDatagram(bytesOf(bytes), to, port::kMetering);
+        break;
+    case Channel::Reset:
+        discoverySocket().writeDatagram(bytesOf(bytes), to, resetPort_);
+        break;
+    }
+}
+
+void FlashLink::addLog(const QString& line) {
+    log_ << line;
+    emit logLine(line);
+}
+
+// ---- sockets
+
+QUdpSocket* FlashLink::openSocket(const QString& name, quint16 port, void (FlashLink::*onRead)()) {
+    auto* socket = new QUdpSocket(this);
+    socket->setObjectName(name);
+    if (!socket->bind(QHostAddress::AnyIPv4, port,
+                      QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+        addLog(name + QStringLiteral(": cannot bind port ") + QString::number(port) +
+               QStringLiteral(": ") + socket->errorString());
+    connect(socket, &QUdpSocket::readyRead, this, onRead);
+    return socket;
+}
+
+QUdpSocket& FlashLink::discoverySocket() {
+    if (!udp1_)
+        udp1_ = openSocket(QStringLiteral("UDP1"), port::kDiscovery, &FlashLink::readDiscovery);
+    return *udp1_;
+}
+
+QUdpSocket& FlashLink::commandSocket() {
+    if (!udpCom_)
+        udpCom_ =
+            openSocket(QStringLiteral("UDPCOM"), port::kCommandHost, &FlashLink::readCommands);
+    return *udpCom_;
+}
+
+void FlashLink::readDiscovery() {
+    while (udp1_ && udp1_->hasPendingDatagrams()) {
+        const QNetworkDatagram d = udp1_->receiveDatagram();
+        if (auto heard = core_.onAnnouncement(spanOf(d.data()), senderText(d.senderAddress()))) {
+            perform(heard->log);
+            emit announcementTaken(heard->taken);
+        }
+    }
+}
+
+void FlashLink::readCommands() {
+    while (udpCom_ && udpCom_->hasPendingDatagrams()) {
+        const QNetworkDatagram d = udpCom_->receiveDatagram();
+        perform(core_.onDatagram(spanOf(d.data()), senderText(d.senderAddress()), now()));
+    }
+}
+
+void FlashLink::readStatus() {
+    bool kept = false;
+    while (udpVu_ && udpVu_->hasPendingDatagrams()) {
+        const QNetworkDatagram d = udpVu_->receiveDatagram();
+        kept |= core_.onStatusDatagram(spanOf(d.data()), senderText(d.senderAddress()));
+    }
+    if (kept) emit statusReceived();
+}
+
+} // namespace amp

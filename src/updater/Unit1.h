@@ -1,0 +1,175 @@
+#pragma once
+// ampflash's one window (TForm1): instructions and mode, Discover and the amplifier line, the
+// temperature-sensor boxes, the firmware verdict and WRITE in the small 460 x 345 size; the
+// sections, the status display (SIGNAL, SENSING), the factory parameters and the write status
+// in the large 890 x 650 size. Every control is a widget named after its component. The window
+// maps clicks to FlashLink calls and paints what the link reports; it never reads a datagram.
+
+#include "Dialogs.h"
+#include "FirmwareWriter.h"
+#include "FlashCommandLine.h"
+#include "UpdaterViews.h"
+#include "UpgradeSequence.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+namespace amp {
+
+class FlashLink;
+class FlashShape;
+
+namespace flash {
+
+class TFormPassword;
+
+class TForm1 : public QWidget, private WriteDisplay {
+    Q_OBJECT
+public:
+    static constexpr QSize kSmall{460, 345};
+    static constexpr QSize kLarge{890, 650};
+
+    // FormCreate: builds the controls and looks for the local adapter (or takes the host
+    // address of the options).
+    TForm1(FlashLink& link, Dialogs& dialogs, TFormPassword& password, const FlashOptions& options,
+           QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    bool factoryMode() const { return factoryMode_; }
+
+    // The operations other parts of the updater run.
+    void DiscoverAmplifier();
+    void WriteFactoryParameters();
+    void enterFactoryMode();
+    void setLarge(bool large);
+
+signals:
+    // FormShow has run to its end (the window is ready for the user).
+    void shown();
+    // The program ends (no adapter, no answer, three failed passwords).
+    void programClosing();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void buildHowto();
+    void buildTop();
+    void buildSections();
+    void buildSignal();
+    void buildSensing();
+    void buildParameters();
+    void buildStatus();
+    void connectLink();
+
+    void FormShow();
+    void FormKeyDown(int key);
+    void RadioemptyChange();
+    void ChecklockChange();
+    void SBtempClick();
+    void BTimerClick();
+    void TimerVUTimer();
+    void closeProgram();
+    // CheckAmplifierResponds; when it failed, its message, the program closes and true.
+    bool amplifierStoppedAnswering();
+    void BAllClick();
+    void BupdateMCUClick();
+    void TimerallTimer();
+    bool runSection(Section section);
+    void showPhase(const QString& text);
+    QLabel* statusLine(int which) const;
+    // WriteDisplay: the write status of the sections.
+    void step(int number) override;
+    void line(int which, const QString& text) override;
+    void hideLine(int which) override;
+    void bar(int value, int maximum) override;
+    void hideBar() override;
+    void statusGroup(bool visible) override;
+    void error(const QString& message) override;
+    void setSensorLabelsVisible(bool visible);
+    void setStep(int step);
+    void paintStatus(const StatusView& view);
+
+    void showAnnouncement(const TakenAnnouncement& taken);
+    void showIdentity(const IdentityView& view);
+    void showLock(const LockView& view);
+    void showSensors(const SensorView& view);
+
+    FlashLink& link_;
+    Dialogs& dialogs_;
+    TFormPassword& password_;
+    FlashOptions options_;
+    // The section writers, on the folder recorded at start-up (the firmware files are there).
+    FirmwareWriter writer_;
+    quint32 seconds_ = 0;
+    bool factoryMode_ = false;
+    bool firstShow_ = true;
+    bool closing_ = false;
+    struct Remembered {
+        bool write = false, sections = false, parameters = false;
+    } remembered_;
+
+    QTimer TimerVU;
+    QTimer Timerall;
+
+    // HOWTO and MODE
+    QGroupBox* GroupBox2;
+    QLabel *Label11, *Label12, *Label13, *Label15;
+    QPushButton* SBtemp;
+    QGroupBox* Groupmode;
+    QRadioButton *Radioempty, *Radiooperational;
+    // Discover, amplifier line, sensors, verdict, WRITE / INIT
+    QPushButton* BDiscover;
+    FlashShape* Rectangle1;
+    QLabel* LabelIP;
+    std::array<FlashShape*, 4> Recttemp{};
+    std::array<QLabel*, 4> LabtempSensor{}; // Labtemp11 .. Labtemp44
+    QLabel* Label14;
+    FlashShape* Rectangle11;
+    QLabel* Labversiondetected;
+    QPushButton* BAll;
+    QPushButton* BupdateMCU1;
+    // sections and LEDs ON
+    QGroupBox* GroupBox1;
+    QCheckBox *CheckMemories, *CheckParam, *CheckDsp, *CheckMcu;
+    QPushButton* BTimer;
+    // SIGNAL and SENSING
+    QGroupBox* GroupVU;
+    QLabel* Labstatus;
+    FlashShape* ledon;
+    std::array<FlashShape*, 4> SD{}, lim{}, vu{};
+    QGroupBox* GroupHALL;
+    std::array<FlashShape*, 4> hall{}, temp{};
+    std::array<QLabel*, 4> Labhall{}, Labtemp{};
+    // factory parameters
+    QGroupBox* GroupParam;
+    QLabel *LabModel1, *LabSerial1, *LabDate1, *EditFirmware;
+    QLineEdit *Editampname, *EditAux, *EditMain, *EditAmp, *EditDsp;
+    QGroupBox* Grouplock;
+    QCheckBox* Checklock;
+    QLineEdit* Editpassword;
+    QPushButton* Button1;
+    // write status
+    QGroupBox* Groupstatus;
+    FlashShape* shapestep;
+    QLabel *Labstep, *L3, *L2, *L1, *Labtime;
+    QProgressBar* PBar1;
+    QProgressBar* AniInd;
+    QPlainTextEdit* Memo1;
+};
+
+} // namespace flash
+} // namespace amp

@@ -1,0 +1,48 @@
+// ampflash: the updater. One window and its password prompt, created once and kept until the
+// end.
+#include "FlashCommandLine.h"
+#include "FlashDialogs.h"
+#include "FlashLink.h"
+#include "FlashLook.h"
+#include "PasswordDialog.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    using namespace amp;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const FlashOptions options = parseFlashCommandLine(args);
+    if (!options.error.empty()) {
+        std::cerr << "ampflash: " << options.error << "\n\n" << flashUsageText();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << flashUsageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "ampflash " << FlashOptions::kVersion << '\n';
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ampflash"));
+    flash::applyFlashLook(app);
+
+    const QString separator = QLocale::system().decimalPoint();
+    FlashLink link(separator.isEmpty() ? '.' : separator.at(0).toLatin1());
+    link.setResetPort(static_cast<quint16>(options.bootPort));
+    flash::FlashDialogs dialogs;
+    flash::TFormPassword password;
+    flash::TForm1 form(link, dialogs, password, options);
+    dialogs.setParent(&form);
+    QObject::connect(&form, &flash::TForm1::programClosing, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,236 @@
+// WRITE and INIT of ampflash against the simulator, with the firmware files in a temporary
+// working folder; every pause runs scaled down (AMP_TIME_SCALE, set by the test's CMake entry).
+// Checked on the simulator's state: memories, factory data, DSP flash and MCU image.
+#include "FirmwareImages.h"
+#include "FlashLink.h"
+#include "FlashLook.h"
+#include "PasswordDialog.h"
+#include "QtSupport.h"
+#include "ScriptedDialogs.h"
+#include "SimProcess.h"
+#include "TempDir.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <fstream>
+#include <memory>
+
+namespace amp::test {
+
+namespace {
+
+std::vector<std::uint8_t> pattern(std::size_t size, std::uint8_t seed) {
+    std::vector<std::uint8_t> b(size);
+    for (std::size_t i = 0; i < size; ++i)
+        b[i] = static_cast<std::uint8_t>(seed + i * 13 + (i >> 8));
+    return b;
+}
+
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// The firmware files in a fresh working folder, which becomes the current one.
+struct WorkFolder {
+    TempDir dir;
+    std::vector<std::uint8_t> library = pattern(64 * 1024, 1);
+    std::vector<std::uint8_t> dsp = pattern(1000, 2);
+    std::vector<std::uint8_t> mcu = pattern(3000, 3);
+    WorkFolder() {
+        writeFile(dir.path() / firmware::kLibrary, library);
+        writeFile(dir.path() / firmware::kDspImage, dsp);
+        writeFile(dir.path() / firmware::kMcuImage, mcu);
+        QDir::setCurrent(QString::fromStdString(dir.path().string()));
+    }
+};
+
+std::vector<std::string> simArgs(std::vector<std::string> more) {
+    std::vector<std::string> args{"--amps", "1",     "--announce-interval",
+                                  "20",     "--amp", "1:firmware=22,upload-firmware=24"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+struct Flash {
+    ScriptedDialogs dialogs;
+    flash::TFormPassword password;
+    FlashLink link{'.'};
+    std::unique_ptr<flash::TForm1> form;
+
+    explicit Flash(FlashOptions options = {}) {
+        flash::applyFlashLook(*qApp);
+        options.hostAddress = "127.0.0.1";
+        options.factoryMode = true;
+        form = std::make_unique<flash::TForm1>(link, dialogs, password, options);
+        QSignalSpy shown(form.get(), &flash::TForm1::shown);
+        form->show();
+        shown.wait(5000);
+    }
+    template <typename W> W* find(const char* name) const {
+        return form->findChild<W*>(QLatin1String(name));
+    }
+    void click(const char* name) const {
+        QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
+    }
+    bool discover() const {
+        click("BDiscover");
+        return QTest::qWaitFor([&] { return find<QPushButton>("BDiscover")->isEnabled(); }, 15000);
+    }
+    // WRITE, waiting until its buttons come back.
+    bool write() const {
+        click("BAll");
+        return QTest::qWaitFor([&] { return find<QPushButton>("BAll")->isEnabled(); }, 120000);
+    }
+    QString text(const char* name) const { return find<QLabel>(name)->text(); }
+};
+
+bool hasFactoryWrite(const SimProcess& sim) {
+    for (const Recorded& r : sim.received())
+        if (r.isCommand(0x23)) return true;
+    return false;
+}
+
+std::vector<std::uint8_t> readAll(const std::string& path) {
+    return readWholeFile(path).value_or(std::vector<std::uint8_t>{});
+}
+
+} // namespace
+
+class FlashWriteTest : public QObject {
+    Q_OBJECT
+private slots:
+    void writeBringsTheAmplifierUpToDate();
+    void failedSectionsAreNamedAndTheOthersStillRun();
+    void initUploadsTheMcuImageToTheBootAddress();
+    void missingFilesAreReportedAndNothingOfThemIsSent();
+    void anAmplifierThatStopsAnsweringEndsTheRun();
+};
+
+void FlashWriteTest::writeBringsTheAmplifierUpToDate() {
+    WorkFolder work;
+    SimProcess sim(simArgs({"--amp", "1:name=Old name,lock=unlocked"}));
+    QVERIFY(sim.ready());
+    Flash app;
+    QVERIFY(app.discover());
+    QCOMPARE(app.text("Labversiondetected"),
+             QStringLiteral("Obsolete version detected. Click WRITE to update"));
+    QVERIFY(app.write());
+
+    QVERIFY2(app.dialogs.shown.isEmpty(), qPrintable(app.dialogs.shown.join(QLatin1Char('|'))));
+    QCOMPARE(app.text("L3"), QStringLiteral("Success. Your Amplifier has been updated"));
+    QCOMPARE(app.text("Labstep"), QStringLiteral("5"));
+    QCOMPARE(app.form->size(), QSize(460, 345));
+    QVERIFY(!std::filesystem::exists(work.dir.path() / firmware::kPreparedMcuImage));
+
+    QVERIFY(sim.dumpState());
+    const auto memories = readAll(sim.ampFile(1, "lbr"));
+    QCOMPARE(memories.size(), 64u * 1024u);
+    for (std::size_t m = 0; m < 64; ++m)
+        QVERIFY2(std::equal(work.library.begin(), work.library.begin() + 1024,
+                            memories.begin() + static_cast<std::ptrdiff_t>(m * 1024)),
+                 qPrintable(QString::number(m)));
+    const auto flash = readAll(sim.ampFile(1, "flash.bin"));
+    QCOMPARE(flash, prepareDspArea(work.dsp)->bytes);
+    QCOMPARE(readAll(sim.ampFile(1, "mcu.bin")), work.mcu);
+    const QJsonObject state = simSettings(sim, 1);
+    QCOMPARE(state.value(QStringLiteral("name")).toString(), QStringLiteral("Old name"));
+    QCOMPARE(state.value(QStringLiteral("firmware")).toInt(), 24);
+    const QJsonObject factory = state.value(QStringLiteral("factory")).toObject();
+    QCOMPARE(factory.value(QStringLiteral("day")).toInt(), 1);
+    QCOMPARE(factory.value(QStringLiteral("month")).toInt(), 7);
+    QCOMPARE(factory.value(QStringLiteral("year")).toInt(), 2016);
+    // 68 memory writes: memories 1 to 4 twice.
+    int writes = 0;
+    for (const Recorded& r : sim.received())
+        writes += r.localPort == 2861 && r.kind() == 8;
+    QCOMPARE(writes, 68);
+}
+
+void FlashWriteTest::failedSectionsAreNamedAndTheOthersStillRun() {
+    WorkFolder work;
+    SimProcess sim(simArgs({"--fault", "1:error-writes=4,tftp-error"}));
+    QVERIFY(sim.ready());
+    Flash app;
+    QVERIFY(app.discover());
+    QVERIFY(app.write());
+    QCOMPARE(app.text("L3"), QStringLiteral("Update failed: Memories, MCU"));
+    QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral("Update failed: Memories, MCU")});
+    QCOMPARE(app.text("Labstep"), QStringLiteral("!"));
+    QCOMPARE(app.form->size(), QSize(890, 650)); // a failed run stays in view
+    QVERIFY(!app.find<QWidget>("Groupstatus")->isHidden());
+    QVERIFY(!std::filesystem::exists(work.dir.path() / firmware::kPreparedMcuImage));
+    QVERIFY(sim.dumpState());
+    // The DSP section still ran.
+    QCOMPARE(readAll(sim.ampFile(1, "flash.bin")), prepareDspArea(work.dsp)->bytes);
+    int writes = 0;
+    for (const Recorded& r : sim.received())
+        writes += r.localPort == 2861 && r.kind() == 8;
+    QCOMPARE(writes, 4); // four refused transmissions stop the memory writes
+}
+
+void FlashWriteTest::initUploadsTheMcuImageToTheBootAddress() {
+    WorkFolder work;
+    SimProcess sim(simArgs({"--amp", "1:boot-loader=1", "--boot-window", "20000"}));
+    QVERIFY(sim.ready());
+    FlashOptions options;
+    options.bootAddress = "127.0.0.2";
+    Flash app(options);
+    app.dialogs.confirmAnswers = {true};
+    app.click("Radioempty");
+    app.click("BupdateMCU1");
+    QVERIFY(app.dialogs.shown.value(0).startsWith(QStringLiteral("Keep your device turned off")));
+    QCOMPARE(app.dialogs.shown.size(), 1);
+    QVERIFY(sim.dumpState());
+    QCOMPARE(readAll(sim.ampFile(1, "mcu.bin")), work.mcu);
+    for (const Recorded& r : sim.received())
+        QVERIFY2(r.bytes != std::vector<std::uint8_t>{'R'}, "no reset request in INIT");
+}
+
+void FlashWriteTest::missingFilesAreReportedAndNothingOfThemIsSent() {
+    TempDir empty;
+    QDir::setCurrent(QString::fromStdString(empty.path().string()));
+    SimProcess sim(simArgs({}));
+    QVERIFY(sim.ready());
+    Flash app;
+    QVERIFY(app.discover());
+    QVERIFY(app.write());
+    QCOMPARE(app.dialogs.shown,
+             (QStringList{QStringLiteral("Error Loading Library File"),
+                          QStringLiteral("Dsp file not found. Please re-install application."),
+                          QStringLiteral("MCU file not found. Please re-install application."),
+                          QStringLiteral("Update failed: Memories, DSP, MCU")}));
+    QVERIFY(sim.barrier());
+    for (const Recorded& r : sim.received()) {
+        QVERIFY(r.kind() != 8 && r.kind() != 0x11 && r.kind() != 0x12 && r.kind() != 0x13);
+        QVERIFY(r.bytes != std::vector<std::uint8_t>{'R'});
+    }
+    QVERIFY(hasFactoryWrite(sim));
+}
+
+void FlashWriteTest::anAmplifierThatStopsAnsweringEndsTheRun() {
+    WorkFolder work;
+    SimProcess sim(simArgs({}));
+    QVERIFY(sim.ready());
+    Flash app;
+    QSignalSpy closing(app.form.get(), &flash::TForm1::programClosing);
+    QVERIFY(app.discover());
+    sim.stop();
+    app.click("BAll");
+    QTRY_COMPARE_WITH_TIMEOUT(closing.size(), 1, 30000);
+    QCOMPARE(app.dialogs.shown,
+             QStringList{QStringLiteral("No response from Device. Please check your network "
+                                        "for active firewalls or Antivirus.")});
+}
+
+} // namespace amp::test
+
+QTEST_MAIN(amp::test::FlashWriteTest)
+#include "FlashWriteTest.moc"

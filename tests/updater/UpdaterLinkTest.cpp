@@ -1,0 +1,219 @@
+// The updater's link state machine, driven with a time variable: discovery, reply matching,
+// the bounded waits, memory retries and the flash send lengths.
+#include "UpdaterLink.h"
+
+#include "HexBytes.h"
+#include "MemoryData.h"
+
+#include <gtest/gtest.h>
+
+namespace amp {
+namespace {
+
+namespace fa = flashaction;
+using test::hex;
+using test::text;
+
+const char* const kAmp = "127.0.0.2";
+
+template <typename T> std::vector<T> all(const FlashActions& actions) {
+    std::vector<T> out;
+    for (const FlashAction& a : actions)
+        if (const T* t = std::get_if<T>(&a)) out.push_back(*t);
+    return out;
+}
+
+std::optional<Outcome> ended(const FlashActions& actions) {
+    const auto e = all<fa::Ended>(actions);
+    if (e.empty()) return std::nullopt;
+    EXPECT_EQ(e.size(), 1u);
+    return e.back().outcome;
+}
+
+struct LinkFixture : ::testing::Test {
+    UpdaterLink link{','};
+    Millis t = 1000;
+
+    void SetUp() override {
+        link.startListening();
+        ASSERT_TRUE(link.onAnnouncement(text("0A.53.49.4D.00.01 127.0.0.2\r\n"), kAmp));
+    }
+    FlashActions reply(const std::vector<std::uint8_t>& bytes, const char* from = kAmp) {
+        return link.onDatagram(bytes, from, t += 10);
+    }
+    FlashActions expire() { return link.onExpiry(t = *link.deadline()); }
+};
+
+TEST(UpdaterDiscovery, TakesTheFirstAnnouncementLongerThanEightBytes) {
+    UpdaterLink link;
+    EXPECT_FALSE(link.onAnnouncement(text("0A.53.49.4D.00.01 127.0.0.2\r\n"), kAmp))
+        << "nothing is taken before Discover";
+    link.startListening();
+    EXPECT_FALSE(link.onAnnouncement(text("0A.53.49"), "127.0.0.9")) << "8 bytes";
+    const auto heard = link.onAnnouncement(text("0A.53.49.4D.00.07 10.1.2.3\r\n"), "127.0.0.3");
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->taken,
+              (TakenAnnouncement{"0A.53.49.4D.00.07", "4D.00.07", "10.1.2.3", "127.0.0.3"}));
+    EXPECT_EQ(all<fa::Log>(heard->log),
+              (std::vector<fa::Log>{{"MAC:0A.53.49.4D.00.07"}, {"IP:10.1.2.3"}}));
+    EXPECT_FALSE(link.onAnnouncement(text("0A.53.49.4D.00.08 127.0.0.4\r\n"), "127.0.0.4"));
+    EXPECT_EQ(link.amplifierAddress(), "127.0.0.3") << "the sender, not the text";
+
+    link.startListening(); // a second Discover takes the next one
+    const auto again = link.onAnnouncement(text("0A.53.49.4D.00.09 x\r\n"), "127.0.0.5");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->taken.serial, "4D.00.09");
+    EXPECT_EQ(link.amplifierAddress(), "127.0.0.5");
+}
+
+TEST_F(LinkFixture, RepliesAreReadAsTheExpectedKindAndOnlyFromTheAmplifier) {
+    auto out = link.startRequest(ExpectedReply::Identity, t);
+    const auto sent = all<fa::Send>(out);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bytes.size(), 64u);
+    EXPECT_EQ(std::vector(sent[0].bytes.begin(), sent[0].bytes.begin() + 3), hex("04 00 0C"));
+
+    EXPECT_TRUE(reply(hex("07 18 01 07 10"), "127.0.0.9").empty()) << "another sender";
+    out = reply(hex("07 18 01 07 10"));
+    ASSERT_EQ(all<fa::ShowIdentity>(out).size(), 1u);
+    EXPECT_EQ(all<fa::ShowIdentity>(out)[0].view.firmware, "2,4");
+    EXPECT_EQ(ended(out), Outcome::Ok);
+
+    out = link.startRequest(ExpectedReply::Name, t);
+    EXPECT_EQ(all<fa::Send>(out)[0].bytes[2], 28);
+    out = reply(text("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"));
+    EXPECT_EQ(all<fa::ShowName>(out), (std::vector<fa::ShowName>{{"ABCDEFGHIJKLMNOPQRSTUVW"}}))
+        << "30 bytes show their first 23";
+
+    out = link.startRequest(ExpectedReply::LockStatus, t);
+    EXPECT_EQ(all<fa::Send>(out)[0].bytes[2], 6);
+    EXPECT_EQ(all<fa::ShowLock>(reply(hex("00 40 31 32 33 34 35 00"))),
+              (std::vector<fa::ShowLock>{{{true, "12345"}}}));
+
+    out = link.requestSensors();
+    EXPECT_EQ(all<fa::Send>(out)[0].bytes[2], 0x2A);
+    EXPECT_FALSE(link.waiting());
+    EXPECT_EQ(all<fa::ShowSensors>(reply(hex("00 01 01 01")))[0].view.present,
+              (std::array{true, true, true, false}));
+}
+
+TEST_F(LinkFixture, EveryWaitEndsOnceAtItsDeadline) {
+    struct Case {
+        const char* name;
+        std::function<FlashActions(UpdaterLink&, Millis)> start;
+        int limit;
+    };
+    const std::array<std::uint8_t, 256> page{};
+    const Case cases[] = {
+        {"request", [](UpdaterLink& l, Millis n) { return l.startRequest(ExpectedReply::Name, n); },
+         UpdaterLink::kReplyWait},
+        {"check", [](UpdaterLink& l, Millis n) { return l.startCheck(n); },
+         UpdaterLink::kCheckTimeout},
+        {"access", [](UpdaterLink& l, Millis n) { return l.startFlashAccess(true, n); },
+         UpdaterLink::kFlashTimeout},
+        {"erase", [](UpdaterLink& l, Millis n) { return l.startEraseSector(0x10000, n); },
+         UpdaterLink::kEraseTimeout},
+        {"page", [&](UpdaterLink& l, Millis n) { return l.startWriteFlashPage(0x100, page, n); },
+         UpdaterLink::kFlashTimeout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Millis started = t;
+        const auto out = c.start(link, t);
+        EXPECT_EQ(all<fa::StartTimer>(out), (std::vector<fa::StartTimer>{{started + c.limit}}));
+        EXPECT_EQ(ended(c.start(link, t)), Outcome::Busy) << "one wait at a time";
+        EXPECT_TRUE(link.onExpiry(started + c.limit - 1).empty());
+        EXPECT_EQ(ended(expire()), Outcome::TimedOut);
+        EXPECT_FALSE(link.waiting());
+        EXPECT_EQ(ended(reply(hex("00 00"))), std::nullopt) << "a late reply ends nothing";
+        EXPECT_TRUE(link.onExpiry(t + 100000).empty());
+    }
+}
+
+TEST_F(LinkFixture, FlashFramesTravelWithTheSendLength) {
+    const std::array<std::uint8_t, 256> page{};
+    auto bytesOf = [](const FlashActions& out) { return all<fa::Send>(out).at(0).bytes; };
+
+    auto out = link.startFlashAccess(true, t);
+    EXPECT_EQ(bytesOf(out).size(), 262u);
+    EXPECT_EQ(ended(reply(hex("00 00"))), Outcome::Ok);
+    out = link.startEraseSector(0x020000, t);
+    EXPECT_EQ(bytesOf(out).size(), 262u);
+    EXPECT_EQ(bytesOf(out)[0], 0x13);
+    EXPECT_EQ(ended(reply(hex("00 00"))), Outcome::Ok);
+    out = link.startWriteFlashPage(0x020100, page, t);
+    EXPECT_EQ(bytesOf(out).size(), 262u);
+    out = reply(hex("00 00"));
+    EXPECT_EQ(all<fa::ShowFlashAddress>(out), (std::vector<fa::ShowFlashAddress>{{0x020100}}));
+    EXPECT_EQ(ended(out), Outcome::Ok);
+
+    out = link.startFlashAccess(false, t);
+    EXPECT_EQ(bytesOf(out).size(), 64u);
+    EXPECT_EQ(bytesOf(out)[2], 0);
+    reply(hex("00 00"));
+    EXPECT_EQ(bytesOf(link.startEraseSector(0, t)).size(), 64u);
+}
+
+TEST_F(LinkFixture, AMemoryIsTriedFourTimesThenNoMemoryIsSentAgain) {
+    MemoryImage record;
+    record.bytes[0] = 0x5A;
+    auto out = link.startSendMemory(4, record, t);
+    auto sent = all<fa::Send>(out);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(std::vector(sent[0].bytes.begin(), sent[0].bytes.begin() + 3), hex("08 00 04"));
+    EXPECT_EQ(sent[0].bytes.size(), 64u);
+    const MemoryData data = MemoryData::fromImage(record);
+    EXPECT_EQ(sent[1].bytes, std::vector(data.bytes.begin(), data.bytes.end()));
+    EXPECT_EQ(all<fa::ShowMemoryProgress>(out)[0].text, "Sending Memory: 05 to IP: 127.0.0.2");
+
+    // A CRC error, a missing answer and another CRC error: each sends the memory again.
+    out = reply(hex("EE 01"));
+    EXPECT_EQ(all<fa::Log>(out)[0].line, "crc response: EE-01");
+    EXPECT_EQ(all<fa::Send>(out).size(), 2u);
+    out = expire();
+    EXPECT_EQ(all<fa::Send>(out).size(), 2u);
+    EXPECT_EQ(ended(out), std::nullopt);
+    out = reply(hex("EE 01"));
+    EXPECT_EQ(all<fa::Send>(out).size(), 2u);
+    out = reply(hex("EE 01"));
+    EXPECT_TRUE(all<fa::Send>(out).empty()) << "four transmissions";
+    EXPECT_EQ(ended(out), Outcome::Failed);
+
+    out = link.startSendMemory(5, record, t);
+    EXPECT_TRUE(all<fa::Send>(out).empty());
+    EXPECT_EQ(ended(out), Outcome::Skipped);
+    EXPECT_FALSE(link.waiting()) << "a skipped memory waits for nothing";
+}
+
+TEST_F(LinkFixture, ASuccessfulMemoryResetsTheRetries) {
+    MemoryImage record;
+    link.startSendMemory(0, record, t);
+    reply(hex("EE 01"));
+    reply(hex("EE 01"));
+    EXPECT_EQ(link.memoryRetries(), 2);
+    EXPECT_EQ(ended(reply(hex("00 00"))), Outcome::Ok);
+    EXPECT_EQ(link.memoryRetries(), 0);
+}
+
+TEST_F(LinkFixture, StatusBlocksFromTheAmplifierOnly) {
+    std::vector<std::uint8_t> d(60, 0);
+    d[40] = 1;
+    EXPECT_FALSE(link.onStatusDatagram(d, "127.0.0.9"));
+    EXPECT_TRUE(link.onStatusDatagram(d, kAmp));
+    EXPECT_EQ(link.statusBlock().bytes[40], 1);
+    d[40] = 0;
+    d[49] = 0xFF;
+    EXPECT_FALSE(link.onStatusDatagram(d, kAmp)) << "byte 49 = 0xFF";
+    d[49] = 0;
+    EXPECT_FALSE(link.onStatusDatagram(std::span(d).first(49), kAmp)) << "too short";
+    EXPECT_EQ(link.statusBlock().bytes[40], 1);
+}
+
+TEST_F(LinkFixture, ResetAndSubscription) {
+    EXPECT_EQ(all<fa::Send>(link.requestReset()), (std::vector<fa::Send>{{Channel::Reset, {'R'}}}));
+    EXPECT_EQ(all<fa::Send>(link.subscribeMetering()),
+              (std::vector<fa::Send>{{Channel::Metering, std::vector<std::uint8_t>(64, 0)}}));
+}
+
+} // namespace
+} // namespace amp
