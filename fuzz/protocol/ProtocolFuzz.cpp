@@ -14,12 +14,18 @@ namespace {
 
 Actions start(CommandExchange& e, std::uint8_t kind, int slot, int memory, Millis t) {
     switch (kind % 6) {
-    case 0: return e.startRead(slot, memory, t);
-    case 1: return e.startWrite(slot, memory, t);
-    case 2: return e.startActivate(slot, memory, t);
-    case 3: return e.startSave(slot, memory, t);
-    case 4: return e.startIdentify(slot, t);
-    default: return e.startMemoryNames(slot, memory & 62, t);
+    case 0:
+        return e.startRead(slot, memory, t);
+    case 1:
+        return e.startWrite(slot, memory, t);
+    case 2:
+        return e.startActivate(slot, memory, t);
+    case 3:
+        return e.startSave(slot, memory, t);
+    case 4:
+        return e.startIdentify(slot, t);
+    default:
+        return e.startMemoryNames(slot, memory & 62, t);
     }
 }
 

@@ -27,7 +27,8 @@ inline void putS16(std::span<std::uint8_t> b, std::size_t at, std::int16_t v) {
     putU16(b, at, static_cast<std::uint16_t>(v));
 }
 inline void putU32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 } // namespace amp

@@ -18,9 +18,15 @@ void writeField(std::span<std::uint8_t> field, std::string_view text8) {
     if (n < field.size()) field[n] = 0;
 }
 
-std::uint16_t MemoryImage::signature() const { return getU16(bytes, kSignature); }
-std::uint32_t MemoryImage::routing() const { return getU32(bytes, kRouting); }
-void MemoryImage::setRouting(std::uint32_t word) { putU32(bytes, kRouting, word); }
+std::uint16_t MemoryImage::signature() const {
+    return getU16(bytes, kSignature);
+}
+std::uint32_t MemoryImage::routing() const {
+    return getU32(bytes, kRouting);
+}
+void MemoryImage::setRouting(std::uint32_t word) {
+    putU32(bytes, kRouting, word);
+}
 
 std::string MemoryImage::name() const {
     return readField(std::span<const std::uint8_t>(bytes).subspan(kName, kNameSize));

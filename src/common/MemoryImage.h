@@ -15,18 +15,18 @@ struct MemoryImage {
     static constexpr std::size_t kSize = 1024;
 
     // Header offsets.
-    static constexpr std::size_t kSignature = 0;     // u16, 0xABBA
-    static constexpr std::size_t kRouting = 2;       // u32 routing bit set
-    static constexpr std::size_t kEarthLift = 6;     // u8, 1 on / 0 off
-    static constexpr std::size_t kName = 8;          // 32 bytes of 8-bit text
+    static constexpr std::size_t kSignature = 0; // u16, 0xABBA
+    static constexpr std::size_t kRouting = 2;   // u32 routing bit set
+    static constexpr std::size_t kEarthLift = 6; // u8, 1 on / 0 off
+    static constexpr std::size_t kName = 8;      // 32 bytes of 8-bit text
     static constexpr std::size_t kNameSize = 32;
-    static constexpr std::size_t kInputEq = 40;      // 4 x 64
+    static constexpr std::size_t kInputEq = 40; // 4 x 64
     static constexpr std::size_t kInputEqSize = 64;
-    static constexpr std::size_t kInputDelay = 296;  // 4 x 6
+    static constexpr std::size_t kInputDelay = 296; // 4 x 6
     static constexpr std::size_t kInputDelaySize = 6;
-    static constexpr std::size_t kOutput = 320;      // 4 x 150
+    static constexpr std::size_t kOutput = 320; // 4 x 150
     static constexpr std::size_t kOutputSize = 150;
-    static constexpr std::size_t kLabels = 920;      // 4 x 16
+    static constexpr std::size_t kLabels = 920; // 4 x 16
     static constexpr std::size_t kLabelSize = 16;
     static constexpr std::size_t kInputLevels = 984; // 4 x s16
     static constexpr std::size_t kReserved = 992;    // 32 zero bytes
@@ -80,11 +80,12 @@ struct MemoryImage {
 
 private:
     std::span<std::uint8_t> block(std::size_t base, std::size_t size, int i) {
-        return std::span<std::uint8_t>(bytes).subspan(base + size * static_cast<std::size_t>(i), size);
+        return std::span<std::uint8_t>(bytes).subspan(base + size * static_cast<std::size_t>(i),
+                                                      size);
     }
     std::span<const std::uint8_t> block(std::size_t base, std::size_t size, int i) const {
-        return std::span<const std::uint8_t>(bytes).subspan(base + size * static_cast<std::size_t>(i),
-                                                            size);
+        return std::span<const std::uint8_t>(bytes).subspan(
+            base + size * static_cast<std::size_t>(i), size);
     }
 };
 

@@ -28,7 +28,8 @@ CrossoverParams crossover(const ConstOutputChannelBlock& block, CrossoverFilter 
 OutputChannelParams outputChannelParams(const MemoryImage& m, int channel) {
     const ConstOutputChannelBlock block = outputChannel(m, channel);
     OutputChannelParams p;
-    for (int n = 0; n < kEqBands; ++n) p.bands[static_cast<std::size_t>(n)] = band(block.band(n));
+    for (int n = 0; n < kEqBands; ++n)
+        p.bands[static_cast<std::size_t>(n)] = band(block.band(n));
     p.highPass = crossover(block, CrossoverFilter::HighPass);
     p.lowPass = crossover(block, CrossoverFilter::LowPass);
     p.peqBypass = bypassByte(block.band(0));
@@ -38,7 +39,8 @@ OutputChannelParams outputChannelParams(const MemoryImage& m, int channel) {
 InputChannelParams inputChannelParams(const MemoryImage& m, int channel) {
     const ConstInputEqBlock block = inputEq(m, channel);
     InputChannelParams p;
-    for (int n = 0; n < kEqBands; ++n) p.bands[static_cast<std::size_t>(n)] = band(block.band(n));
+    for (int n = 0; n < kEqBands; ++n)
+        p.bands[static_cast<std::size_t>(n)] = band(block.band(n));
     p.peqBypass = bypassByte(block.band(0));
     return p;
 }

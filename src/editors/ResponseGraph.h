@@ -52,7 +52,7 @@ private:
     FrequencyGrid grid_;
     GridColumns columns_;
     std::array<ResponseCurve, kChannels> curves_{};
-    QPolygonF path_;    // reused between redraws
+    QPolygonF path_;   // reused between redraws
     QImage gridImage_; // ground, grid and labels
     QImage image_;
 };

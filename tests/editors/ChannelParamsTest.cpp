@@ -3,12 +3,10 @@
 #include "Bytes.h"
 #include "DefaultRecord.h"
 #include "MemoryImage.h"
-
 #include "ResponseCurve.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace amp;
 
