@@ -50,9 +50,10 @@ struct StoreVisitor {
         AmpSlot& slot = registry.slot(a.slot);
         // A current memory outside 0..63 would address past the slot's bank; it is not taken.
         // Such a slot does not count as read: nothing may be saved to a memory it guessed.
-        const bool valid = a.reply.currentMemory < MemoryBank::kRecords;
-        if (valid) slot.currentMemory = a.reply.currentMemory;
-        slot.statusRead = valid;
+        if (a.reply.currentMemory < MemoryBank::kRecords) {
+            slot.currentMemory = a.reply.currentMemory;
+            slot.statusRead = true;
+        }
         slot.lockState = a.reply.lockState;
         slot.password = a.reply.password;
         return true;
