@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Dialog.h"
 #include "Hud.h"
+#include "InputEditorCore.h"
 #include "NumberText.h"
 #include "ScanReport.h"
 #include "TextBridge.h"
@@ -67,6 +68,7 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
     const char sep = registry_.decimalSeparator();
     testGenerator_.sineText = QStringLiteral("1000");
     testGenerator_.levelText = qtext(formatNumber(-20.0, "##0.0", sep));
+    createEditorWindows();
 }
 
 TFormFondo::~TFormFondo() = default;
@@ -206,15 +208,13 @@ void TFormFondo::refreshEditors() {
 }
 
 bool TFormFondo::sendTestGenerator() {
-    const std::string sine = testGenerator_.sineText.toStdString();
-    const std::string level = testGenerator_.levelText.toStdString();
-    const std::optional<long long> hz = parseInteger(sine);
-    const std::optional<double> db = parseDecimal(level, registry_.decimalSeparator());
-    if (!hz || !db) return false;
-    const auto tenths = static_cast<std::int16_t>(std::trunc(*db * 10.0));
-    buildSetTestGenerator(link_.frame(),
-                          {testGenerator_.on, static_cast<std::uint8_t>(testGenerator_.signal),
-                           static_cast<std::uint16_t>(*hz & 0xFFFF), tenths});
+    const auto values = testGeneratorValues({testGenerator_.on, testGenerator_.signal,
+                                             testGenerator_.sineText.toStdString(),
+                                             testGenerator_.levelText.toStdString()},
+                                            registry_.decimalSeparator());
+    if (!values) return false;
+    buildSetTestGenerator(link_.frame(), *values);
+    emit testGeneratorSent();
     link_.SendCommand(FrameKind::Command, registry_.selected());
     return true;
 }

@@ -6,7 +6,9 @@
 
 #include "AmpBox.h"
 #include "AmpRegistry.h"
+#include "Clipboards.h"
 #include "DeviceLink.h"
+#include "TestGeneratorSettings.h"
 #include "TimerPause.h"
 
 #include <QPointer>
@@ -26,16 +28,10 @@ namespace amp {
 
 class Dialogs;
 class TFormHUD;
+class TFormDevice;
+class TFormampli;
 class TFormabout;
 class TFormdialog;
-
-// The amplifier's test generator as the input editor sets it: only these controls hold it.
-struct TestGeneratorSettings {
-    bool on = false;   // "Test Signal"
-    int signal = 0;    // 0 pink noise, 1 white noise, 2 sine
-    QString sineText;  // Hz, an integer
-    QString levelText; // dB, one decimal
-};
 
 class TFormFondo : public QWidget {
     Q_OBJECT
@@ -54,6 +50,12 @@ public:
     DeviceLink& link() { return link_; }
     AmpBox* box(int index) const;
     TFormHUD& hud() { return hud_; }
+    // The output editor, created with this window.
+    TFormDevice* device() const { return device_; }
+    // The input editor, created with this window.
+    TFormampli* ampli() const { return ampli_; }
+    // The EQ and channel clipboards of both editors.
+    EditorClipboards& clipboards() { return clipboards_; }
 
     // A window that the close request hides and, when the close is cancelled, shows again;
     // hiddenWhenLocked: also hidden when the selected amplifier is locked (editors, system).
@@ -85,6 +87,8 @@ public:
     QLineEdit* EditScene;
     Shape* LedAlive;
     QPushButton* Babout;
+    QPushButton* Boutputview;
+    QPushButton* Binputview;
     QPushButton* Bvumeters; // "MIXER": the mixer window shows itself
     QPushButton* BInfo;     // "SYS": the system window shows itself
     QPushButton* BSave;     // "Save Scene"
@@ -100,6 +104,8 @@ signals:
     void amplifierSelected(int slot);
     // Lock-dependent enabling ran: INPUT, OUTPUT, SYS and the mixer panel follow !locked.
     void lockApplied(bool locked);
+    // The test generator settings were sent (the input editor shows them).
+    void testGeneratorSent();
     // One status refresh tick (the mixer meters follow it).
     void meteringTick();
     // The main window closed: the program ends.
@@ -109,6 +115,8 @@ public slots:
     void TimerVUTimer();
     void TimerLedTimer();
     void BaboutClick();
+    void BoutputviewClick();
+    void BinputviewClick();
     void BSaveClick();
     void cajabaseRectangle1MouseDown(int slot, Qt::MouseButton button, QPoint pos);
     void cajabaseRectangle1MouseMove(int slot, QPoint pos);
@@ -133,6 +141,7 @@ protected:
 
 private:
     void buildWindow();
+    void createEditorWindows();
     void placePanelScene();
     void log(const QString& line);
     void Pause(int ms) { link_.Pause(ms); }
@@ -172,6 +181,9 @@ private:
     };
     QList<EditorWindow> editorWindows_;
     TestGeneratorSettings testGenerator_;
+    TFormDevice* device_ = nullptr;
+    TFormampli* ampli_ = nullptr;
+    EditorClipboards clipboards_;
 };
 
 } // namespace amp

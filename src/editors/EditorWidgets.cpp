@@ -1,0 +1,101 @@
+#include "EditorWidgets.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace amp {
+
+void ClosingCombo::hidePopup() {
+    const bool wasOpen = view() && view()->isVisible();
+    QComboBox::hidePopup();
+    // A click or Enter on an item closes the list first and chooses the item after: the
+    // report waits until the choice is made.
+    if (wasOpen) QMetaObject::invokeMethod(this, &ClosingCombo::closed, Qt::QueuedConnection);
+}
+
+void ClosingCombo::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        showPopup();
+        break;
+    default:
+        event->ignore();
+        break;
+    }
+}
+
+void ClosingCombo::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
+
+ChannelMarker::ChannelMarker(QWidget* parent) : QWidget(parent) {
+    setFixedSize(12, 12);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ChannelMarker::setOpaque(bool on) {
+    if (opaque_ == on) return;
+    opaque_ = on;
+    update();
+}
+
+void ChannelMarker::paintEvent(QPaintEvent*) {
+    if (!opaque_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xFF, 0xFF, 0xFF), 1));
+    p.setBrush(QColor(0x1E, 0x90, 0xFF));
+    p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+LockCover::LockCover(const QString& text, QWidget* parent) : QWidget(parent) {
+    text_ = new QLabel(text, this);
+    text_->setObjectName(QStringLiteral("LabelTapa"));
+    QFont f = text_->font();
+    f.setPixelSize(22);
+    f.setBold(true);
+    text_->setFont(f);
+    text_->setStyleSheet(QStringLiteral("color: white;"));
+    text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(3);
+    layout->addSpacing(90); // room for the lock picture
+    layout->addWidget(text_);
+    layout->addStretch(2);
+}
+
+void LockCover::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(0x40, 0x40, 0x40, 0xD8));
+    // The lock: a closed shackle over a body, centred above the text.
+    const QPointF c(width() / 2.0, text_->y() - 60);
+    p.setPen(QPen(QColor(0xD0, 0xD0, 0xD0), 8, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(c.x() - 22, c.y() - 48, 44, 56), 0, 180 * 16);
+    p.drawLine(QPointF(c.x() - 22, c.y() - 20), QPointF(c.x() - 22, c.y()));
+    p.drawLine(QPointF(c.x() + 22, c.y() - 20), QPointF(c.x() + 22, c.y()));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xD0, 0xD0, 0xD0));
+    p.drawRoundedRect(QRectF(c.x() - 34, c.y(), 68, 50), 6, 6);
+    p.setBrush(QColor(0x40, 0x40, 0x40));
+    p.drawEllipse(QPointF(c.x(), c.y() + 22), 6, 6);
+}
+
+void LockCover::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+} // namespace amp

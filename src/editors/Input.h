@@ -1,0 +1,111 @@
+#pragma once
+// The input editor window: each input's eight-band equaliser, delay and level, and the
+// amplifier's test generator. It works like the output editor: the input editor core decides
+// what an entry or click does and which messages follow; the window carries texts and clicks.
+// The selected input is kept by the output editor, whose refresh ends with this window's.
+
+#include "ChannelCodes.h"
+#include "Clipboards.h"
+#include "Delay.h"
+#include "EditorWidgets.h"
+#include "InputEditorCore.h"
+#include "ResponseGraphView.h"
+#include "TestGeneratorSettings.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+namespace amp {
+
+class AmpRegistry;
+class DeviceLink;
+class Dialogs;
+class TFormDevice;
+
+class TFormampli : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 878;
+    static constexpr int kHeight = 541;
+
+    // sendGenerator sends the generator settings (false: a text is no number, nothing sent).
+    TFormampli(AmpRegistry& registry, DeviceLink& link, TFormDevice& device,
+               EditorClipboards& clipboards, TestGeneratorSettings& generator,
+               std::function<bool()> sendGenerator, Dialogs& dialogs, QWidget* parent = nullptr);
+
+    DelayUnit delayUnit() const;
+
+    ResponseGraphView* PaintBox1;
+    QLabel* LabelscaleX;
+    std::array<QLabel*, 8> etiqdb{};
+    QCheckBox* SwitchPEQ;
+    std::array<ClosingCombo*, 8> eqcombo{};
+    std::array<QLineEdit*, 8> eqeditg{};
+    std::array<QLineEdit*, 8> eqeditfrec{};
+    std::array<QLineEdit*, 8> eqeditq{};
+    QPushButton* Bcopyeq;
+    QPushButton* Bpasteeq;
+    QPushButton* BCopy;
+    QPushButton* BPaste;
+    QLineEdit* MaskEditlevel;
+    QLineEdit* Editdelayin;
+    ClosingCombo* Combodelayin;
+    QCheckBox* CheckNoise;
+    ClosingCombo* ComboNoise;
+    QLineEdit* EditSine;
+    QLineEdit* EditLevelNoise;
+    std::array<QPushButton*, 4> SBChan{};
+    std::array<ChannelMarker*, 4> CSBChan{};
+
+signals:
+    // The input refresh ran (the mixer follows it).
+    void refreshed();
+
+public slots:
+    // The input refresh: this window from the selected amplifier's current memory.
+    void InputRefresh();
+    // The generator controls from the settings the main window holds and sends.
+    void showGenerator();
+
+    void SBChanClick(int channel);
+    void eqcomboClosePopup(int band);
+    void SwitchPEQClick();
+    void CheckNoiseClick();
+    void ComboNoiseClosePopup();
+    void EditLevelNoiseKeyDown();
+    void EditSineKeyDown();
+    void BcopyeqClick();
+    void BpasteeqClick();
+    void fieldEntered(QLineEdit* edit, InFieldRef field);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildEqualiser();
+    QWidget* buildSidePanel();
+    QLineEdit* numberField(const QString& name, InFieldRef field, QWidget* parent);
+    int input() const;
+    InContext context();
+    void apply(const InReaction& reaction, QLineEdit* field = nullptr);
+    void send(const std::vector<ChannelMessage>& messages);
+    // Sends the generator from the controls; a text that is no number is reported.
+    void sendGeneratorFromControls();
+
+    AmpRegistry& registry_;
+    DeviceLink& link_;
+    TFormDevice& device_;
+    EditorClipboards& clipboards_;
+    TestGeneratorSettings& generator_;
+    std::function<bool()> sendGenerator_;
+    Dialogs& dialogs_;
+    bool placed_ = false;
+};
+
+} // namespace amp

@@ -1,0 +1,247 @@
+// The output editor's behaviour: its handlers hand each click and entry to the output editor
+// core, then redraw and send as the core says. The widgets are built in OutBuild.cpp.
+#include "Out.h"
+
+#include "AmpModel.h"
+#include "AmpRegistry.h"
+#include "ChannelParams.h"
+#include "DeviceLink.h"
+#include "Dialogs.h"
+#include "Text8.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace amp {
+
+namespace {
+
+QString qtext(const std::string& ascii) {
+    return QString::fromStdString(ascii);
+}
+
+void setIndex(QComboBox* combo, int index) {
+    combo->setCurrentIndex(index < combo->count() ? index : -1);
+}
+
+} // namespace
+
+TFormDevice::TFormDevice(AmpRegistry& registry, DeviceLink& link, EditorClipboards& clipboards,
+                         Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+      registry_(registry), link_(link), clipboards_(clipboards), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("TFormDevice"));
+    setFixedSize(kWidth, kHeight);
+    buildWindow();
+}
+
+void TFormDevice::setSelectedInput(int input) {
+    if (isChannel(input)) input_ = input;
+}
+
+DelayUnit TFormDevice::delayUnit() const {
+    const int i = Combodelay->currentIndex();
+    return i >= 0 && i < static_cast<int>(kDelayUnitTexts.size()) ? static_cast<DelayUnit>(i)
+                                                                  : DelayUnit::Milliseconds;
+}
+
+void TFormDevice::showEvent(QShowEvent* event) {
+    if (!placed_) {
+        placed_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    QWidget::showEvent(event);
+    FormRefresh();
+}
+
+OutContext TFormDevice::context() {
+    return {registry_.selectedRecord(), output_, registry_.decimalSeparator(), delayUnit()};
+}
+
+void TFormDevice::FormRefresh() {
+    const MemoryImage& record = registry_.selectedRecord();
+    showView(outputView(record, output_, registry_.selectedSlot(), registry_.decimalSeparator(),
+                        delayUnit()));
+    PaintBox1->requestOutput(outputChannels(record), output_, SwitchAll->isChecked(),
+                             SwitchShowCross->isChecked());
+    emit refreshed();
+}
+
+void TFormDevice::showView(const OutputView& v) {
+    Tapa->setVisible(v.coverShown);
+    if (v.coverShown) Tapa->raise();
+    // Under the cover nothing takes the keyboard either.
+    editArea_->setEnabled(!v.coverShown);
+    setWindowTitle(QString::fromStdString(fromText8(v.caption)));
+    setIndex(ComboZ, v.impedanceIndex);
+    for (int c = 0; c < kChannels; ++c) {
+        const bool selected = c == output_;
+        SBChan[std::size_t(c)]->setChecked(selected);
+        CSBChan[std::size_t(c)]->setOpaque(selected);
+        const bool shown = v.fourChannels || c < 2;
+        SBChan[std::size_t(c)]->setVisible(shown);
+        CSBChan[std::size_t(c)]->setVisible(shown);
+    }
+    MaskEditdelay->setText(qtext(v.delay));
+    SwitchFase->setChecked(v.polarity);
+    MaskEditlevel->setText(qtext(v.level));
+    const auto showFilter = [](const FilterView& f, QCheckBox* on, QComboBox* type,
+                               QComboBox* slope, QLineEdit* frequency) {
+        on->setChecked(f.on);
+        setIndex(type, f.typeIndex);
+        setIndex(slope, f.slopeIndex);
+        frequency->setText(qtext(f.frequency));
+    };
+    showFilter(v.highPass, SwitchHP, ComboHPtype, ComboHPslope, EditHPfrec);
+    showFilter(v.lowPass, SwitchLP, ComboLPtype, ComboLPslope, EditLPfrec);
+    SwitchShowCross->setVisible(true);
+    SwitchPEQ->setChecked(v.peqBypass);
+    for (std::size_t i = 0; i < v.bands.size(); ++i) {
+        const BandView& b = v.bands[i];
+        setIndex(eqcombo[i], b.typeIndex);
+        eqeditg[i]->setText(qtext(b.gain));
+        eqeditg[i]->setEnabled(b.gainEnabled);
+        eqeditq[i]->setText(qtext(b.q));
+        eqeditq[i]->setEnabled(b.qEnabled);
+        eqeditfrec[i]->setText(qtext(b.frequency));
+        for (QWidget* w : {static_cast<QWidget*>(eqcombo[i]), static_cast<QWidget*>(eqeditg[i]),
+                           static_cast<QWidget*>(eqeditq[i]), static_cast<QWidget*>(eqeditfrec[i])})
+            w->setVisible(true);
+    }
+    for (std::size_t d = 0; d < v.dynBands.size(); ++d) {
+        const DynBandView& b = v.dynBands[d];
+        const std::array<const std::string*, 6> texts{
+            &b.frequency, &b.q, &b.highThreshold, &b.highLevel, &b.lowThreshold, &b.lowLevel};
+        for (std::size_t k = 0; k < texts.size(); ++k)
+            Editdyn[d][k]->setText(qtext(*texts[k]));
+    }
+    SwitchDynEqByp->setChecked(v.dynEqBypass);
+    SwitchLimiter->setChecked(v.limiterOn);
+    MaskEdittreshold->setText(qtext(v.threshold));
+    Editattack->setText(qtext(v.attack));
+    Editrelease->setText(qtext(v.release));
+    EditPower->setText(qtext(v.power));
+    QPalette p = MaskEdittreshold->palette();
+    p.setColor(QPalette::Text,
+               v.thresholdRed ? QColor(0xFF, 0x00, 0x00) : QColor(0xFF, 0xFF, 0xFF));
+    MaskEdittreshold->setPalette(p);
+}
+
+void TFormDevice::resetChannels() {
+    output_ = 0;
+    input_ = 0;
+}
+
+void TFormDevice::SBChanClick(int channel) {
+    if (!isChannel(channel)) return;
+    output_ = channel;
+    FormRefresh();
+}
+
+void TFormDevice::CombodelayClosePopup() {
+    FormRefresh();
+}
+
+void TFormDevice::apply(const OutReaction& reaction, QLineEdit* field) {
+    if (field && reaction.restoreText) field->setText(qtext(*reaction.restoreText));
+    if (reaction.refresh == OutRefresh::BeforeSending) FormRefresh();
+    send(reaction.messages);
+    if (reaction.refresh == OutRefresh::AfterSending) FormRefresh();
+}
+
+// Each message is built from the record just before it goes: SendCommand pauses after every
+// frame with events flowing, and a click in that pause may change the record and send a frame
+// of its own. The amplifier is the one selected when the change was made.
+void TFormDevice::send(const std::vector<ChannelMessage>& messages) {
+    const int slot = registry_.selected();
+    for (const ChannelMessage& m : messages) {
+        buildChannelMessage(link_.frame(), registry_.currentRecord(slot), m);
+        link_.SendCommand(FrameKind::Command, slot);
+    }
+}
+
+void TFormDevice::SwitchFaseClick() {
+    apply(clickPolarity(context(), SwitchFase->isChecked()));
+}
+
+void TFormDevice::SwitchCrossoverClick(CrossoverFilter filter) {
+    const QCheckBox* sw = filter == CrossoverFilter::HighPass ? SwitchHP : SwitchLP;
+    apply(clickFilterEnable(context(), filter, sw->isChecked()));
+}
+
+void TFormDevice::ComboCrossoverClosePopup(CrossoverFilter filter, bool slope) {
+    const bool hp = filter == CrossoverFilter::HighPass;
+    if (slope) {
+        apply(chooseFilterSlope(context(), filter,
+                                (hp ? ComboHPslope : ComboLPslope)->currentIndex()));
+    } else {
+        apply(
+            chooseFilterType(context(), filter, (hp ? ComboHPtype : ComboLPtype)->currentIndex()));
+    }
+}
+
+void TFormDevice::SwitchLimiterClick() {
+    apply(clickLimiter(context(), SwitchLimiter->isChecked()));
+}
+
+void TFormDevice::ComboZClosePopup() {
+    apply(chooseImpedance(context(), ComboZ->currentIndex()));
+}
+
+void TFormDevice::eqcomboClosePopup(int band) {
+    if (band < 0 || band >= kEqBands) return;
+    apply(chooseBandType(context(), band, eqcombo[std::size_t(band)]->currentIndex()));
+}
+
+void TFormDevice::SwitchPEQClick() {
+    apply(clickEqBypass(context(), SwitchPEQ->isChecked()));
+}
+
+void TFormDevice::SwitchDynEqBypClick() {
+    apply(clickDynEqBypass(context(), SwitchDynEqByp->isChecked()));
+}
+
+void TFormDevice::fieldEntered(QLineEdit* edit, OutFieldRef field) {
+    apply(enterField(context(), field, edit->text().toStdString()), edit);
+}
+
+void TFormDevice::BcopyeqClick() {
+    copyOutputEq(clipboards_.eq, registry_.selectedRecord(), output_);
+}
+
+void TFormDevice::BpasteeqClick() {
+    OutReaction r;
+    r.refresh = OutRefresh::BeforeSending;
+    r.messages = pasteOutputEq(clipboards_.eq, registry_.selectedRecord(), output_);
+    apply(r);
+}
+
+void TFormDevice::popupChannelMenu(int channel, const QPoint& globalPos) {
+    menuChannel_ = channel;
+    PopupMenu1->popup(globalPos);
+}
+
+void TFormDevice::MCloneClick() {
+    if (!isChannel(menuChannel_)) return;
+    cloneChannel(clipboards_.channel, registry_.selectedRecord(), menuChannel_);
+}
+
+void TFormDevice::MPasteClick() {
+    if (!isChannel(menuChannel_)) return;
+    if (clipboards_.channel.empty()) {
+        dialogs_.information(
+            QStringLiteral("The Clipboard is empty. Clone a Channel first. No Copy allowed."));
+        return;
+    }
+    const int target = menuChannel_;
+    if (!dialogs_.confirm(QStringLiteral("Ready to copy Channel.Please confirm."))) return;
+    const int channels = modelFor(registry_.selectedSlot().modelIndex).outputChannels;
+    OutReaction r;
+    r.refresh = OutRefresh::BeforeSending;
+    r.messages = pasteChannel(clipboards_.channel, registry_.selectedRecord(), target, channels);
+    apply(r);
+}
+
+} // namespace amp

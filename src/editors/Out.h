@@ -1,0 +1,159 @@
+#pragma once
+// The output editor window: the crossover, equaliser, limiter, level, polarity, delay and
+// dynamic equaliser of the selected amplifier's four outputs, with the response graph. Every
+// control is a named widget; what a control does to the record and which messages follow is
+// decided by the output editor core, and this window only carries texts and clicks to it and
+// sends the messages it names. Created once, hidden when closed.
+
+#include "ChannelCodes.h"
+#include "Clipboards.h"
+#include "Delay.h"
+#include "EditorWidgets.h"
+#include "OutputEditorCore.h"
+#include "ResponseGraphView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+#include <vector>
+
+namespace amp {
+
+class AmpRegistry;
+class DeviceLink;
+class Dialogs;
+
+class TFormDevice : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 1335;
+    static constexpr int kHeight = 592;
+    static constexpr int kColumnStep = 82; // equaliser columns lie this far apart
+
+    // The clipboards are the main window's; dialogs ask and tell on a channel paste.
+    TFormDevice(AmpRegistry& registry, DeviceLink& link, EditorClipboards& clipboards,
+                Dialogs& dialogs, QWidget* parent = nullptr);
+
+    int selectedOutput() const { return output_; }
+    // The input editor's selected channel is kept here, beside the output's.
+    int selectedInput() const { return input_; }
+    void setSelectedInput(int input);
+    DelayUnit delayUnit() const;
+    // The channel buttons' menu ("Clone Channel", "Paste Channel") of both editors, opened on
+    // the button of channel n at a screen position.
+    void popupChannelMenu(int channel, const QPoint& globalPos);
+
+    // Response graph.
+    ResponseGraphView* PaintBox1;
+    QLabel* LabelscaleX;
+    std::array<QLabel*, 8> etiqdb{};
+    QCheckBox* SwitchAll;
+    QCheckBox* SwitchPEQ;
+    QCheckBox* SwitchShowCross;
+    // Equaliser columns, made from the hidden templates.
+    ClosingCombo* eqcombobase;
+    QLineEdit* editgbase;
+    QLineEdit* editfrecbase;
+    QLineEdit* editqbase;
+    std::array<ClosingCombo*, 8> eqcombo{};
+    std::array<QLineEdit*, 8> eqeditg{};
+    std::array<QLineEdit*, 8> eqeditfrec{};
+    std::array<QLineEdit*, 8> eqeditq{};
+    QPushButton* Bcopyeq;
+    QPushButton* Bpasteeq;
+    QPushButton* BCopy;
+    QPushButton* BPaste;
+    // Crossover.
+    QCheckBox* SwitchHP;
+    ClosingCombo* ComboHPtype;
+    ClosingCombo* ComboHPslope;
+    QLineEdit* EditHPfrec;
+    QCheckBox* SwitchLP;
+    ClosingCombo* ComboLPtype;
+    ClosingCombo* ComboLPslope;
+    QLineEdit* EditLPfrec;
+    // Output: limiter, level, polarity, time align.
+    QCheckBox* SwitchLimiter;
+    ClosingCombo* ComboZ;
+    QLineEdit* MaskEdittreshold;
+    QLineEdit* EditPower;
+    QLineEdit* Editattack;
+    QLineEdit* Editrelease;
+    QLineEdit* MaskEditlevel;
+    QCheckBox* SwitchFase;
+    QLineEdit* MaskEditdelay;
+    ClosingCombo* Combodelay;
+    // Dynamic equaliser: Editdyn[d][k], k in the order f, q, ht, hl, lt, ll.
+    std::array<std::array<QLineEdit*, 6>, 3> Editdyn{};
+    QCheckBox* SwitchDynEqByp;
+    // Channel buttons and their markers; the cover over a locked preset.
+    std::array<QPushButton*, 4> SBChan{};
+    std::array<ChannelMarker*, 4> CSBChan{};
+    LockCover* Tapa;
+    QMenu* PopupMenu1;
+    QAction* MClone;
+    QAction* MPaste;
+
+signals:
+    // The window has been redrawn from the record; windows that show the same record (the
+    // input editor, the information window) follow this.
+    void refreshed();
+
+public slots:
+    // Redraws every control and the graph from the selected amplifier's current memory.
+    void FormRefresh();
+    // Another amplifier was selected: back to the first output and input.
+    void resetChannels();
+
+    void SBChanClick(int channel);
+    void CombodelayClosePopup();
+    void SwitchFaseClick();
+    void SwitchCrossoverClick(CrossoverFilter filter);
+    void ComboCrossoverClosePopup(CrossoverFilter filter, bool slope);
+    void SwitchLimiterClick();
+    void ComboZClosePopup();
+    void eqcomboClosePopup(int band);
+    void SwitchPEQClick();
+    void SwitchDynEqBypClick();
+    void BcopyeqClick();
+    void BpasteeqClick();
+    void MCloneClick();
+    void MPasteClick();
+    // Enter in a number field.
+    void fieldEntered(QLineEdit* edit, OutFieldRef field);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildGraph(QWidget* area);
+    void buildEqualiser(QWidget* area);
+    QWidget* buildCrossover();
+    QWidget* buildOutput();
+    QWidget* buildDynamicEq();
+    void buildChannelButtons();
+    QLineEdit* numberField(const QString& name, OutFieldRef field, QWidget* parent);
+    void showView(const OutputView& v);
+
+    OutContext context();
+    // Carries out what the core decided: put a refused entry back, redraw, send.
+    void apply(const OutReaction& reaction, QLineEdit* field = nullptr);
+    void send(const std::vector<ChannelMessage>& messages);
+
+    AmpRegistry& registry_;
+    DeviceLink& link_;
+    EditorClipboards& clipboards_;
+    Dialogs& dialogs_;
+    int menuChannel_ = -1; // the channel whose button opened the menu
+    int output_ = 0;
+    int input_ = 0;
+    bool placed_ = false;
+    QWidget* editArea_ = nullptr;
+};
+
+} // namespace amp
