@@ -6,6 +6,7 @@
 #include "Hud.h"
 #include "InputEditorCore.h"
 #include "NumberText.h"
+#include "ScanReport.h"
 #include "TextBridge.h"
 #include "Timing.h"
 
@@ -25,6 +26,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
+#include <vector>
 
 namespace amp {
 
@@ -252,7 +254,7 @@ void TFormFondo::StartUp() {
         link_.SetMeteringAll(false);
         hud_.showText(hud_.text(), this);
         for (int i = 0; i < registry_.count(); ++i) {
-            if (!present(i)) continue;
+            if (!present(i) || !registry_.slot(i).statusRead) continue;
             link_.ReadCurrentMemory(i);
             log(QStringLiteral("Caja Actual:") + QString::number(i + 1));
         }
@@ -311,11 +313,21 @@ bool TFormFondo::scan() {
     if (found == 0) return false;
     link_.MergeIntoRegistry();
     registry_.setDemo(false);
+    // An amplifier that does not answer its identity and status is not asked for anything
+    // more; whatever went missing is told once, after the scan, in one message.
+    std::vector<ScanOutcome> outcomes;
     for (int i = 0; i < registry_.count(); ++i) {
         if (!registry_.slot(i).present) continue;
-        link_.Identify(i);
-        link_.ReadMemoryNames(i);
+        ScanOutcome o;
+        o.slot = i;
+        o.ip = registry_.slot(i).ipAddress;
+        o.nameRead = link_.Identify(i);
+        o.statusRead = registry_.slot(i).statusRead;
+        if (o.statusRead) o.namePairsMissing = link_.ReadMemoryNames(i);
+        outcomes.push_back(o);
     }
+    if (const std::string report = scanReport(outcomes); !report.empty())
+        dialogs_.information(qtext(report));
     return true;
 }
 

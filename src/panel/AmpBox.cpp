@@ -316,7 +316,8 @@ void AmpBox::showLock(bool locked) {
     ImLock->setProperty("imageIndex", locked ? 1 : 0);
 }
 
-void AmpBox::showPresent(bool present) {
+void AmpBox::showPresent(bool present, const QString& why) {
+    Labalive->setText(why);
     if (present) {
         Rectangle1->setGraphicsEffect(nullptr);
     } else {
