@@ -5,6 +5,7 @@
 // lockApplied().
 
 #include "AmpBox.h"
+#include "AmpClipboard.h"
 #include "AmpRegistry.h"
 #include "Clipboards.h"
 #include "DeviceLink.h"
@@ -18,8 +19,10 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -28,9 +31,11 @@ class QTimer;
 namespace amp {
 
 class Dialogs;
+class PowerLimiterPanel;
 class TFormHUD;
 class TFormDevice;
 class TFormampli;
+class TFormsecurity;
 class TFormabout;
 class TFormdialog;
 
@@ -100,6 +105,14 @@ public:
     QPlainTextEdit* Memo1;
     QTimer* TimerVU;
     QTimer* TimerLed;
+    // Clone and paste, security and the factory power limiters.
+    QMenu* PopupMenu1;
+    QAction* MClone;
+    QAction* MPaste;
+    QPushButton* Bsecurity;
+    QPushButton* Bplimiter;
+    PowerLimiterPanel* PanelPLimiter;
+    TFormsecurity* Formsecurity;
 
 signals:
     void editorsRefreshRequested();
@@ -136,6 +149,11 @@ public slots:
     void cajabaseSBmuteClick(int slot);
     void cajabaseSBOnClick(int slot);
     void cajabaseImLockClick(int slot);
+    void cajabaseRectangle2Popup(int slot, QPoint globalPos);
+    void MCloneClick();
+    void MPasteClick();
+    void BsecurityClick();
+    void BplimiterClick(bool pressed);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -162,6 +180,10 @@ private:
     void shutdownCommands(int firstPauseMs);
     bool FormCloseQuery();
     void FormClose();
+    void buildPanelControls();
+    // Hides the registered windows that are open and returns them, to show them again.
+    QList<QWidget*> hideOpenEditorWindows();
+
     AmpRegistry registry_;
     Dialogs& dialogs_;
     DeviceLink link_;
@@ -188,6 +210,8 @@ private:
     TFormDevice* device_ = nullptr;
     TFormampli* ampli_ = nullptr;
     EditorClipboards clipboards_;
+    AmpClipboard clipboard_;
+    int popupSlot_ = -1; // the box whose model badge opened PopupMenu1
 };
 
 } // namespace amp
