@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Style.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -50,6 +51,15 @@ TFormabout::TFormabout(QWidget* parent)
     layout->addWidget(Memo2, 1);
     layout->addWidget(Button1, 0, Qt::AlignHCenter);
     connect(Button1, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+// Esc closes the window as its Close button does.
+void TFormabout::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace amp

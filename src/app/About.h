@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class QKeyEvent;
 class QPushButton;
 class QTextEdit;
 
@@ -15,6 +16,9 @@ public:
 
     QTextEdit* Memo2;
     QPushButton* Button1;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace amp

@@ -121,6 +121,9 @@ void TFormFondo::buildWindow() {
     EditScene = new QLineEdit(PanelScene);
     EditScene->setObjectName(QStringLiteral("EditScene"));
     EditScene->setPlaceholderText(QStringLiteral("Scene comment"));
+    QPalette comment = EditScene->palette();
+    comment.setColor(QPalette::PlaceholderText, QColor(0x90, 0x94, 0x9C)); // grey on the dark field
+    EditScene->setPalette(comment);
     EditScene->setMaximumWidth(420);
     row->addWidget(EditScene, 1);
     BSave = new QPushButton(QStringLiteral("Save Scene"), PanelScene);

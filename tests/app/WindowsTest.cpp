@@ -98,6 +98,7 @@ private slots:
     void lockImageFlipsOnlyInFactoryMode();
     void selectedLightBlinksAndBoxesDrag();
     void boxAreaFollowsTheWindowAndScrollsToADraggedBox();
+    void aboutClosesOnEscape();
     void overlayTextFitsItsLabel_data();
     void overlayTextFitsItsLabel();
 };
@@ -391,6 +392,15 @@ void WindowsTest::boxAreaFollowsTheWindowAndScrollsToADraggedBox() {
     QTRY_COMPARE(fondo.size(), QSize(900, 500));
     bar->setValue(bar->maximum());
     QVERIFY(QRect(-area->pos(), scroll->viewport()->size()).bottom() >= b->geometry().bottom());
+}
+
+void WindowsTest::aboutClosesOnEscape() {
+    AppFixture app(StartChoice::Demo);
+    QTest::mouseClick(app.fondo->Babout, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(&app.about));
+    QTest::keyClick(&app.about, Qt::Key_Escape);
+    QTRY_VERIFY(!app.about.isVisible());
+    QVERIFY(app.fondo->isVisible());
 }
 
 void WindowsTest::overlayTextFitsItsLabel_data() {
