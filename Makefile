@@ -33,7 +33,9 @@ fuzz-smoke: deps
 format-check: deps
 	@git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
 
-run: build
+# Builds only what it runs: the control application and the simulator.
+run: configure
+	@cmake --build --preset default --target ampdesk ampsim
 	@scripts/run.sh
 
 # Builds only what it runs: the updater and the simulator.

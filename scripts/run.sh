@@ -1,12 +1,13 @@
 #!/bin/sh
 # make run: four simulated amplifiers on loopback and the control application talking to them.
-# The Makefile has built everything before this runs. Ending ampdesk ends the simulator.
+# The Makefile has built ampdesk and ampsim before this runs. Ending ampdesk ends the simulator.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 sim="$here/build/tools/ampsim/ampsim"
 desk="$here/build/src/app/ampdesk"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] &&
+    [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
     echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
     echo "Run it in a virtual display instead:  xvfb-run -a make run" >&2
     exit 1
@@ -44,5 +45,14 @@ done
 [ -n "$ready" ] || { echo "ampsim did not start" >&2; exit 1; }
 echo "ampsim: $ready" >&2
 cat <&3 >/dev/null &
+
+# Under xvfb-run (its Xauthority file) or Qt's offscreen platform nobody sees the start question,
+# so ampdesk skips the splash and scans at once.
+case "${XAUTHORITY:-}" in */xvfb-run.*) unseen=1 ;; *) unseen="" ;; esac
+[ "${QT_QPA_PLATFORM:-}" = offscreen ] && unseen=1
+if [ -n "$unseen" ]; then
+    echo "No visible display: ampdesk starts scanning on its own (--start new --no-splash)." >&2
+    set -- --start new --no-splash "$@"
+fi
 
 "$desk" --host-address 127.0.0.1 "$@"
