@@ -325,6 +325,10 @@ void TFormFondo::StartUp() {
 bool TFormFondo::scan() {
     hud_.showText(QStringLiteral("Scanning Devices..."), this);
     Pause(1000);
+    if (!link_.hostFound())
+        qWarning("ampdesk: no 192.168.0.x or 192.168.1.x address on this computer, so no "
+                 "amplifier can be reached: demo mode. Name the address of the amplifiers' "
+                 "network with --host-address ADDR.");
     const int found = link_.hostFound() ? link_.Discover() : 0;
     if (found == 0) return false;
     link_.MergeIntoRegistry();
