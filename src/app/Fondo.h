@@ -8,6 +8,7 @@
 #include "AmpRegistry.h"
 #include "Clipboards.h"
 #include "DeviceLink.h"
+#include "SceneFile.h"
 #include "TestGeneratorSettings.h"
 #include "TimerPause.h"
 
@@ -75,6 +76,8 @@ public:
     // Writes the scene file ("Save Scene"): keys and box places of the slots in use, comment,
     // count.
     void SaveSceneFile();
+    // The slots' scene keys and box places as scene entries.
+    Scene slotsAsScene() const;
     const QString& workingFolder() const { return workingFolder_; }
     Dialogs& dialogs() { return dialogs_; }
     // TimerVU stopped for a handler's length (see TimerPause); the other windows' handlers use
