@@ -59,6 +59,10 @@ public:
     // An amplifier that is not present: dimmed body, "Not Found", the box disabled.
     void showPresent(bool present);
     void showStatus(const BoxStatusLook& look);
+    // An amplifier whose status stream has stopped: dimmed body and an "OFFLINE" mark; the box
+    // stays usable (commands still go out).
+    void showOffline(bool offline);
+    bool shownOffline() const { return offline_; }
     void showStandby(bool standby);
     // MUTE lit (red) when every output of the amplifier is muted.
     void showMute(bool allMuted);
@@ -94,6 +98,7 @@ public:
     QLabel* Labfind;
     QLabel* ImLock;
     QLabel* Labalive;
+    QLabel* Laboffline;
 
 signals:
     void bodyPressed(int index, Qt::MouseButton button, QPoint pos);
@@ -125,6 +130,7 @@ private:
     void connectSignals();
 
     int index_;
+    bool offline_ = false;
 };
 
 } // namespace amp
