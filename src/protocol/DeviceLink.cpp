@@ -326,6 +326,7 @@ void DeviceLink::SetMeteringAll(bool on) {
         SendCommand(FrameKind::Command, slot);
     }
     Pause(kMeteringPause);
+    if (on) streamWatch_.restart(now());
 }
 
 void DeviceLink::Subscribe(int slot) {

@@ -32,6 +32,11 @@ void StreamWatch::heard(int slot, std::int64_t now) {
     if (now > *last) last = now;
 }
 
+void StreamWatch::restart(std::int64_t now) {
+    for (auto& last : last_)
+        if (last) last = now;
+}
+
 bool StreamWatch::watched(int slot) const {
     return inRange(slot) && last_[static_cast<std::size_t>(slot)].has_value();
 }

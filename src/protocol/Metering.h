@@ -35,6 +35,9 @@ public:
     void watch(int slot, std::int64_t now);
     // An accepted status record for the slot arrived at `now`.
     void heard(int slot, std::int64_t now);
+    // Every watched slot's silence counts again from `now` (the stream was just switched on:
+    // the amplifiers subscribed first have not been asked to send until then).
+    void restart(std::int64_t now);
     // Stops watching every slot (the metering socket closed).
     void clear() { last_ = {}; }
 

@@ -89,7 +89,7 @@ TEST(Metering, StreamGoesOfflineAfterItsSilenceAndBackWhenRecordsReturn) {
     }
 }
 
-TEST(Metering, WatchIgnoresSlotsOutsideTheRegistryAndClearStopsWatching) {
+TEST(Metering, RestartAndClearTouchOnlyWatchedSlots) {
     StreamWatch w;
     for (const int slot : {-1, 32, 255}) {
         w.watch(slot, 0);
@@ -99,6 +99,12 @@ TEST(Metering, WatchIgnoresSlotsOutsideTheRegistryAndClearStopsWatching) {
     w.watch(0, 0);
     w.watch(31, 0);
     EXPECT_TRUE(w.offline(31, kOfflineAfterMs));
+    // Switching the stream on counts every watched slot's silence from then, and watches no
+    // other slot.
+    w.restart(kOfflineAfterMs);
+    EXPECT_FALSE(w.offline(31, 2 * kOfflineAfterMs - 1));
+    EXPECT_TRUE(w.offline(0, 2 * kOfflineAfterMs));
+    EXPECT_FALSE(w.watched(5));
     w.clear();
     EXPECT_FALSE(w.offline(0, kOfflineAfterMs));
     EXPECT_FALSE(w.offline(31, kOfflineAfterMs));
