@@ -1,5 +1,5 @@
 # The commands a newcomer needs: `make run`, `make run-flash` and `make test`.
-.PHONY: all deps configure build test test-asan fuzz-smoke format-check run run-flash clean
+.PHONY: all deps configure build test test-asan fuzz-smoke format-check run run-flash package clean
 
 # Extra configuration for every build, e.g. CMAKE_ARGS=-DAMP_WERROR=ON (as CI does).
 CMAKE_ARGS ?=
@@ -40,6 +40,11 @@ run: build
 run-flash: configure
 	@cmake --build --preset default --target ampflash ampsim
 	@scripts/run-flash.sh
+
+# The Debian package (build/ampdesk_VERSION_ARCH.deb): all four programs, menu entries, icons,
+# manual pages.
+package: build
+	@cmake --build --preset default --target package
 
 clean:
 	rm -rf build build-asan build-fuzz

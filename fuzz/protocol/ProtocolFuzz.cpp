@@ -43,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static AmpRegistry registry;
     registry.resetToDefaults();
     registry.slot(1).ipAddress = "127.0.0.2";
+    // Half the runs with an amplifier that reported its status (memory changes go out), half
+    // with one that did not (they are refused).
+    registry.slot(1).statusRead = (data[1] & 0x80) != 0;
+    const bool readAtStart = registry.slot(1).statusRead;
     CommandExchange exchange(registry);
     Millis t = 0;
     apply(registry, exchange, start(exchange, data[0], 1, data[1] % 64, t));
@@ -60,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (expire) apply(registry, exchange, exchange.onExpiry(t += 20000));
         if (!exchange.busy()) apply(registry, exchange, start(exchange, data[0] + 1, 1, 63, t));
         if (registry.slot(1).currentMemory >= 64 || exchange.crcFailures() >= 4) std::abort();
+        // A status that was read stays read; an unread one becomes read only by a status reply.
+        if (readAtStart && !registry.slot(1).statusRead) std::abort();
     }
 
     const std::span<const std::uint8_t> all(data, size);
@@ -68,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < 40 && i < size; ++i)
         list.onAnnouncement(all.subspan(i));
     if (list.count() > 32) std::abort();
+    for (const Announcement& e : list.entries())
+        if (!isDottedIPv4(e.ip)) std::abort();
     if (const auto slot = receiveStatus(registry, all); slot && *slot >= 32) std::abort();
     return 0;
 }

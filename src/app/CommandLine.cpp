@@ -1,5 +1,12 @@
 #include "CommandLine.h"
 
+#include "LibraryFile.h"
+#include "MemoryFile.h"
+#include "PresetFile.h"
+#include "SceneFile.h"
+
+#include <system_error>
+
 namespace amp {
 
 namespace {
@@ -43,6 +50,8 @@ StartOptions parseCommandLine(std::span<const std::string> args) {
             if (!parseStart(arg.substr(8), options)) return options;
         } else if (arg == "--no-splash") {
             options.noSplash = true;
+        } else if (arg == "--documents") {
+            options.documents = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--version") {
@@ -60,9 +69,24 @@ StartOptions parseCommandLine(std::span<const std::string> args) {
     return options;
 }
 
+std::filesystem::path prepareDocumentsFolder(const std::filesystem::path& documents,
+                                             std::string& error) {
+    const std::filesystem::path folder = documents / "ampdesk";
+    for (const char* sub : {kMemoryFolder, kPresetFolder, kLibraryFolder, kSceneFolder}) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder / sub, ec);
+        if (ec || !std::filesystem::is_directory(folder / sub)) {
+            error = "cannot create " + (folder / sub).string() + ": " +
+                    (ec ? ec.message() : std::string("not a folder"));
+            return {};
+        }
+    }
+    return folder;
+}
+
 std::string usageText() {
     return "usage: ampdesk [FACTORYCODE] [--host-address ADDR] [--start new|demo|scene=FILE]\n"
-           "               [--no-splash] [--help] [--version]\n"
+           "               [--no-splash] [--documents] [--help] [--version]\n"
            "\n"
            "Finds the amplifiers on the local network and shows one box per amplifier.\n"
            "\n"
@@ -72,8 +96,13 @@ std::string usageText() {
            "  --start demo         start the offline demo without asking\n"
            "  --start scene=FILE   load a scene file without asking\n"
            "  --no-splash          skip the splash window's wait\n"
+           "  --documents          work in the folder ampdesk inside the user's documents\n"
+           "                       folder, created on first use (the menu entry does this)\n"
            "  --help               this text\n"
-           "  --version            the version\n";
+           "  --version            the version\n"
+           "\n"
+           "The working folder, the one ampdesk starts in (or the documents folder's ampdesk\n"
+           "with --documents), holds the Memories, Presets, Libraries and Scenes folders.\n";
 }
 
 } // namespace amp

@@ -1,11 +1,13 @@
 #pragma once
 // The command line of ampdesk:
 //   ampdesk [FACTORYCODE] [--host-address ADDR] [--start new|demo|scene=FILE] [--no-splash]
-//           [--help] [--version]
+//           [--documents] [--help] [--version]
 // The factory access code counts only as the first argument; any other first word is ignored.
 
+#include "AmpVersion.h"
 #include "Choices.h"
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,7 +15,6 @@
 namespace amp {
 
 inline constexpr std::string_view kFactoryCode = "QWXZB7391kbnpa";
-inline constexpr std::string_view kVersionText = "v2.30V025";
 
 struct StartOptions {
     bool factoryMode = false;
@@ -21,6 +22,7 @@ struct StartOptions {
     StartChoice start = StartChoice::Ask;
     std::string sceneFile;
     bool noSplash = false;
+    bool documents = false; // work in the user's documents folder (the menu entry's start)
     bool help = false;
     bool version = false;
     std::string error; // non-empty: the command line is wrong, this says why
@@ -32,5 +34,11 @@ struct StartOptions {
 StartOptions parseCommandLine(std::span<const std::string> args);
 
 std::string usageText();
+
+// The working folder of a start with --documents: DOCUMENTS/ampdesk with its Memories, Presets,
+// Libraries and Scenes folders, created when missing. Empty, with `error` set, when it cannot
+// be created.
+std::filesystem::path prepareDocumentsFolder(const std::filesystem::path& documents,
+                                             std::string& error);
 
 } // namespace amp

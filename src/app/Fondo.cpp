@@ -6,6 +6,7 @@
 #include "Hud.h"
 #include "InputEditorCore.h"
 #include "NumberText.h"
+#include "ScanReport.h"
 #include "TextBridge.h"
 #include "Timing.h"
 
@@ -25,6 +26,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
+#include <vector>
 
 namespace amp {
 
@@ -54,6 +56,7 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
       workingFolder_(QDir::currentPath()) {
     setObjectName(QStringLiteral("TFormFondo"));
     buildWindow();
+    buildPanelControls();
     // The registry starts in demo mode with slot 0 selected and every current memory 0
     // (its reset); the host address decides later whether the scan can run.
     PanelScene->hide();
@@ -221,6 +224,7 @@ void TFormFondo::StartUp() {
     QElapsedTimer clock;
     clock.start();
     setCaption();
+    Bplimiter->setVisible(factoryMode_);
     const StartChoice answer = question_.askStart();
     registry_.setSceneLoaded(false);
     if (answer == StartChoice::Scene) LoadSceneFile();
@@ -250,7 +254,7 @@ void TFormFondo::StartUp() {
         link_.SetMeteringAll(false);
         hud_.showText(hud_.text(), this);
         for (int i = 0; i < registry_.count(); ++i) {
-            if (!present(i)) continue;
+            if (!present(i) || !registry_.slot(i).statusRead) continue;
             link_.ReadCurrentMemory(i);
             log(QStringLiteral("Caja Actual:") + QString::number(i + 1));
         }
@@ -309,11 +313,21 @@ bool TFormFondo::scan() {
     if (found == 0) return false;
     link_.MergeIntoRegistry();
     registry_.setDemo(false);
+    // An amplifier that does not answer its identity and status is not asked for anything
+    // more; whatever went missing is told once, after the scan, in one message.
+    std::vector<ScanOutcome> outcomes;
     for (int i = 0; i < registry_.count(); ++i) {
         if (!registry_.slot(i).present) continue;
-        link_.Identify(i);
-        link_.ReadMemoryNames(i);
+        ScanOutcome o;
+        o.slot = i;
+        o.ip = registry_.slot(i).ipAddress;
+        o.nameRead = link_.Identify(i);
+        o.statusRead = registry_.slot(i).statusRead;
+        if (o.statusRead) o.namePairsMissing = link_.ReadMemoryNames(i);
+        outcomes.push_back(o);
     }
+    if (const std::string report = scanReport(outcomes); !report.empty())
+        dialogs_.information(qtext(report));
     return true;
 }
 
@@ -347,13 +361,7 @@ void TFormFondo::closeEvent(QCloseEvent* event) {
 }
 
 bool TFormFondo::FormCloseQuery() {
-    QList<QWidget*> wereOpen;
-    for (const EditorWindow& w : editorWindows_) {
-        if (w.window && w.window->isVisible()) {
-            wereOpen.append(w.window);
-            w.window->hide();
-        }
-    }
+    const QList<QWidget*> wereOpen = hideOpenEditorWindows();
     const CloseChoice answer = question_.askClose();
     if (answer == CloseChoice::CancelAndContinue) {
         for (QWidget* w : wereOpen)

@@ -5,9 +5,11 @@
 // lockApplied().
 
 #include "AmpBox.h"
+#include "AmpClipboard.h"
 #include "AmpRegistry.h"
 #include "Clipboards.h"
 #include "DeviceLink.h"
+#include "SceneFile.h"
 #include "TestGeneratorSettings.h"
 #include "TimerPause.h"
 
@@ -17,8 +19,10 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -27,9 +31,11 @@ class QTimer;
 namespace amp {
 
 class Dialogs;
+class PowerLimiterPanel;
 class TFormHUD;
 class TFormDevice;
 class TFormampli;
+class TFormsecurity;
 class TFormabout;
 class TFormdialog;
 
@@ -75,6 +81,8 @@ public:
     // Writes the scene file ("Save Scene"): keys and box places of the slots in use, comment,
     // count.
     void SaveSceneFile();
+    // The slots' scene keys and box places as scene entries.
+    Scene slotsAsScene() const;
     const QString& workingFolder() const { return workingFolder_; }
     Dialogs& dialogs() { return dialogs_; }
     // TimerVU stopped for a handler's length (see TimerPause); the other windows' handlers use
@@ -97,6 +105,14 @@ public:
     QPlainTextEdit* Memo1;
     QTimer* TimerVU;
     QTimer* TimerLed;
+    // Clone and paste, security and the factory power limiters.
+    QMenu* PopupMenu1;
+    QAction* MClone;
+    QAction* MPaste;
+    QPushButton* Bsecurity;
+    QPushButton* Bplimiter;
+    PowerLimiterPanel* PanelPLimiter;
+    TFormsecurity* Formsecurity;
 
 signals:
     void editorsRefreshRequested();
@@ -133,6 +149,11 @@ public slots:
     void cajabaseSBmuteClick(int slot);
     void cajabaseSBOnClick(int slot);
     void cajabaseImLockClick(int slot);
+    void cajabaseRectangle2Popup(int slot, QPoint globalPos);
+    void MCloneClick();
+    void MPasteClick();
+    void BsecurityClick();
+    void BplimiterClick(bool pressed);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -160,6 +181,10 @@ private:
     void shutdownCommands(int firstPauseMs);
     bool FormCloseQuery();
     void FormClose();
+    void buildPanelControls();
+    // Hides the registered windows that are open and returns them, to show them again.
+    QList<QWidget*> hideOpenEditorWindows();
+
     AmpRegistry registry_;
     Dialogs& dialogs_;
     DeviceLink link_;
@@ -186,6 +211,8 @@ private:
     TFormDevice* device_ = nullptr;
     TFormampli* ampli_ = nullptr;
     EditorClipboards clipboards_;
+    AmpClipboard clipboard_;
+    int popupSlot_ = -1; // the box whose model badge opened PopupMenu1
 };
 
 } // namespace amp

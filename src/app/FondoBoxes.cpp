@@ -19,7 +19,11 @@ void TFormFondo::buildBoxes() {
         b->move(p.x, p.y);
         b->showIdentity(s);
         b->showMemories(registry_.bank(i), s.currentMemory);
-        b->showPresent(s.present);
+        // A heard amplifier that never reported its state shows as not read, not as a box
+        // with default settings that look real.
+        const bool read = registry_.demo() || s.statusRead;
+        b->showPresent(s.present && read,
+                       s.present ? QStringLiteral("Not Read") : QStringLiteral("Not Found"));
         connect(b, &AmpBox::bodyPressed, this, &TFormFondo::cajabaseRectangle1MouseDown);
         connect(b, &AmpBox::bodyMoved, this, &TFormFondo::cajabaseRectangle1MouseMove);
         connect(b, &AmpBox::bodyReleased, this, &TFormFondo::cajabaseRectangle1MouseUp);
@@ -35,6 +39,7 @@ void TFormFondo::buildBoxes() {
         connect(b, &AmpBox::memoryListClosed, this, &TFormFondo::cajabaseComboMemoryClosePopup);
         connect(b, &AmpBox::findPressed, this, &TFormFondo::cajabaseSBFindMouseDown);
         connect(b, &AmpBox::findReleased, this, &TFormFondo::cajabaseSBFindMouseUp);
+        connect(b, &AmpBox::modelBadgeMenuRequested, this, &TFormFondo::cajabaseRectangle2Popup);
         b->show();
     }
     fitLayout();

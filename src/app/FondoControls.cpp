@@ -119,6 +119,15 @@ void TFormFondo::SaveMemoryFile(int slot) {
         dialogs_.error(QStringLiteral("Error Saving Memory File"));
 }
 
+Scene TFormFondo::slotsAsScene() const {
+    Scene scene;
+    for (int i = 0; i < Scene::kEntries; ++i) {
+        const AmpSlot& s = registry_.slot(i);
+        scene.entries[static_cast<std::size_t>(i)] = {s.sceneKey, s.boxX, s.boxY};
+    }
+    return scene;
+}
+
 void TFormFondo::LoadSceneFile() {
     const TimerPause metering = pauseMetering();
     QString path = sceneFileInAdvance_;
@@ -130,11 +139,7 @@ void TFormFondo::LoadSceneFile() {
             QString::fromLatin1(kSceneSuffix), QStringLiteral("Scene Files(*.scn *.SCN)"));
     }
     if (!path.isEmpty()) {
-        Scene scene;
-        for (int i = 0; i < Scene::kEntries; ++i) {
-            const AmpSlot& s = registry_.slot(i);
-            scene.entries[static_cast<std::size_t>(i)] = {s.sceneKey, s.boxX, s.boxY};
-        }
+        Scene scene = slotsAsScene();
         scene.count = registry_.sceneCount();
         if (!readSceneFile(path.toStdString(), scene)) {
             dialogs_.error(QStringLiteral("Error Loading Scene File"));
@@ -184,11 +189,7 @@ void TFormFondo::SaveSceneFile() {
                                  QLatin1Char('/')),
         QString::fromLatin1(kSceneSuffix), QStringLiteral("Scene Files(*.scn *.SCN)"));
     if (!path.isEmpty()) {
-        Scene scene;
-        for (int i = 0; i < Scene::kEntries; ++i) {
-            const AmpSlot& s = registry_.slot(i);
-            scene.entries[static_cast<std::size_t>(i)] = {s.sceneKey, s.boxX, s.boxY};
-        }
+        Scene scene = slotsAsScene();
         scene.comment = toRecordText(EditScene->text());
         scene.count = static_cast<std::uint8_t>(registry_.count());
         if (writeSceneFile(path.toStdString(), scene))

@@ -13,6 +13,9 @@
 #include "Vu.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QStandardPaths>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -37,10 +40,29 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ampdesk"));
+    QApplication::setApplicationVersion(
+        QString::fromLatin1(kVersionText.data(), static_cast<qsizetype>(kVersionText.size())));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ampdesk"));
+    // The icon the package installs into the icon theme (none in a build folder).
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ampdesk")));
     app.setQuitOnLastWindowClosed(false);
     applyDarkStyle(app);
 
     MessageDialogs dialogs;
+    if (options.documents) {
+        // The menu's start: the working folder is ampdesk's own in the documents folder.
+        std::string error;
+        const auto folder = prepareDocumentsFolder(
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString(),
+            error);
+        if (!folder.empty() && !QDir::setCurrent(QString::fromStdString(folder.string())))
+            error = "cannot change into " + folder.string();
+        if (!error.empty())
+            dialogs.error(QStringLiteral("The ampdesk folder in your documents folder cannot be "
+                                         "used (%1). Files are kept in %2.")
+                              .arg(QString::fromStdString(error), QDir::currentPath()));
+    }
+
     TFormHUD hud;
     TFormPassword password;
     TFormabout about;

@@ -64,8 +64,11 @@ bool readSceneFile(const std::string& path, Scene& scene) {
     if (std::filesystem::is_directory(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    SceneBytes bytes = encodeScene(scene);
+    SceneBytes bytes{};
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    // An empty or cut-off file (a save that did not finish, a copy that broke off) is not a
+    // scene: taking it would place boxes and amplifiers from whatever the slots held before.
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return false;
     scene = decodeScene(bytes);
     return true;
 }

@@ -52,8 +52,8 @@ SceneBytes encodeScene(const Scene& scene);
 // The comment ends at its first zero byte; a count above 32 is taken as 32.
 Scene decodeScene(std::span<const std::uint8_t, Scene::kFileSize> bytes);
 
-// Reads a scene file over `scene`: a short file replaces only what it holds, the rest keeps the
-// values `scene` had. False when the file cannot be opened.
+// Reads a scene file into `scene`. False, and `scene` unchanged, when the file cannot be opened
+// or is shorter than the format; bytes past the format are not read.
 bool readSceneFile(const std::string& path, Scene& scene);
 // Replaces the file with the scene (see replaceFile); false, old file untouched, on failure.
 bool writeSceneFile(const std::string& path, const Scene& scene);

@@ -27,6 +27,9 @@ struct AmpSlot {
     std::string amplifierRevision = "--";
     std::string dspRevision = "--";
     std::uint8_t currentMemory = 0;
+    // The amplifier reported its status (current memory, lock) in this run. Until then the
+    // current memory is a default, and no memory save, write or activation goes to it.
+    bool statusRead = false;
     bool present = true;
     std::array<bool, 4> mutes{};
     std::uint8_t lockState = kLockUnlocked; // as the status reply reports it

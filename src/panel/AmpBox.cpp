@@ -261,6 +261,10 @@ void AmpBox::connectSignals() {
             [this, i](Qt::MouseButton b, QPoint) { emit findPressed(i, b); });
     connect(SBFind, &Shape::released, this,
             [this, i](Qt::MouseButton b, QPoint) { emit findReleased(i, b); });
+    connect(Rectangle2, &Shape::released, this, [this, i](Qt::MouseButton b, QPoint p) {
+        if (b == Qt::RightButton && Rectangle2->rect().contains(p))
+            emit modelBadgeMenuRequested(i, Rectangle2->mapToGlobal(p));
+    });
 }
 
 bool AmpBox::eventFilter(QObject* watched, QEvent* event) {
@@ -317,7 +321,8 @@ void AmpBox::showLock(bool locked) {
     ImLock->setProperty("imageIndex", locked ? 1 : 0);
 }
 
-void AmpBox::showPresent(bool present) {
+void AmpBox::showPresent(bool present, const QString& why) {
+    Labalive->setText(why);
     if (present) {
         Rectangle1->setGraphicsEffect(nullptr);
     } else {

@@ -56,8 +56,9 @@ public:
     // Firmware (red when not the expected text), serial and IP texts.
     void showNetworkTexts(const AmpSlot& slot, const std::string& expectedFirmware);
     void showLock(bool locked);
-    // An amplifier that is not present: dimmed body, "Not Found", the box disabled.
-    void showPresent(bool present);
+    // An amplifier that is not present: dimmed body, `why` ("Not Found", or "Not Read" for one
+    // that did not report its state), the box disabled.
+    void showPresent(bool present, const QString& why = QStringLiteral("Not Found"));
     void showStatus(const BoxStatusLook& look);
     // An amplifier whose status stream has stopped: dimmed body and an "OFFLINE" mark; the box
     // stays usable (commands still go out).
@@ -116,6 +117,8 @@ signals:
     void memoryListClosed(int index);
     void findPressed(int index, Qt::MouseButton button);
     void findReleased(int index, Qt::MouseButton button);
+    // A right click on the model badge: its popup menu (clone and paste) opens at globalPos.
+    void modelBadgeMenuRequested(int index, QPoint globalPos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

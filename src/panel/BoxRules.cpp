@@ -1,5 +1,7 @@
 #include "BoxRules.h"
 
+#include <algorithm>
+
 namespace amp {
 
 BoxPoint gridPosition(int index, bool sceneLoaded) {
@@ -8,7 +10,9 @@ BoxPoint gridPosition(int index, bool sceneLoaded) {
 }
 
 BoxPoint boxPosition(int index, bool sceneLoaded, int sceneCount, BoxPoint scenePosition) {
-    if (sceneLoaded && index < sceneCount) return scenePosition;
+    if (sceneLoaded && index < sceneCount)
+        return {std::clamp(scenePosition.x, 0, kBoxAreaLimit),
+                std::clamp(scenePosition.y, 0, kBoxAreaLimit)};
     return gridPosition(index, sceneLoaded);
 }
 

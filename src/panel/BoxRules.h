@@ -57,7 +57,12 @@ inline constexpr int kBoxHeight = 272;
 // y = 480 below the boxes of a loaded scene.
 BoxPoint gridPosition(int index, bool sceneLoaded);
 
-// Where box i goes: the scene's position for the boxes the scene recorded, else the grid.
+// The largest box coordinate a scene may place a box at; the box area grows to it at most.
+inline constexpr int kBoxAreaLimit = 8000;
+
+// Where box i goes: the scene's position for the boxes the scene recorded, else the grid. A
+// scene position is held to 0..kBoxAreaLimit on each axis, so that every box can be scrolled
+// to and its far edge stays far from the 32-bit limits.
 BoxPoint boxPosition(int index, bool sceneLoaded, int sceneCount, BoxPoint scenePosition);
 
 // Model colour by model index: 0 Gray, 1 Aqua, 2 Lime.

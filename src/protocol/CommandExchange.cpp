@@ -40,6 +40,25 @@ std::array<std::uint8_t, 32> nameField(std::span<const std::uint8_t> datagram, s
 
 } // namespace
 
+bool replyFits(ExchangeState state, std::size_t length) {
+    switch (state) {
+    case ExchangeState::Identity:
+    case ExchangeState::MemoryNames:
+        return length == 64;
+    case ExchangeState::Status:
+        return length >= 10 && length <= 22;
+    case ExchangeState::DeviceName:
+        return length >= DeviceNameReply::kNameSize && length <= 63;
+    case ExchangeState::WriteAck:
+    case ExchangeState::ActivateAck:
+    case ExchangeState::SaveAck:
+        return length >= 2 && length <= 9;
+    case ExchangeState::MemoryData:
+        return true;
+    }
+    return false;
+}
+
 std::string progressText(ExchangeState state, int memory, std::string_view ip) {
     const std::string nn = twoDigits(memory + 1);
     const std::string address(ip);
@@ -63,6 +82,8 @@ Actions CommandExchange::begin(ExchangeState state, int slot, int memory, int ti
     state_ = state;
     slot_ = slot;
     memory_ = memory;
+    retries_ = 0;
+    quiet_ = state == ExchangeState::Identity || state == ExchangeState::MemoryNames;
     address_ = registry_.slot(slot).ipAddress;
     addressValue_ = parseIpv4(address_);
     Actions out;
@@ -79,6 +100,47 @@ void CommandExchange::restartTimeout(Actions& out, int ms, Millis now) {
     out.push_back(action::StartTimeout{ms});
 }
 
+void CommandExchange::request(Actions& out) const {
+    out.push_back(action::DropPending{});
+    const auto memory = static_cast<std::uint8_t>(memory_);
+    switch (state_) {
+    case ExchangeState::Identity:
+        out.push_back(command(slot_, CommandCode::RequestIdentity));
+        break;
+    case ExchangeState::Status:
+        out.push_back(command(slot_, CommandCode::RequestStatus));
+        break;
+    case ExchangeState::DeviceName:
+        out.push_back(command(slot_, CommandCode::RequestDeviceName));
+        break;
+    case ExchangeState::MemoryNames:
+        out.push_back(command(slot_, CommandCode::RequestMemoryNames, memory));
+        break;
+    case ExchangeState::MemoryData:
+        out.push_back(action::SendCommand{slot_, FrameKind::ReadMemory, memory, std::nullopt});
+        break;
+    case ExchangeState::WriteAck:
+        out.push_back(action::SendCommand{slot_, FrameKind::WriteMemory, memory, std::nullopt});
+        out.push_back(
+            action::SendMemoryData{slot_, MemoryData::fromImage(registry_.record(slot_, memory_))});
+        break;
+    case ExchangeState::ActivateAck:
+        out.push_back(command(slot_, CommandCode::ActivateMemory, memory));
+        break;
+    case ExchangeState::SaveAck:
+        out.push_back(command(slot_, CommandCode::SaveMemory, memory));
+        break;
+    }
+}
+
+Actions CommandExchange::refuseUnread(int slot) const {
+    const std::string& ip = registry_.slot(slot).ipAddress;
+    return {action::ShowMessage{"Amplifier " + std::to_string(slot + 1) + " (IP: " + ip +
+                                ") did not report its state at start-up: its memories are not "
+                                "changed."},
+            action::Ended{false}};
+}
+
 void CommandExchange::end(Actions& out, bool success) {
     busy_ = false;
     out.push_back(action::StopTimeout{});
@@ -89,47 +151,45 @@ Actions CommandExchange::startRead(int slot, int memory, Millis now) {
     if (busy_) return {};
     crcFailures_ = 0;
     Actions out = begin(ExchangeState::MemoryData, slot, memory, kReadTimeout, now);
-    out.push_back(action::SendCommand{slot, FrameKind::ReadMemory,
-                                      static_cast<std::uint8_t>(memory), std::nullopt});
+    request(out);
     return out;
 }
 
 Actions CommandExchange::startWrite(int slot, int memory, Millis now) {
     if (busy_) return {};
+    if (!registry_.slot(slot).statusRead) return refuseUnread(slot);
     Actions out = begin(ExchangeState::WriteAck, slot, memory, kWriteTimeout, now);
-    out.push_back(action::SendCommand{slot, FrameKind::WriteMemory,
-                                      static_cast<std::uint8_t>(memory), std::nullopt});
-    out.push_back(
-        action::SendMemoryData{slot, MemoryData::fromImage(registry_.record(slot, memory))});
+    request(out);
     return out;
 }
 
 Actions CommandExchange::startActivate(int slot, int memory, Millis now) {
     if (busy_) return {};
+    if (!registry_.slot(slot).statusRead) return refuseUnread(slot);
     Actions out = begin(ExchangeState::ActivateAck, slot, memory, kActivateTimeout, now);
-    out.push_back(command(slot, CommandCode::ActivateMemory, static_cast<std::uint8_t>(memory)));
+    request(out);
     return out;
 }
 
 Actions CommandExchange::startSave(int slot, int memory, Millis now) {
     if (busy_) return {};
+    if (!registry_.slot(slot).statusRead) return refuseUnread(slot);
     Actions out = begin(ExchangeState::SaveAck, slot, memory, kSaveTimeout, now);
-    out.push_back(command(slot, CommandCode::SaveMemory, static_cast<std::uint8_t>(memory)));
+    request(out);
     return out;
 }
 
 Actions CommandExchange::startIdentify(int slot, Millis now) {
     if (busy_) return {};
     Actions out = begin(ExchangeState::Identity, slot, 0, kStartupTimeout, now);
-    out.push_back(command(slot, CommandCode::RequestIdentity));
+    request(out);
     return out;
 }
 
 Actions CommandExchange::startMemoryNames(int slot, int memory, Millis now) {
     if (busy_) return {};
     Actions out = begin(ExchangeState::MemoryNames, slot, memory, kStartupTimeout, now);
-    out.push_back(
-        command(slot, CommandCode::RequestMemoryNames, static_cast<std::uint8_t>(memory)));
+    request(out);
     return out;
 }
 
@@ -141,12 +201,16 @@ Actions CommandExchange::onDatagram(std::span<const std::uint8_t> datagram, std:
     const auto from = parseIpv4(sender);
     if (!busy_ || !from || from != addressValue_) return out;
     datagram = clipDatagram(datagram);
+    if (!replyFits(state_, datagram.size())) {
+        ++ignored_;
+        return out;
+    }
     switch (state_) {
     case ExchangeState::Identity:
-        onIdentity(out, datagram);
+        onIdentity(out, datagram, now);
         break;
     case ExchangeState::Status:
-        onStatus(out, datagram);
+        onStatus(out, datagram, now);
         break;
     case ExchangeState::DeviceName: {
         const std::string name = DeviceNameReply::decode(datagram).name;
@@ -179,23 +243,29 @@ Actions CommandExchange::onDatagram(std::span<const std::uint8_t> datagram, std:
     return out;
 }
 
-void CommandExchange::onIdentity(Actions& out, std::span<const std::uint8_t> datagram) {
+void CommandExchange::onIdentity(Actions& out, std::span<const std::uint8_t> datagram, Millis now) {
     const IdentityReply reply = IdentityReply::decode(datagram);
     out.push_back(action::StoreIdentity{slot_, reply.modelCode,
                                         identityTexts(reply, registry_.decimalSeparator())});
     const std::uint8_t model =
         modelIndexForCode(reply.modelCode).value_or(registry_.slot(slot_).modelIndex);
     out.push_back(action::Log{"Modelo:" + std::to_string(model)});
+    // Each step of the chain has its own time-out and its own retry: a slow amplifier answers
+    // every step, however long the three take together.
     state_ = ExchangeState::Status;
-    out.push_back(command(slot_, CommandCode::RequestStatus));
+    retries_ = 0;
+    restartTimeout(out, kStartupTimeout, now);
+    request(out);
 }
 
-void CommandExchange::onStatus(Actions& out, std::span<const std::uint8_t> datagram) {
+void CommandExchange::onStatus(Actions& out, std::span<const std::uint8_t> datagram, Millis now) {
     const StatusReply reply = StatusReply::decode(datagram);
     out.push_back(action::StoreStatus{slot_, reply});
     out.push_back(action::Log{"Memory Actual:" + std::to_string(reply.currentMemory + 1)});
     state_ = ExchangeState::DeviceName;
-    out.push_back(command(slot_, CommandCode::RequestDeviceName));
+    retries_ = 0;
+    restartTimeout(out, kStartupTimeout, now);
+    request(out);
 }
 
 void CommandExchange::onMemoryData(Actions& out, std::span<const std::uint8_t> datagram,
@@ -214,15 +284,24 @@ void CommandExchange::onMemoryData(Actions& out, std::span<const std::uint8_t> d
         return;
     }
     restartTimeout(out, kReadTimeout, now);
-    out.push_back(action::SendCommand{slot_, FrameKind::ReadMemory,
-                                      static_cast<std::uint8_t>(memory_), std::nullopt});
+    request(out);
 }
 
 Actions CommandExchange::onExpiry(Millis now) {
     Actions out;
     if (!busy_ || now < deadline_) return out;
+    const bool changesNothing = state_ != ExchangeState::WriteAck &&
+                                state_ != ExchangeState::ActivateAck &&
+                                state_ != ExchangeState::SaveAck;
+    if (changesNothing && retries_ < kTimeoutRetries) {
+        ++retries_;
+        const int ms = state_ == ExchangeState::MemoryData ? kReadTimeout : kStartupTimeout;
+        restartTimeout(out, ms, now);
+        request(out);
+        return out;
+    }
     end(out, false);
-    out.push_back(action::ShowMessage{"Timeout. Device is not responding"});
+    if (!quiet_) out.push_back(action::ShowMessage{"Timeout. Device is not responding"});
     return out;
 }
 

@@ -10,10 +10,21 @@
 //   is ignored, so it can never overwrite a record the user has moved on from;
 // - a datagram whose sender is not the exchange's amplifier is ignored;
 // - one exchange runs at a time: start*() while busy() refuses (returns no actions); the shell
-//   waits for the running exchange to end first.
+//   waits for the running exchange to end first;
+// - a datagram is read only as a reply it can be: each state accepts its reply's length only
+//   (replyFits), so a duplicated or late identity reply is never read as a status;
+// - before every request the shell drops what is already queued on the command socket
+//   (action::DropPending): those datagrams answer earlier requests.
+//
+// A request that changes nothing in the amplifier (memory read, identity chain, memory names)
+// is asked once more when its time-out runs out; the start-up exchanges (identity chain,
+// memory names) end silently on their final time-out, so the start-up can name the amplifier
+// once. A memory write, activation or save is refused, with a message, for an amplifier whose
+// status (its current memory) was never reported.
 
 #include "ExchangeAction.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,6 +48,11 @@ enum class ExchangeState : std::uint8_t {
     MemoryNames = 18, // MemoryNamesReply: store; end
 };
 
+// Whether a datagram of `length` bytes can be the reply awaited in `state`: identity and memory
+// names 64 bytes, status 10..22, device name 23..63, acknowledges 2..9. Memory data takes any
+// length here: a wrong one counts as a failed check and is asked again.
+bool replyFits(ExchangeState state, std::size_t length);
+
 class CommandExchange {
 public:
     // Time-outs in (unscaled) milliseconds.
@@ -46,6 +62,7 @@ public:
     static constexpr int kSaveTimeout = 8000;
     static constexpr int kStartupTimeout = 4000; // identity chain, memory names
     static constexpr int kMaxCrcFailures = 4;
+    static constexpr int kTimeoutRetries = 1; // requests asked again after their time-out
 
     // Reads slot addresses, records to write and the model index from the registry; all
     // changes go out as store actions.
@@ -67,16 +84,19 @@ public:
     ExchangeState state() const { return state_; }
     std::optional<Millis> expiry() const { return busy_ ? std::optional(deadline_) : std::nullopt; }
     int crcFailures() const { return crcFailures_; }
+    int ignoredReplies() const { return ignored_; } // datagrams that fitted no awaited reply
     int slot() const { return slot_; }
     int memory() const { return memory_; }
 
 private:
     Actions begin(ExchangeState state, int slot, int memory, int timeoutMs, Millis now);
     void restartTimeout(Actions& out, int ms, Millis now);
+    void request(Actions& out) const; // (re)sends the request of the current state
+    Actions refuseUnread(int slot) const;
     void end(Actions& out, bool success);
     void onMemoryData(Actions& out, std::span<const std::uint8_t> datagram, Millis now);
-    void onIdentity(Actions& out, std::span<const std::uint8_t> datagram);
-    void onStatus(Actions& out, std::span<const std::uint8_t> datagram);
+    void onIdentity(Actions& out, std::span<const std::uint8_t> datagram, Millis now);
+    void onStatus(Actions& out, std::span<const std::uint8_t> datagram, Millis now);
 
     const AmpRegistry& registry_;
     bool busy_ = false;
@@ -84,6 +104,9 @@ private:
     int slot_ = 0;
     int memory_ = 0;
     int crcFailures_ = 0;
+    int retries_ = 0;    // time-out retries of the current request
+    bool quiet_ = false; // start-up exchange: no message on its final time-out
+    int ignored_ = 0;
     Millis deadline_ = 0;
     std::string address_;                       // the slot's address when the exchange started
     std::optional<std::uint32_t> addressValue_; // the same, parsed: replies must come from it

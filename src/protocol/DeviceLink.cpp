@@ -165,6 +165,9 @@ bool DeviceLink::ReadMemory(int slot, int memory) {
 }
 
 bool DeviceLink::ReadCurrentMemory(int slot) {
+    // A current memory the amplifier never reported is a default: reading it would show
+    // another memory's settings as the one in use.
+    if (!registry_.slot(slot).statusRead) return false;
     return ReadMemory(slot, registry_.slot(slot).currentMemory);
 }
 
@@ -185,13 +188,14 @@ bool DeviceLink::Identify(int slot) {
     return runExchange([&](Millis t) { return exchange_.startIdentify(slot, t); });
 }
 
-bool DeviceLink::ReadMemoryNames(int slot) {
+int DeviceLink::ReadMemoryNames(int slot) {
     // Every pair is asked for even after a time-out: one lost datagram must not leave the
     // names of all later memories unread.
-    bool all = true;
+    int missing = 0;
     for (int memory = 0; memory < MemoryBank::kRecords; memory += 2)
-        all &= runExchange([&](Millis t) { return exchange_.startMemoryNames(slot, memory, t); });
-    return all;
+        if (!runExchange([&](Millis t) { return exchange_.startMemoryNames(slot, memory, t); }))
+            ++missing;
+    return missing;
 }
 
 void DeviceLink::perform(const Actions& actions, quint64 exchange) {
@@ -207,7 +211,9 @@ void DeviceLink::perform(const Actions& actions, quint64 exchange) {
 
 void DeviceLink::perform(const Action& a, quint64 exchange) {
     if (applyStore(registry_, a)) return;
-    if (const auto* send = std::get_if<action::SendCommand>(&a)) {
+    if (std::holds_alternative<action::DropPending>(a)) {
+        dropPending();
+    } else if (const auto* send = std::get_if<action::SendCommand>(&a)) {
         buildRequest(frame_, send->kind, send->code, send->arg3);
         SendCommand(send->kind, send->slot);
     } else if (const auto* data = std::get_if<action::SendMemoryData>(&a)) {
@@ -245,6 +251,12 @@ void DeviceLink::readCommandSocket() {
         continueExchange(exchange_.onDatagram(
             spanOf(data), senderText(datagram.senderAddress()).toStdString(), now()));
     }
+}
+
+void DeviceLink::dropPending() {
+    if (udpCom_ == nullptr) return;
+    while (udpCom_->hasPendingDatagrams())
+        udpCom_->receiveDatagram(kMaxDatagram);
 }
 
 void DeviceLink::addLog(const QString& line) {

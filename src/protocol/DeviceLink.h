@@ -59,8 +59,10 @@ public:
     bool WriteMemory(int slot, int memory);
     bool ActivateMemory(int slot, int memory);
     bool SaveMemory(int slot, int memory);
-    bool Identify(int slot);        // identity -> status -> name chain
-    bool ReadMemoryNames(int slot); // 32 requests; stops at the first that times out
+    bool Identify(int slot); // identity -> status -> name chain
+    // The 32 memory-name requests, each asked again once after a time-out; returns the number
+    // of pairs that stayed unanswered.
+    int ReadMemoryNames(int slot);
     bool busy() const;
 
     // The exchange driver every exchange above runs through, open to tests that script the
@@ -101,6 +103,7 @@ private:
     void perform(const Actions& actions, quint64 exchange);
     void perform(const Action& action, quint64 exchange);
     void addLog(const QString& line);
+    void dropPending();
     bool maySend(int slot) const;
     void sendTo(QUdpSocket& socket, int slot, std::uint16_t port,
                 std::span<const std::uint8_t> bytes);

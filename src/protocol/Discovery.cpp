@@ -27,9 +27,32 @@ std::optional<std::string> chooseHostAddress(std::span<const std::string> addres
     return chosen;
 }
 
+bool isDottedIPv4(std::string_view text) {
+    int parts = 0;
+    std::size_t i = 0;
+    while (true) {
+        std::size_t digits = 0;
+        int value = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 4) {
+            value = value * 10 + (text[i] - '0');
+            ++i;
+            ++digits;
+        }
+        if (digits == 0 || digits > 3 || value > 255) return false;
+        ++parts;
+        if (parts == 4) return i == text.size();
+        if (i >= text.size() || text[i] != '.') return false;
+        ++i;
+    }
+}
+
 std::optional<std::string> DiscoveryList::onAnnouncement(std::span<const std::uint8_t> datagram) {
     if (!open_) return std::nullopt;
     Announcement a = Announcement::parse(datagram);
+    if (!isDottedIPv4(a.ip)) {
+        ++refused_;
+        return "2 refused announcement " + std::to_string(refused_) + ": not an IPv4 address";
+    }
     std::string line = fromText8("2 " + a.mac + "  " + a.ip);
     const bool known = std::any_of(entries_.begin(), entries_.end(),
                                    [&](const Announcement& e) { return e.mac == a.mac; });

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace amp {
@@ -21,6 +22,10 @@ class AmpRegistry;
 // matches too); nothing when none does.
 std::optional<std::string> chooseHostAddress(std::span<const std::string> addresses);
 
+// Four decimal numbers 0..255 joined by dots, nothing else ("127.0.0.2"; not "", "::1",
+// "999.300.1.1", "1.2.3", "1.2.3.4x").
+bool isDottedIPv4(std::string_view text);
+
 // The amplifiers heard in one listening window, in arrival order, each MAC once, at most 32.
 class DiscoveryList {
 public:
@@ -28,17 +33,21 @@ public:
 
     // Takes an announcement while the window is open: returns the log line in UTF-8
     // ("2 " + MAC + two spaces + IP), also for a repeated MAC or a 33rd amplifier, which are
-    // not added. Returns nothing once the window has closed.
+    // not added. An announcement whose address is not a dotted IPv4 address is refused (no
+    // box could reach it) and counted: its log line reads "2 refused announcement N: not an
+    // IPv4 address". Returns nothing once the window has closed.
     std::optional<std::string> onAnnouncement(std::span<const std::uint8_t> datagram);
 
     void close() { open_ = false; }
     bool isOpen() const { return open_; }
     int count() const { return static_cast<int>(entries_.size()); }
+    int refused() const { return refused_; }
     const std::vector<Announcement>& entries() const { return entries_; }
 
 private:
     std::vector<Announcement> entries_;
     bool open_ = true;
+    int refused_ = 0;
 };
 
 // Places the heard amplifiers into the registry and sets its count. Without a scene, entry i

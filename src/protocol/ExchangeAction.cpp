@@ -49,8 +49,11 @@ struct StoreVisitor {
     bool operator()(const action::StoreStatus& a) const {
         AmpSlot& slot = registry.slot(a.slot);
         // A current memory outside 0..63 would address past the slot's bank; it is not taken.
-        if (a.reply.currentMemory < MemoryBank::kRecords)
+        // Such a slot does not count as read: nothing may be saved to a memory it guessed.
+        if (a.reply.currentMemory < MemoryBank::kRecords) {
             slot.currentMemory = a.reply.currentMemory;
+            slot.statusRead = true;
+        }
         slot.lockState = a.reply.lockState;
         slot.password = a.reply.password;
         return true;

@@ -39,6 +39,11 @@ struct SendCommand {
     std::optional<std::uint8_t> arg3;
     friend bool operator==(const SendCommand&, const SendCommand&) = default;
 };
+// Discard every datagram already queued on the command socket: it answers an earlier request.
+// Comes right before each request an exchange sends.
+struct DropPending {
+    friend bool operator==(const DropPending&, const DropPending&) = default;
+};
 // Send the 1026 bytes to the slot's command port, without a pause.
 struct SendMemoryData {
     int slot = 0;
@@ -67,7 +72,7 @@ struct StoreIdentity {
 };
 struct StoreStatus {
     int slot = 0;
-    StatusReply reply; // a current memory above 63 is not taken
+    StatusReply reply; // a current memory above 63 is not taken; marks the status as read
     friend bool operator==(const StoreStatus&, const StoreStatus&) = default;
 };
 struct StoreDeviceName {
@@ -106,10 +111,11 @@ struct Ended {
 
 } // namespace action
 
-using Action = std::variant<action::SendCommand, action::SendMemoryData, action::StartTimeout,
-                            action::StopTimeout, action::StoreRecord, action::StoreIdentity,
-                            action::StoreStatus, action::StoreDeviceName, action::StoreMemoryNames,
-                            action::ShowMessage, action::Log, action::Progress, action::Ended>;
+using Action = std::variant<action::DropPending, action::SendCommand, action::SendMemoryData,
+                            action::StartTimeout, action::StopTimeout, action::StoreRecord,
+                            action::StoreIdentity, action::StoreStatus, action::StoreDeviceName,
+                            action::StoreMemoryNames, action::ShowMessage, action::Log,
+                            action::Progress, action::Ended>;
 using Actions = std::vector<Action>;
 
 // Carries out a store action on the registry; false (and nothing changed) for any other action.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,12 +135,28 @@ bool CTFTPClient::loadNextBlock() {
 
 CTFTPClient::Result CTFTPClient::sendBlock() {
     // Anything but the block's ACK (a timeout, a duplicate ACK, an ERROR, a stray datagram)
-    // sends the block again.
-    for (int sent = 1;; ++sent) {
+    // sends the block again. A transmission counts against the block's 7 only when its wait
+    // ran out or the server answered with an ERROR: other datagrams (junk, duplicates) cost no
+    // transmission, so a noisy network cannot end the step sooner than silence would; the
+    // step's whole time stays bounded by 7 full waits.
+    using Clock = std::chrono::steady_clock;
+    const auto giveUp = Clock::now() + std::chrono::milliseconds(
+                                           static_cast<long long>(ackWaitMs_) * kMaxTransmissions);
+    std::string serverError; // the text of the last ERROR the server sent in this step
+    for (int counted = 0;;) {
         if (!SendPacket(out_)) return Result::Failed;
         if (WaitAck(blockNumber_, ackWaitMs_)) break;
-        if (sent == kMaxTransmissions) {
-            SetErrorText("No answer.");
+        if (lastReceive_ == Receive::FromPeer && in_.IsError()) {
+            ++counted;
+            if (errorText_[0] == '#') serverError = errorText_.data();
+        } else if (lastReceive_ == Receive::Nothing) {
+            ++counted;
+        }
+        if (counted >= kMaxTransmissions || Clock::now() >= giveUp) {
+            // The server's own reason, when it gave one, is what the user needs to see.
+            SetErrorText(serverError.empty()
+                             ? "No answer."
+                             : ("No answer. Last server error: " + serverError).c_str());
             return Result::Failed;
         }
     }
@@ -184,11 +201,13 @@ bool CTFTPClient::ReceivePacket(CPacket& packet, int timeoutMs) {
     packet.Clear();
     sockaddr_in from{};
     const char* failure = nullptr;
+    lastReceive_ = Receive::Nothing;
     const ssize_t n = receiveWithin(packet.buffer(), from, timeoutMs, failure);
     if (n < 0) {
         SetErrorText(failure);
         return false;
     }
+    lastReceive_ = Receive::Stray;
     // The server answers from its transfer port, so an answer from the same host redirects
     // what follows. A datagram from any other host is stray: it may not take the transfer
     // elsewhere, and it is never read as the awaited ACK.
@@ -197,6 +216,7 @@ bool CTFTPClient::ReceivePacket(CPacket& packet, int timeoutMs) {
         return false;
     }
     peer_ = from;
+    lastReceive_ = Receive::FromPeer;
     if (n == 0) {
         SetErrorText("Connection Closed.");
         return false;

@@ -85,7 +85,10 @@ public:
     // Ends any earlier transfer, sends the write request for remoteName to host:port (host is
     // dotted-decimal IPv4) and waits for its acknowledgement. Failed or Started.
     Result StartPut(const char* localPath, const char* remoteName, const char* host, int port);
-    // Sends the next block until it is acknowledged (at most kMaxTransmissions times).
+    // Sends the next block until it is acknowledged. A block gets kMaxTransmissions waits that
+    // run out or ERROR answers (other datagrams send it again without counting), and the step
+    // at most kMaxTransmissions full waits in all; then it fails with "No answer.", followed by
+    // " Last server error: " and the server's last ERROR ("#code:text") when it sent one.
     // Continue, Finished, or Failed. After a failure the transfer may be given up, or Step()
     // called again: it sends the same block again, never a later one.
     Result Step();
@@ -98,6 +101,9 @@ public:
 
 private:
     enum class State { Idle, Sending };
+    // What the latest ReceivePacket got: no datagram (time-out or error), a datagram from
+    // another host, or one from the server's host.
+    enum class Receive { Nothing, Stray, FromPeer };
 
     void SetErrorText(const char* text);
     bool SendPacket(const CPacket& packet);
@@ -124,6 +130,7 @@ private:
     CPacket in_;                      // the latest datagram received
     bool blockLoaded_ = false;        // out_ holds a block not yet acknowledged
     bool lastBlock_ = false;
+    Receive lastReceive_ = Receive::Nothing;
 };
 
 } // namespace amp

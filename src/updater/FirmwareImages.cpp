@@ -17,6 +17,19 @@ void scrambleMcuImage(std::span<std::uint8_t> bytes, std::size_t start) {
     }
 }
 
+std::filesystem::path chooseFirmwareFolder(const std::filesystem::path& startFolder,
+                                           const std::filesystem::path& installedFolder) {
+    auto holdsAny = [](const std::filesystem::path& folder) {
+        std::error_code ec;
+        for (const char* name : {firmware::kMcuImage, firmware::kDspImage, firmware::kLibrary})
+            if (std::filesystem::is_regular_file(folder / name, ec)) return true;
+        return false;
+    };
+    if (!holdsAny(startFolder) && !installedFolder.empty() && holdsAny(installedFolder))
+        return installedFolder;
+    return startFolder;
+}
+
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;

@@ -24,6 +24,12 @@ inline constexpr const char* kDspImage = "dsp240.bin";
 inline constexpr const char* kLibrary = "init.lbr";
 } // namespace firmware
 
+// The folder WRITE and INIT read the firmware files from: the folder the program started in
+// when it holds any of them, otherwise the installed firmware folder when that holds any,
+// otherwise the start folder (where the missing files are then reported).
+std::filesystem::path chooseFirmwareFolder(const std::filesystem::path& startFolder,
+                                           const std::filesystem::path& installedFolder);
+
 // XORs byte i with key character (start + i) mod 168. Its own inverse.
 void scrambleMcuImage(std::span<std::uint8_t> bytes, std::size_t start = 0);
 

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
 
 namespace amp {
 
@@ -149,8 +150,14 @@ bool FirmwareWriter::WriteMcuFirmware(bool initialization, const QString& bootAd
     QString outcome;
     {
         CTFTPClient client;
+        // The prepared image goes to a private temporary folder: the firmware folder may be
+        // the installed, read-only one. Without a temporary folder it goes beside the files.
+        const QTemporaryDir scratch;
+        const QString preparedPath =
+            scratch.isValid() ? scratch.filePath(QLatin1String(firmware::kPreparedMcuImage))
+                              : file(firmware::kPreparedMcuImage);
         PreparedMcuImage prepared; // deleted at the end of this block, whatever happened
-        prepared.create(file(firmware::kPreparedMcuImage).toStdString(), *image);
+        prepared.create(preparedPath.toStdString(), *image);
         QCoreApplication::processEvents();
         QString target = bootAddress;
         if (!initialization) {

@@ -76,7 +76,11 @@ std::string flashUsageText() {
            "  --boot-port P        the boot loader's port for the reset request and the\n"
            "                       upload (default 69; for a simulator run without root)\n"
            "  --help               this text\n"
-           "  --version            the version\n";
+           "  --version            the version\n"
+           "\n"
+           "The firmware files (mcu240.hex, dsp240.bin, init.lbr) are read from the folder\n"
+           "ampflash starts in when it holds any of them, otherwise from the installed\n"
+           "firmware folder, share/ampflash/firmware beside the program's bin folder.\n";
 }
 
 } // namespace amp

@@ -96,7 +96,9 @@ void setBold(QWidget* w, int pointSize = 0) {
 TForm1::TForm1(FlashLink& link, Dialogs& dialogs, TFormPassword& password,
                const FlashOptions& options, QWidget* parent)
     : QWidget(parent), link_(link), dialogs_(dialogs), password_(password), options_(options),
-      writer_(link, *this, QDir::currentPath()) {
+      writer_(link, *this,
+              options.firmwareFolder.empty() ? QDir::currentPath()
+                                             : QString::fromStdString(options.firmwareFolder)) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

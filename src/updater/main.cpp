@@ -1,5 +1,6 @@
 // ampflash: the updater. One window and its password prompt, created once and kept until the
 // end.
+#include "FirmwareImages.h"
 #include "FlashCommandLine.h"
 #include "FlashDialogs.h"
 #include "FlashLink.h"
@@ -8,6 +9,8 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QLocale>
 #include <iostream>
 #include <string>
@@ -32,6 +35,18 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ampflash"));
+    QApplication::setApplicationVersion(
+        QString::fromLatin1(kVersionText.data(), static_cast<qsizetype>(kVersionText.size())));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ampflash"));
+    // The icon the package installs into the icon theme (none in a build folder).
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ampflash")));
+    FlashOptions started = options;
+    // An installed ampflash started outside a folder of firmware files (from the menu, in the
+    // home folder) takes the ones installed with it.
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                              QStringLiteral("/../share/ampflash/firmware"));
+    started.firmwareFolder =
+        chooseFirmwareFolder(QDir::currentPath().toStdString(), installed.toStdString()).string();
     flash::applyFlashLook(app);
 
     const QString separator = QLocale::system().decimalPoint();
@@ -39,7 +54,7 @@ int main(int argc, char** argv) {
     link.setResetPort(static_cast<quint16>(options.bootPort));
     flash::FlashDialogs dialogs;
     flash::TFormPassword password;
-    flash::TForm1 form(link, dialogs, password, options);
+    flash::TForm1 form(link, dialogs, password, started);
     dialogs.setParent(&form);
     QObject::connect(&form, &flash::TForm1::programClosing, &app, &QApplication::quit,
                      Qt::QueuedConnection);

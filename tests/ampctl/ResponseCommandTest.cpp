@@ -117,12 +117,16 @@ TEST_F(ResponseCommand, WritesTheGraphAsPng) {
 TEST_F(ResponseCommand, RefusesBadInput) {
     const fs::path shortFile = writeFile("short.mem", std::vector<unsigned char>(1023, 0));
     const fs::path good = writeFile("good.mem", std::vector<unsigned char>(1024, 0));
+    const fs::path longFile = writeFile("long.mem", std::vector<unsigned char>(1025, 0));
     struct Case {
         std::string args;
         std::string message;
     };
     const Case cases[] = {
-        {shortFile.string() + " --output 0", "exactly 1024 bytes"},
+        {shortFile.string() + " --output 0", "is 1023 bytes; a memory file is exactly 1024 bytes"},
+        {longFile.string() + " --output 0", "longer than 1024 bytes"},
+        // An endless source: refused after 1025 bytes, not read to its end.
+        {"/dev/zero --output 0", "longer than 1024 bytes"},
         {(dir / "missing.mem").string() + " --output 0", "cannot open"},
         {good.string() + " --output 4", "channel must be"},
         {good.string() + " --input -1", "channel must be"},

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -51,6 +53,10 @@ TEST(CommandLine, Table) {
         {{"--bogus"}, with([](StartOptions& o) { o.error = "unknown option --bogus"; })},
         {{"--help"}, with([](StartOptions& o) { o.help = true; })},
         {{"--version"}, with([](StartOptions& o) { o.version = true; })},
+        {{"--documents", "--no-splash"}, with([](StartOptions& o) {
+             o.documents = true;
+             o.noSplash = true;
+         })},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -58,6 +64,27 @@ TEST(CommandLine, Table) {
             line += a + ' ';
         EXPECT_EQ(parse(c.args), c.expected) << line;
     }
+}
+
+TEST(DocumentsFolder, CreatedWithItsFileFoldersOnFirstUseAndKeptAfterwards) {
+    test::TempDir docs;
+    std::string error;
+    const auto folder = prepareDocumentsFolder(docs.path() / "Documents", error);
+    ASSERT_EQ(folder, docs.path() / "Documents" / "ampdesk") << error;
+    for (const char* sub : {"Memories", "Presets", "Libraries", "Scenes"})
+        EXPECT_TRUE(std::filesystem::is_directory(folder / sub)) << sub;
+
+    const auto kept = docs.write("Documents/ampdesk/Scenes/show.scn", {1, 2, 3});
+    EXPECT_EQ(prepareDocumentsFolder(docs.path() / "Documents", error), folder);
+    EXPECT_EQ(test::readFile(kept), (test::Bytes{1, 2, 3}));
+}
+
+TEST(DocumentsFolder, AFileInTheWayIsReportedNotTakenForTheFolder) {
+    test::TempDir docs;
+    docs.write("ampdesk", {0});
+    std::string error;
+    EXPECT_TRUE(prepareDocumentsFolder(docs.path(), error).empty());
+    EXPECT_NE(error.find("ampdesk"), std::string::npos) << error;
 }
 
 } // namespace

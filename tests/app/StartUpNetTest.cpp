@@ -349,7 +349,8 @@ void StartUpNetTest::sceneKeepsSlotsAndPlacesAndLeavesUnheardSlotsAlone() {
     QCOMPARE(registry.slot(2).ipAddress, std::string("127.0.0.2"));
     QCOMPARE(registry.slot(3).ipAddress, std::string("127.0.0.4"));
     QCOMPARE(app.box(0)->pos(), QPoint(500, 90));
-    QCOMPARE(app.box(2)->pos(), QPoint(-30, 700));
+    // A place left of the box area is held to its edge, where the box can be seen.
+    QCOMPARE(app.box(2)->pos(), QPoint(0, 700));
     QCOMPARE(app.box(3)->pos(), QPoint(1010, 480));
     // The unheard slot: dimmed "Not Found" box, and nothing sent to its address.
     QVERIFY(!registry.slot(1).present);

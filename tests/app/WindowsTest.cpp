@@ -135,7 +135,8 @@ void WindowsTest::threeCancelsEndTheProgram() {
     QTest::keyClick(&splash, Qt::Key_F8);
     QCOMPARE(script.asked, 3);
     QCOMPARE(closed.count(), 1);
-    QTest::qWait(2000); // past the splash's scaled wait: the main window never starts
+    // The splash's wait is stopped, so nothing is left that could start the main window.
+    QVERIFY(!splash.Timer1->isActive());
     QCOMPARE(started, 0);
 }
 

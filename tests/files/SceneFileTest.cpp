@@ -51,23 +51,30 @@ TEST(SceneFile, CommentFillsItsFieldAndCountIsHeld) {
     EXPECT_EQ(back.count, 32);
 }
 
-TEST(SceneFile, ShortFileReplacesOnlyWhatItHolds) {
+TEST(SceneFile, FilesShorterThanTheFormatAreRefusedAndChangeNothing) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("scene-" + std::to_string(::getpid()))).string();
     Scene saved;
     saved.entries[0] = entry("AA.BB.CC.DD.EE.01", 1, 2);
     saved.entries[1] = entry("AA.BB.CC.DD.EE.02", 3, 4);
+    saved.count = 2;
+    Scene before;
+    before.entries[1] = entry("11.22.33.44.55.66", 7, 8);
+    before.count = 5;
+    for (const std::uintmax_t size :
+         {std::uintmax_t{0}, std::uintmax_t{28 + 10}, std::uintmax_t{Scene::kFileSize - 1}}) {
+        ASSERT_TRUE(writeSceneFile(path, saved));
+        std::filesystem::resize_file(path, size);
+        Scene scene = before;
+        EXPECT_FALSE(readSceneFile(path, scene)) << size;
+        EXPECT_EQ(scene, before) << size;
+    }
+    // The whole format reads; bytes past it are not looked at.
     ASSERT_TRUE(writeSceneFile(path, saved));
-    std::filesystem::resize_file(path, 28 + 10); // entry 0 whole, part of entry 1's key
-    Scene scene;
-    scene.entries[1] = entry("11.22.33.44.55.66", 7, 8);
-    scene.count = 5;
+    std::filesystem::resize_file(path, Scene::kFileSize + 100);
+    Scene scene = before;
     ASSERT_TRUE(readSceneFile(path, scene));
-    EXPECT_EQ(scene.entries[0], saved.entries[0]);
-    EXPECT_EQ(std::string(scene.entries[1].key.begin(), scene.entries[1].key.begin() + 17),
-              "AA.BB.CC.D4.55.66");
-    EXPECT_EQ(scene.entries[1].x, 7);
-    EXPECT_EQ(scene.count, 5);
+    EXPECT_EQ(scene, saved);
     std::filesystem::remove(path);
     EXPECT_FALSE(readSceneFile(path, scene));
 }

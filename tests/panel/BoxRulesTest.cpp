@@ -1,6 +1,7 @@
 #include "BoxRules.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace amp {
 namespace {
@@ -13,11 +14,24 @@ TEST(BoxRules, FiveBoxesWithoutSceneFillTheGridRowByRow) {
 
 TEST(BoxRules, SceneBoxesKeepTheirPlacesAndTheOthersStartBelow) {
     const BoxPoint scene[] = {{500, 12}, {-40, 900}};
-    const BoxPoint expected[] = {{500, 12}, {-40, 900}, {680, 480}, {1010, 480}, {20, 750}};
+    const BoxPoint expected[] = {{500, 12}, {0, 900}, {680, 480}, {1010, 480}, {20, 750}};
     for (int i = 0; i < 5; ++i) {
         const BoxPoint fromScene = i < 2 ? scene[i] : BoxPoint{-1, -1};
         EXPECT_EQ(boxPosition(i, true, 2, fromScene), expected[i]) << i;
     }
+}
+
+TEST(BoxRules, ScenePositionsAreHeldToTheBoxArea) {
+    constexpr int big = std::numeric_limits<std::int32_t>::max();
+    constexpr int small = std::numeric_limits<std::int32_t>::min();
+    const BoxPoint cases[][2] = {
+        {{big, big}, {kBoxAreaLimit, kBoxAreaLimit}},
+        {{small, small}, {0, 0}},
+        {{big - 100, 7}, {kBoxAreaLimit, 7}},
+        {{kBoxAreaLimit, 0}, {kBoxAreaLimit, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(boxPosition(0, true, 1, c[0]), c[1]) << c[0].x << "," << c[0].y;
 }
 
 TEST(BoxRules, TwoChannelModelsHideChannelsThreeAndFour) {

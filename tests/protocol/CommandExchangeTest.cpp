@@ -16,6 +16,8 @@ struct ExchangeCase {
     std::function<Actions(CommandExchange&, Millis)> start;
     action::SendCommand firstSend;
     int timeoutMs;
+    bool retriedOnTimeout; // changes nothing in the amplifier: asked once more
+    bool quiet;            // start-up exchange: no message of its own on the final time-out
     std::string progress;
     std::vector<std::vector<std::uint8_t>> replies;
     Strings logs;
@@ -42,6 +44,8 @@ std::vector<ExchangeCase> cases() {
          [](CommandExchange& e, Millis t) { return e.startRead(kSlot, kMemory, t); },
          {kSlot, FrameKind::ReadMemory, kMemory, std::nullopt},
          2000,
+         true,
+         false,
          "Reading Memory: 10 from IP: 127.0.0.7",
          {memoryData(patternImage(3))},
          {},
@@ -50,34 +54,42 @@ std::vector<ExchangeCase> cases() {
          [](CommandExchange& e, Millis t) { return e.startWrite(kSlot, kMemory, t); },
          {kSlot, FrameKind::WriteMemory, kMemory, std::nullopt},
          5000,
+         false,
+         false,
          "Sending Memory: 10 to IP: 127.0.0.7",
-         {bytes64({0x00, 0x00})},
+         {ack2(0x00, 0x00)},
          {"crc response: 00-00"},
          nullptr},
         {"activate",
          [](CommandExchange& e, Millis t) { return e.startActivate(kSlot, kMemory, t); },
          cmd(CommandCode::ActivateMemory, kMemory),
          12000,
+         false,
+         false,
          "Activating Memory: 10 at IP: 127.0.0.7",
-         {bytes64({0xAB, 0x0C})},
+         {ack2(0xAB, 0x0C)},
          {"Dsp cargado: AB-0C"},
          nullptr},
         {"save",
          [](CommandExchange& e, Millis t) { return e.startSave(kSlot, kMemory, t); },
          cmd(CommandCode::SaveMemory, kMemory),
          8000,
+         false,
+         false,
          "Saving Memory: 10 at IP: 127.0.0.7",
-         {bytes64({0xEE, 0x01})},
+         {ack2(0xEE, 0x01)},
          {"SalvaBoxToEeprom: EE-01"},
          nullptr},
         {"identify",
          [](CommandExchange& e, Millis t) { return e.startIdentify(kSlot, t); },
          cmd(CommandCode::RequestIdentity),
          4000,
+         true,
+         true,
          "",
          {bytes64({6, 22, 17, 5, 16, 0, 1, 2, 3, 4}),
-          bytes64({4, 64, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}),
-          bytes64({'S', 't', 'a', 'g', 'e', ' ', 'l', 'e', 'f', 't'})},
+          status10({4, 64, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}),
+          name32({'S', 't', 'a', 'g', 'e', ' ', 'l', 'e', 'f', 't'})},
          {"Modelo:1", "Memory Actual:5", "Nombre:Stage left"},
          [](const AmpRegistry& r) {
              const AmpSlot& s = r.slot(kSlot);
@@ -95,6 +107,8 @@ std::vector<ExchangeCase> cases() {
          [](CommandExchange& e, Millis t) { return e.startMemoryNames(kSlot, 62, t); },
          cmd(CommandCode::RequestMemoryNames, 62),
          4000,
+         true,
+         true,
          "",
          {namesReply()},
          {},
@@ -129,8 +143,15 @@ TEST_P(EachExchange, HappyPathSendsAwaitsAndStores) {
     EXPECT_EQ(h.logs(), c.logs);
     EXPECT_TRUE(h.messages().empty());
     if (c.checkStored) c.checkStored(h.registry);
-    // One time-out covers the whole exchange (the identity chain included).
-    EXPECT_EQ(h.all<action::StartTimeout>().size(), 1u);
+    // Each request has its time-out (the identity chain's three steps one each), and what was
+    // queued before it went out is dropped first.
+    const auto sends = h.all<action::SendCommand>();
+    EXPECT_EQ(h.all<action::StartTimeout>().size(), sends.size());
+    for (std::size_t i = 1; i < h.seen.size(); ++i) {
+        if (std::holds_alternative<action::SendCommand>(h.seen[i])) {
+            EXPECT_TRUE(std::holds_alternative<action::DropPending>(h.seen[i - 1]));
+        }
+    }
 }
 
 TEST_P(EachExchange, TimeoutEndsWithMessageAndStoresNothing) {
@@ -139,12 +160,20 @@ TEST_P(EachExchange, TimeoutEndsWithMessageAndStoresNothing) {
     const AmpSlot before = h.registry.slot(kSlot);
     const MemoryBank bankBefore = h.registry.bank(kSlot);
     h.take(c.start(h.exchange, h.t));
+    const auto first = h.all<action::SendCommand>();
     EXPECT_TRUE(h.advance(c.timeoutMs - 1).empty()) << "nothing before the deadline";
     EXPECT_TRUE(h.exchange.busy());
     h.advance(1);
+    if (c.retriedOnTimeout) {
+        // Asked once more, with a fresh time-out, before giving up.
+        EXPECT_TRUE(h.exchange.busy());
+        EXPECT_EQ(h.all<action::SendCommand>().size(), 2u);
+        EXPECT_EQ(h.all<action::SendCommand>().back(), first.front());
+        h.advance(c.timeoutMs);
+    }
     EXPECT_FALSE(h.exchange.busy());
     EXPECT_EQ(h.endings(), std::vector<bool>{false});
-    EXPECT_EQ(h.messages(), Strings{"Timeout. Device is not responding"});
+    EXPECT_EQ(h.messages(), c.quiet ? Strings{} : Strings{"Timeout. Device is not responding"});
     EXPECT_TRUE(h.advance(c.timeoutMs).empty()) << "an idle exchange does not time out";
 
     // A reply after the time-out is not read: the user may have moved on.
@@ -275,6 +304,7 @@ TEST(MemoryRead, FailuresOfAnEarlierReadDoNotCountAgainstTheNext) {
     h.take(h.exchange.startRead(kSlot, kMemory, h.t));
     h.reply(badCrc(patternImage(1)));
     h.reply(badCrc(patternImage(1)));
+    h.advance(2000); // asked again after the first time-out
     h.advance(2000); // times out with two failures counted
     h.take(h.exchange.startRead(kSlot, kMemory, h.t));
     for (int i = 0; i < 3; ++i)
@@ -291,10 +321,11 @@ TEST(MemoryWrite, SendsTheAnnouncementThenTheRecordWithItsCrc) {
     EXPECT_EQ(data[0].slot, kSlot);
     EXPECT_EQ(data[0].data, MemoryData::fromImage(patternImage(8)));
     // The time-out runs before anything leaves, the announcement before the data.
-    ASSERT_EQ(h.seen.size(), 4u);
+    ASSERT_EQ(h.seen.size(), 5u);
     EXPECT_TRUE(std::holds_alternative<action::StartTimeout>(h.seen[1]));
-    EXPECT_TRUE(std::holds_alternative<action::SendCommand>(h.seen[2]));
-    EXPECT_TRUE(std::holds_alternative<action::SendMemoryData>(h.seen[3]));
+    EXPECT_TRUE(std::holds_alternative<action::DropPending>(h.seen[2]));
+    EXPECT_TRUE(std::holds_alternative<action::SendCommand>(h.seen[3]));
+    EXPECT_TRUE(std::holds_alternative<action::SendMemoryData>(h.seen[4]));
 }
 
 // ---- decoding
@@ -336,20 +367,118 @@ TEST(IdentityChain, StatusWithAMemoryIndexBeyondTheBankKeepsTheCurrentMemory) {
     h.registry.slot(kSlot).currentMemory = 7;
     h.take(h.exchange.startIdentify(kSlot, h.t));
     h.reply(bytes64({7, 24}));
-    h.reply(bytes64({200, 255, '1', '2', '3', '4', '5', '6', '7', '8'}));
+    h.registry.slot(kSlot).statusRead = false;
+    h.reply(status10({200, 255, '1', '2', '3', '4', '5', '6', '7', '8'}));
     EXPECT_EQ(h.registry.slot(kSlot).currentMemory, 7);
     EXPECT_EQ(h.registry.slot(kSlot).lockState, 255);
+    EXPECT_FALSE(h.registry.slot(kSlot).statusRead) << "a memory it cannot have is not a report";
 }
 
-TEST(IdentityChain, TimeoutInTheMiddleKeepsWhatArrived) {
+TEST(IdentityChain, SilentStatusIsAskedTwiceThenEndsQuietlyKeepingWhatArrived) {
     ExchangeHarness h;
+    h.registry.slot(kSlot).statusRead = false;
     h.take(h.exchange.startIdentify(kSlot, h.t));
     h.t += 3000;
     h.reply(bytes64({5, 24}));
-    h.advance(1000);
+    EXPECT_TRUE(h.advance(3999).empty()) << "the status step has its own 4000 ms";
+    h.advance(1);
+    h.advance(4000);
+    EXPECT_FALSE(h.exchange.busy());
     EXPECT_EQ(h.registry.slot(kSlot).modelIndex, 2);
-    EXPECT_EQ(h.messages(), Strings{"Timeout. Device is not responding"});
-    EXPECT_EQ(h.all<action::SendCommand>().size(), 2u);
+    EXPECT_FALSE(h.registry.slot(kSlot).statusRead);
+    EXPECT_TRUE(h.messages().empty()) << "the start-up names the amplifier once";
+    const auto status =
+        action::SendCommand{kSlot, FrameKind::Command,
+                            static_cast<std::uint8_t>(CommandCode::RequestStatus), std::nullopt};
+    EXPECT_EQ(h.all<action::SendCommand>(),
+              (std::vector<action::SendCommand>{
+                  {kSlot, FrameKind::Command,
+                   static_cast<std::uint8_t>(CommandCode::RequestIdentity), std::nullopt},
+                  status,
+                  status}));
+}
+
+// A slow amplifier: every reply comes 3000 ms after its request, so the chain takes 9 s.
+TEST(IdentityChain, LateButSteadyRepliesCompleteTheChain) {
+    ExchangeHarness h;
+    h.take(h.exchange.startIdentify(kSlot, h.t));
+    for (const auto& r : {bytes64({7, 24}), status10({4, 64}), name32({'S', 'l', 'o', 'w'})}) {
+        EXPECT_TRUE(h.advance(3000).empty());
+        h.reply(r);
+    }
+    EXPECT_EQ(h.endings(), std::vector<bool>{true});
+    EXPECT_EQ(h.registry.slot(kSlot).currentMemory, 4);
+    EXPECT_EQ(h.registry.slot(kSlot).deviceName, "Slow");
+}
+
+// The fault of a duplicated reply: each reply of the chain comes twice. The second identity
+// reply must not be read as the status, nor the second status as the name.
+TEST(IdentityChain, DuplicatedRepliesAreReadOnlyAsWhatTheyCanBe) {
+    ExchangeHarness h;
+    h.registry.slot(kSlot).statusRead = false;
+    h.take(h.exchange.startIdentify(kSlot, h.t));
+    const auto identity = bytes64({7, 24, 1, 2, 23});
+    const auto status = status10({4, kLockLocked, 'P', 'A', 'S', 'S', 'W', 'O', 'R', 'D'});
+    const auto name = name32({'A', 'm', 'p', ' ', '2'});
+    for (const auto& r : {identity, identity, status, status, name, name})
+        h.reply(r);
+    const AmpSlot& s = h.registry.slot(kSlot);
+    EXPECT_EQ(s.currentMemory, 4);
+    EXPECT_TRUE(s.locked());
+    EXPECT_TRUE(s.statusRead);
+    EXPECT_EQ(s.deviceName, "Amp 2");
+    EXPECT_EQ(h.endings(), std::vector<bool>{true});
+    EXPECT_EQ(h.exchange.ignoredReplies(), 2);
+}
+
+TEST(ReplyFits, EachStateTakesOnlyItsReplyLength) {
+    struct Case {
+        ExchangeState state;
+        std::vector<std::size_t> fit;
+        std::vector<std::size_t> refused;
+    };
+    const Case cases[] = {
+        {ExchangeState::Identity, {64}, {0, 10, 32, 63, 65, 1026}},
+        {ExchangeState::Status, {10, 22}, {0, 9, 23, 32, 64}},
+        {ExchangeState::DeviceName, {23, 32, 63}, {10, 22, 64}},
+        {ExchangeState::MemoryNames, {64}, {10, 32, 63, 65}},
+        {ExchangeState::WriteAck, {2, 9}, {0, 1, 10, 64}},
+        {ExchangeState::SaveAck, {2}, {64}},
+        {ExchangeState::ActivateAck, {2}, {1026}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t n : c.fit)
+            EXPECT_TRUE(replyFits(c.state, n)) << int(c.state) << " " << n;
+        for (std::size_t n : c.refused)
+            EXPECT_FALSE(replyFits(c.state, n)) << int(c.state) << " " << n;
+    }
+}
+
+TEST(UnreadAmplifier, MemoryWriteActivationAndSaveAreRefusedWithAReason) {
+    ExchangeHarness h;
+    h.registry.slot(kSlot).statusRead = false;
+    for (const auto& start : {&CommandExchange::startWrite, &CommandExchange::startActivate,
+                              &CommandExchange::startSave}) {
+        h.take((h.exchange.*start)(kSlot, 5, h.t));
+        EXPECT_FALSE(h.exchange.busy());
+    }
+    EXPECT_TRUE(h.all<action::SendCommand>().empty());
+    EXPECT_TRUE(h.all<action::SendMemoryData>().empty());
+    EXPECT_EQ(h.endings(), (std::vector<bool>{false, false, false}));
+    ASSERT_EQ(h.messages().size(), 3u);
+    EXPECT_EQ(h.messages()[0], "Amplifier 3 (IP: 127.0.0.7) did not report its state at "
+                               "start-up: its memories are not changed.");
+}
+
+TEST(MemoryRead, ALateReplyAfterTheRetryIsStoredForTheSameMemory) {
+    ExchangeHarness h;
+    h.take(h.exchange.startRead(kSlot, kMemory, h.t));
+    h.advance(2000); // asked again
+    h.t += 1000;     // the first request's answer, 3000 ms late
+    h.reply(memoryData(patternImage(4)));
+    EXPECT_EQ(h.registry.record(kSlot, kMemory), patternImage(4));
+    EXPECT_EQ(h.endings(), std::vector<bool>{true});
+    EXPECT_TRUE(h.messages().empty());
 }
 
 TEST(MemoryNames, FieldsTakeThirtyOneBytesAndATerminator) {

@@ -74,11 +74,13 @@ class DeviceLinkNetTest : public QObject {
     std::unique_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<DeviceLink> link;
 
-    // Slots 0..n-1 at the simulator's addresses, as discovery would leave them.
+    // Slots 0..n-1 at the simulator's addresses, as discovery and a reported status would
+    // leave them.
     void useAmplifiers(int n) {
         for (int i = 0; i < n; ++i) {
             registry->slot(i).ipAddress = "127.0.0." + std::to_string(2 + i);
             registry->slot(i).present = true;
+            registry->slot(i).statusRead = true;
         }
         registry->setCount(n);
         registry->setDemo(false);
@@ -162,7 +164,7 @@ private slots:
 
         // Memory names: 32 requests, memories m and m + 1 from each reply.
         registry->record(1, 63).setName("stale");
-        QVERIFY(link->ReadMemoryNames(1));
+        QCOMPARE(link->ReadMemoryNames(1), 0);
         const QVector<QByteArray> frames = commandsTo(sim, 2);
         QCOMPARE(countStarting(frames, hex("04002700")), 1);
         QCOMPARE(countStarting(frames, hex("0400273e")), 1);
@@ -237,17 +239,19 @@ private slots:
         QCOMPARE(dialogs->shown.size(), 1);
         QCOMPARE(countStarting(commandsTo(sim, 1), hex("100003")), 8);
 
-        // A lost reply: time-out, then the next read works.
-        QVERIFY(!link->ReadMemory(1, 0));
-        QCOMPARE(dialogs->shown.last(), QStringLiteral("Timeout. Device is not responding"));
+        // A lost reply: the read is asked once more after its time-out, and that works.
         QVERIFY(link->ReadMemory(1, 0));
+        QCOMPARE(countStarting(commandsTo(sim, 2), hex("1000")), 2);
+        QCOMPARE(dialogs->shown.size(), 1);
 
-        // Replies from another address are not this amplifier's.
+        // Replies from another address are not this amplifier's. The identity chain is a
+        // start-up exchange: it ends without a message of its own (the start-up names it).
         const std::uint8_t model = registry->slot(2).modelIndex;
         QVERIFY(!link->Identify(2));
         QCOMPARE(registry->slot(2).modelIndex, model);
         QCOMPARE(registry->slot(2).firmwareText, registry->expectedFirmware());
-        QCOMPARE(dialogs->shown.size(), 3);
+        QCOMPARE(countStarting(commandsTo(sim, 3), hex("04000c")), 2);
+        QCOMPARE(dialogs->shown.size(), 1);
         QVERIFY(!link->busy());
     }
 
@@ -257,22 +261,24 @@ private slots:
         useAmplifiers(1);
         for (int m = 0; m < 64; ++m)
             registry->record(0, m).setName("unread");
-        QVERIFY(!link->ReadMemoryNames(0));
-        QCOMPARE(dialogs->shown, QStringList{QStringLiteral("Timeout. Device is not responding")});
-        QCOMPARE(countStarting(commandsTo(sim, 1), hex("040027")), 32);
-        QCOMPARE(registry->record(0, 1).name(), std::string("unread"));
-        for (int m = 2; m < 64; ++m)
+        // The lost first reply is asked for again; every name arrives, without a message.
+        QCOMPARE(link->ReadMemoryNames(0), 0);
+        QVERIFY(dialogs->shown.isEmpty());
+        QCOMPARE(countStarting(commandsTo(sim, 1), hex("04002700")), 2);
+        QCOMPARE(countStarting(commandsTo(sim, 1), hex("040027")), 33);
+        for (int m = 0; m < 64; ++m)
             QVERIFY(registry->record(0, m).name() != "unread");
     }
 
     void replyAfterItsTimeoutIsIgnored() {
-        SimProcess sim({"--amps", "1", "--fault", "1:late-replies=800"}); // read time-out 500 ms
+        // Read time-out 500 ms, asked twice: both replies come after the read has ended.
+        SimProcess sim({"--amps", "1", "--fault", "1:late-replies=1300"});
         QVERIFY(sim.ready());
         useAmplifiers(1);
         registry->record(0, 2).setName("mine");
         const MemoryImage mine = registry->record(0, 2);
         QVERIFY(!link->ReadMemory(0, 2));
-        link->Pause(2400); // the late reply arrives meanwhile
+        link->Pause(4000); // the late replies arrive meanwhile
         QCOMPARE(registry->record(0, 2), mine);
         QCOMPARE(dialogs->shown, QStringList{QStringLiteral("Timeout. Device is not responding")});
     }

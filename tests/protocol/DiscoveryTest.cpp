@@ -67,6 +67,28 @@ TEST(DiscoveryList, MacComparisonIsExact) {
     EXPECT_EQ(list.count(), 2);
 }
 
+TEST(DiscoveryList, AddressesThatAreNotIPv4AreRefusedAndCounted) {
+    DiscoveryList list;
+    const std::string bad[] = {"",         "999.300.1.1", "::1",      std::string(8192, '7'),
+                               "1.2.3",    "1.2.3.4.5",   "1..2.3",   "256.0.0.1",
+                               "1.2.3.4x", "1.2.3.0004",  "-1.2.3.4", " 1.2.3.4"};
+    for (const std::string& ip : bad)
+        EXPECT_FALSE(isDottedIPv4(ip)) << ip.substr(0, 20);
+    for (const std::string ip : {"127.0.0.2", "0.0.0.0", "255.255.255.255", "192.168.0.12"})
+        EXPECT_TRUE(isDottedIPv4(ip)) << ip;
+
+    int n = 1;
+    for (const std::string& ip : bad)
+        list.onAnnouncement(datagram(announcement(n++, ip)));
+    EXPECT_EQ(list.onAnnouncement(datagram("0A.53.49.4D.00.77")),
+              "2 refused announcement 13: not an IPv4 address")
+        << "a datagram too short to hold an address";
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.refused(), 13);
+    list.onAnnouncement(datagram(announcement(1, "127.0.0.2")));
+    EXPECT_EQ(list.count(), 1) << "the refusal does not block the amplifier's next announcement";
+}
+
 // ---- merge
 
 Announcement amp(const std::string& mac, const std::string& ip) {

@@ -22,6 +22,7 @@ struct ExchangeHarness {
 
     ExchangeHarness() {
         registry.slot(kSlot).ipAddress = kAmpIp;
+        registry.slot(kSlot).statusRead = true;
         registry.setDemo(false);
     }
 
@@ -66,10 +67,25 @@ struct ExchangeHarness {
     }
 };
 
-inline std::vector<std::uint8_t> bytes64(std::initializer_list<std::uint8_t> head) {
-    std::vector<std::uint8_t> b(64, 0);
+// A reply of n bytes starting with head, zero after it.
+inline std::vector<std::uint8_t> bytesN(std::size_t n, std::initializer_list<std::uint8_t> head) {
+    std::vector<std::uint8_t> b(n, 0);
     std::copy(head.begin(), head.end(), b.begin());
     return b;
+}
+// The replies as the amplifiers send them: identity and memory names 64 bytes, status 10,
+// device name 32, acknowledge 2.
+inline std::vector<std::uint8_t> bytes64(std::initializer_list<std::uint8_t> head) {
+    return bytesN(64, head);
+}
+inline std::vector<std::uint8_t> status10(std::initializer_list<std::uint8_t> head) {
+    return bytesN(10, head);
+}
+inline std::vector<std::uint8_t> name32(std::initializer_list<std::uint8_t> head) {
+    return bytesN(32, head);
+}
+inline std::vector<std::uint8_t> ack2(std::uint8_t a, std::uint8_t b) {
+    return {a, b};
 }
 
 inline std::vector<std::uint8_t> memoryData(const MemoryImage& image) {

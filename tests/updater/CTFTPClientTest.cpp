@@ -163,21 +163,28 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestAnswer{"Silence", std::nullopt, "Read wait timeout."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A block gets 7 transmissions; then the step fails with "No answer." whatever came back.
-class TftpClientGiveUp : public TftpClient,
-                         public ::testing::WithParamInterface<std::optional<Bytes>> {};
+// A block gets 7 transmissions; then the step fails with "No answer.", and with the server's
+// own reason when it answered with ERROR.
+struct GiveUp {
+    const char* name;
+    friend void PrintTo(const GiveUp& c, std::ostream* os) { *os << c.name; }
+    std::optional<Bytes> answer; // none: silence
+    const char* text;
+};
+
+class TftpClientGiveUp : public TftpClient, public ::testing::WithParamInterface<GiveUp> {};
 
 TEST_P(TftpClientGiveUp, AfterSevenTransmissions) {
     server.run([&](ScriptedServer& s) {
         s.answer(ack(0));
         while (const auto d = s.next(1000)) {
-            if (GetParam()) s.socket.reply(*d, *GetParam());
+            if (GetParam().answer) s.socket.reply(*d, *GetParam().answer);
         }
     });
     CTFTPClient c(kSilentWaitMs);
     ASSERT_EQ(start(c, pattern(600)), R::Started) << c.GetErrorText();
     EXPECT_EQ(c.Step(), R::Failed);
-    EXPECT_STREQ(c.GetErrorText(), "No answer.");
+    EXPECT_STREQ(c.GetErrorText(), GetParam().text);
     EXPECT_EQ(c.GetBlockNumber(), 1);
     EXPECT_EQ(c.GetTotalBytes(), 0);
     server.join();
@@ -187,8 +194,36 @@ TEST_P(TftpClientGiveUp, AfterSevenTransmissions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, TftpClientGiveUp,
-                         ::testing::Values(std::nullopt, error(3, "Disk full")),
-                         [](const auto& info) { return info.param ? "ErrorEachTime" : "Silence"; });
+                         ::testing::Values(GiveUp{"Silence", std::nullopt, "No answer."},
+                                           GiveUp{"ErrorEachTime", error(3, "Disk full"),
+                                                  "No answer. Last server error: #3:Disk full"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A burst of junk from the server's host: each datagram sends the block again, but none counts
+// as a transmission, so the step does not give up before the server's ACK comes.
+TEST_F(TftpClient, JunkDatagramsDoNotUseUpTheTransmissions) {
+    const Bytes content = pattern(700);
+    server.run([](ScriptedServer& s) {
+        s.answer(ack(0));
+        const auto first = s.next();
+        if (!first) return;
+        for (int i = 0; i < 50; ++i)
+            s.socket.reply(*first, i % 2 == 0 ? ack(0) : Bytes{0, 9, 1});
+        // Take every resend the junk caused, then acknowledge.
+        while (const auto d = s.next(300)) {
+        }
+        s.socket.reply(*first, ack(1));
+        s.answer(ack(2));
+    });
+    CTFTPClient c(kAnsweredWaitMs);
+    ASSERT_EQ(start(c, content), R::Started) << c.GetErrorText();
+    EXPECT_EQ(c.Step(), R::Continue) << c.GetErrorText();
+    EXPECT_EQ(c.Step(), R::Finished) << c.GetErrorText();
+    EXPECT_EQ(c.GetTotalBytes(), 700);
+    server.join();
+    EXPECT_GT(server.log.size(), 10u) << "the junk made the client send the block again";
+    EXPECT_EQ(server.log.back().bytes, data(2, slice(content, 512, 188)));
+}
 
 TEST_F(TftpClient, StepAfterAFailedStepSendsTheSameBlockAgain) {
     const Bytes content = pattern(1000);

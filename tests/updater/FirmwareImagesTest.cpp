@@ -91,6 +91,44 @@ TEST(Library, TheFirstRecordOverTheOldOne) {
     EXPECT_EQ(record.bytes[1023], 0x02);
 }
 
+TEST(Files, TheFirmwareFolderIsTheStartFolderWhenItHoldsAnyFileElseTheInstalledOne) {
+    struct Case {
+        std::vector<std::string> inStart, inInstalled;
+        bool installedExists;
+        bool expectInstalled;
+    };
+    const Case cases[] = {
+        {{}, {"mcu240.hex", "dsp240.bin", "init.lbr"}, true, true}, // menu start, home folder
+        {{"dsp240.bin"}, {"mcu240.hex", "dsp240.bin", "init.lbr"}, true, false},
+        {{"init.lbr"}, {"dsp240.bin"}, true, false},
+        {{"mcu240.hex"}, {}, true, false},
+        {{}, {"init.lbr"}, true, true},
+        {{}, {}, true, false},  // nothing anywhere: reported where the program started
+        {{}, {}, false, false}, // a build folder: no installed folder at all
+        {{"notes.txt"}, {"dsp240.bin"}, true, true},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const auto start = dir.path() / "start";
+        const auto installed = dir.path() / "share" / "ampflash" / "firmware";
+        std::filesystem::create_directories(start);
+        if (c.installedExists) std::filesystem::create_directories(installed);
+        for (const auto& f : c.inStart)
+            dir.write("start/" + f, {1});
+        for (const auto& f : c.inInstalled)
+            dir.write("share/ampflash/firmware/" + f, {1});
+        EXPECT_EQ(chooseFirmwareFolder(start, installed), c.expectInstalled ? installed : start)
+            << c.inStart.size() << " in start, " << c.inInstalled.size() << " installed";
+    }
+    // A folder named like a firmware file does not count.
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "start" / "dsp240.bin");
+    std::filesystem::create_directories(dir.path() / "installed");
+    dir.write("installed/dsp240.bin", {1});
+    EXPECT_EQ(chooseFirmwareFolder(dir.path() / "start", dir.path() / "installed"),
+              dir.path() / "installed");
+}
+
 TEST(Files, MissingFileReadsAsNothing) {
     EXPECT_FALSE(readWholeFile("/nonexistent/dsp240.bin"));
 }

@@ -112,6 +112,7 @@ private slots:
     void initUploadsTheMcuImageToTheBootAddress();
     void missingFilesAreReportedAndNothingOfThemIsSent();
     void anAmplifierThatStopsAnsweringEndsTheRun();
+    void writeReadsAnotherFirmwareFolderAndWritesNothingIntoIt();
 };
 
 void FlashWriteTest::writeBringsTheAmplifierUpToDate() {
@@ -152,6 +153,35 @@ void FlashWriteTest::writeBringsTheAmplifierUpToDate() {
     for (const Recorded& r : sim.received())
         writes += r.localPort == 2861 && r.kind() == 8;
     QCOMPARE(writes, 68);
+}
+
+// An installed ampflash started from the menu: the files are in the installed folder, the
+// start folder holds none. The prepared MCU image goes to a temporary folder, not beside them.
+void FlashWriteTest::writeReadsAnotherFirmwareFolderAndWritesNothingIntoIt() {
+    WorkFolder installed;
+    TempDir start;
+    QDir::setCurrent(QString::fromStdString(start.path().string()));
+    auto names = [](const std::filesystem::path& folder) {
+        QStringList list;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            list << QString::fromStdString(entry.path().filename().string());
+        list.sort();
+        return list;
+    };
+    const QStringList before = names(installed.dir.path());
+    SimProcess sim(simArgs({}));
+    QVERIFY(sim.ready());
+    FlashOptions options;
+    options.firmwareFolder = installed.dir.path().string();
+    Flash app(options);
+    QVERIFY(app.discover());
+    QVERIFY(app.write());
+    QCOMPARE(app.text("L3"), QStringLiteral("Success. Your Amplifier has been updated"));
+    QCOMPARE(names(installed.dir.path()), before);
+    QVERIFY(names(start.path()).isEmpty());
+    QVERIFY(sim.dumpState());
+    QCOMPARE(readAll(sim.ampFile(1, "mcu.bin")), installed.mcu);
+    QCOMPARE(readAll(sim.ampFile(1, "flash.bin")), prepareDspArea(installed.dsp)->bytes);
 }
 
 void FlashWriteTest::failedSectionsAreNamedAndTheOthersStillRun() {

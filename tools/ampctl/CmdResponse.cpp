@@ -10,11 +10,12 @@
 
 #include <QGuiApplication>
 #include <QString>
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,7 +79,8 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& o) {
     return std::nullopt;
 }
 
-// A memory file is exactly one record; anything else is refused rather than half-read.
+// A memory file is exactly one record; anything else is refused rather than half-read. At
+// most one byte past the record is read, so a huge file or a device is refused at once.
 bool readMemory(const std::string& path, amp::MemoryImage& m) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -86,15 +88,22 @@ bool readMemory(const std::string& path, amp::MemoryImage& m) {
                      std::strerror(errno));
         return false;
     }
-    const std::vector<char> data((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
-    if (data.size() != amp::MemoryImage::kSize) {
-        std::fprintf(stderr,
-                     "ampctl response: %s is %zu bytes; a memory file is exactly %zu bytes\n",
-                     path.c_str(), data.size(), amp::MemoryImage::kSize);
+    std::array<char, amp::MemoryImage::kSize + 1> data{};
+    in.read(data.data(), static_cast<std::streamsize>(data.size()));
+    const auto size = static_cast<std::size_t>(in.gcount());
+    if (size != amp::MemoryImage::kSize) {
+        if (size > amp::MemoryImage::kSize)
+            std::fprintf(stderr,
+                         "ampctl response: %s is longer than %zu bytes; a memory file is "
+                         "exactly %zu bytes\n",
+                         path.c_str(), amp::MemoryImage::kSize, amp::MemoryImage::kSize);
+        else
+            std::fprintf(stderr,
+                         "ampctl response: %s is %zu bytes; a memory file is exactly %zu bytes\n",
+                         path.c_str(), size, amp::MemoryImage::kSize);
         return false;
     }
-    std::memcpy(m.bytes.data(), data.data(), data.size());
+    std::memcpy(m.bytes.data(), data.data(), size);
     return true;
 }
 
@@ -139,6 +148,17 @@ int run(const std::vector<std::string>& args) {
                                 curve);
     else
         amp::computeInputCurve(grid, amp::inputChannelParams(m, o.channel), curve);
+    // Every row printed is a number: a record whose settings drive the curve out of the range
+    // of doubles is refused rather than printed as "inf" or "nan" rows.
+    for (const double gain : curve) {
+        if (!std::isfinite(gain)) {
+            std::fprintf(stderr,
+                         "ampctl response: %s: the %s channel %d settings give a response "
+                         "beyond any number (a gain far outside the amplifier's range)\n",
+                         o.file.c_str(), o.output ? "output" : "input", o.channel);
+            return 1;
+        }
+    }
     const std::string csv = amp::responseCsv(grid, curve);
     std::fwrite(csv.data(), 1, csv.size(), stdout);
     std::fflush(stdout);

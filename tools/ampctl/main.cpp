@@ -1,3 +1,4 @@
+#include "AmpVersion.h"
 #include "Command.h"
 
 #include <algorithm>
@@ -11,7 +12,8 @@ std::vector<Command>& commands() {
 } // namespace ampctl
 
 static void printHelp(std::FILE* to) {
-    std::fprintf(to, "usage: ampctl <command> [arguments]\n\ncommands:\n");
+    std::fprintf(to, "usage: ampctl <command> [arguments]\n"
+                     "       ampctl --help | --version\n\ncommands:\n");
     auto list = ampctl::commands();
     std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.name < b.name; });
     for (const auto& c : list)
@@ -27,6 +29,11 @@ int main(int argc, char** argv) {
     const std::string word = argv[1];
     if (word == "--help" || word == "-h" || word == "help") {
         printHelp(stdout);
+        return 0;
+    }
+    if (word == "--version") {
+        std::printf("ampctl %.*s\n", static_cast<int>(amp::kVersionText.size()),
+                    amp::kVersionText.data());
         return 0;
     }
     for (const auto& c : ampctl::commands()) {

@@ -38,6 +38,7 @@ options:
   --amp SEL:KEY=VALUE[,KEY=VALUE...]    amplifier settings
   --fault SEL:FAULT[=VALUE][,FAULT...]  fault injection
   --help                   this text
+  --version                the version
 
 SEL picks amplifiers: "all", a number ("2"), a range ("2-5") or an address ("127.0.0.3").
 --amp and --fault may be given many times; later ones win.

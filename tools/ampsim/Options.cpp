@@ -283,6 +283,7 @@ ParseResult parseOptions(int argc, char** argv, Options& o, std::string& error) 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return ParseResult::Help;
+        if (arg == "--version") return ParseResult::Version;
         if (i + 1 >= argc) {
             error = "unknown option or missing value: " + arg;
             return ParseResult::Error;

@@ -51,7 +51,7 @@ struct Options {
     }
 };
 
-enum class ParseResult { Run, Help, Error };
+enum class ParseResult { Run, Help, Version, Error };
 ParseResult parseOptions(int argc, char** argv, Options& out, std::string& error);
 std::string helpText();
 

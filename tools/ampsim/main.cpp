@@ -1,5 +1,6 @@
 // ampsim: many simulated amplifiers on loopback in one process (see --help).
 
+#include "AmpVersion.h"
 #include "Options.h"
 #include "Simulator.h"
 
@@ -12,6 +13,10 @@ int main(int argc, char** argv) {
     switch (ampsim::parseOptions(argc, argv, options, error)) {
     case ampsim::ParseResult::Help:
         std::fputs(ampsim::helpText().c_str(), stdout);
+        return 0;
+    case ampsim::ParseResult::Version:
+        std::printf("ampsim %.*s\n", static_cast<int>(amp::kVersionText.size()),
+                    amp::kVersionText.data());
         return 0;
     case ampsim::ParseResult::Error:
         std::fprintf(stderr, "ampsim: %s (see ampsim --help)\n", error.c_str());

@@ -1,0 +1,179 @@
+// ampdesk's start-up against misbehaving amplifiers: duplicated, late, lost and missing
+// replies. After the start-up every box that shows an amplifier shows exactly the simulator's
+// state (name, current memory, lock, the 64 memory names, the current memory's settings); an
+// amplifier that never reported its state shows as not read and is named in one message.
+// Each run prints one row of the fault table (fault, start-up time, messages, result).
+#include "AppFixture.h"
+#include "DefaultRecord.h"
+#include "LibraryFile.h"
+#include "QtSupport.h"
+#include "TextBridge.h"
+#include "Timing.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QtTest>
+#include <cmath>
+
+namespace amp::test {
+
+namespace {
+
+constexpr int kAmps = 4;
+
+// Amplifier n's memories, each with a name of its own, so that a name stored one pair off
+// or for the wrong amplifier shows.
+MemoryBank namedBank(int amp) {
+    MemoryBank bank;
+    for (int m = 0; m < MemoryBank::kRecords; ++m) {
+        MemoryImage& r = bank.records[static_cast<std::size_t>(m)];
+        r = defaultRecord();
+        r.setName("A" + std::to_string(amp) + " memory " + std::to_string(m + 1));
+        r.bytes[100] = static_cast<std::uint8_t>(amp * 64 + m); // settings differ too
+    }
+    return bank;
+}
+
+// A delay as long at this run's time scale as `ms` is at full scale.
+std::string scaled(int ms) {
+    return std::to_string(static_cast<int>(std::lround(ms * timeScale())));
+}
+
+struct Shown {
+    int amp = 0; // simulator amplifier number, 1..4
+    bool read = false;
+};
+
+} // namespace
+
+class StartUpFaultNetTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyBoxEqualsTheAmplifier_data();
+    void everyBoxEqualsTheAmplifier();
+};
+
+void StartUpFaultNetTest::everyBoxEqualsTheAmplifier_data() {
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<int>("unreadAmp"); // 0: every amplifier answers
+    QTest::newRow("none") << QStringList{} << 0;
+    QTest::newRow("2:duplicate-replies") << QStringList{QStringLiteral("2:duplicate-replies")} << 0;
+    QTest::newRow("all:duplicate-replies")
+        << QStringList{QStringLiteral("all:duplicate-replies")} << 0;
+    QTest::newRow("2:late-replies=3000")
+        << QStringList{QString::fromStdString("2:late-replies=" + scaled(3000))} << 0;
+    QTest::newRow("all:lose-replies=1") << QStringList{QStringLiteral("all:lose-replies=1")} << 0;
+    QTest::newRow("3:silent") << QStringList{QStringLiteral("3:silent")} << 3;
+    QTest::newRow("3:lose-replies=2") << QStringList{QStringLiteral("3:lose-replies=2")} << 3;
+}
+
+void StartUpFaultNetTest::everyBoxEqualsTheAmplifier() {
+    QFETCH(QStringList, faults);
+    QFETCH(int, unreadAmp);
+    TempDir dir;
+    std::vector<std::string> args{"--amps",   std::to_string(kAmps),
+                                  "--models", "7,6,5,7",
+                                  "--amp",    "2:memory=5,lock=locked,password=ABCDEFGH",
+                                  "--amp",    "3:memory=63,name=Stage left",
+                                  "--amp",    "4:memory=1"};
+    for (int amp = 1; amp <= kAmps; ++amp) {
+        const std::string file = dir.path().string() + "/amp" + std::to_string(amp) + ".lbr";
+        QVERIFY(writeLibraryFile(file, namedBank(amp)));
+        args.insert(args.end(), {"--amp", std::to_string(amp) + ":library=" + file});
+    }
+    for (const QString& f : faults)
+        args.insert(args.end(), {"--fault", f.toStdString()});
+    SimProcess sim(windowSimArgs(args));
+    QVERIFY(sim.ready());
+
+    QElapsedTimer clock;
+    clock.start();
+    AppFixture app(StartChoice::NewScene);
+    const qint64 startUpMs = clock.elapsed();
+    QVERIFY(sim.dumpState());
+
+    const AmpRegistry& registry = app.fondo->registry();
+    QCOMPARE(registry.count(), kAmps);
+    std::vector<Shown> shown;
+    for (int i = 0; i < kAmps; ++i) {
+        const AmpSlot& s = registry.slot(i);
+        const int amp = std::stoi(s.ipAddress.substr(s.ipAddress.rfind('.') + 1)) - 1;
+        shown.push_back({amp, s.statusRead});
+        AmpBox* box = app.box(i);
+        QVERIFY(box);
+        if (amp == unreadAmp) {
+            // Not a normal box: dimmed, "Not Read", disabled.
+            QVERIFY(!s.statusRead);
+            QVERIFY(!box->isEnabled());
+            QVERIFY(box->Labalive->isVisibleTo(box));
+            QCOMPARE(box->Labalive->text(), QStringLiteral("Not Read"));
+            continue;
+        }
+        QVERIFY2(s.statusRead, qPrintable(QString::number(amp)));
+        QFile json(QString::fromStdString(sim.ampFile(amp, "json")));
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const QJsonObject want = QJsonDocument::fromJson(json.readAll()).object();
+        QFile lbr(QString::fromStdString(sim.ampFile(amp, "lbr")));
+        QVERIFY(lbr.open(QIODevice::ReadOnly));
+        const QByteArray library = lbr.readAll();
+        QCOMPARE(library.size(), qsizetype(MemoryBank::kSize));
+
+        const int current = want.value(QStringLiteral("currentMemory")).toInt();
+        QCOMPARE(int(s.currentMemory), current);
+        QCOMPARE(box->ComboMemory->currentIndex(), current);
+        QCOMPARE(s.locked(), want.value(QStringLiteral("lock")).toInt() == kLockLocked);
+        QCOMPARE(box->ImLock->property("imageIndex").toInt(), s.locked() ? 1 : 0);
+        QCOMPARE(QString::fromLatin1(reinterpret_cast<const char*>(s.password.data()), 8),
+                 want.value(QStringLiteral("password")).toString().left(8));
+        QCOMPARE(box->LabelNombre->text(), want.value(QStringLiteral("name")).toString());
+        QVERIFY(box->isEnabled());
+        for (int m = 0; m < MemoryBank::kRecords; ++m) {
+            MemoryImage inAmp;
+            std::memcpy(inAmp.bytes.data(), library.constData() + m * MemoryImage::kSize,
+                        MemoryImage::kSize);
+            QCOMPARE(registry.record(i, m).name(), inAmp.name());
+            if (m == current) QCOMPARE(registry.record(i, m), inAmp);
+        }
+    }
+
+    // One message at most, naming the amplifier that did not answer; nothing asked of it after
+    // its identity (twice).
+    if (unreadAmp == 0) {
+        QCOMPARE(app.dialogs.shown, QStringList{});
+    } else {
+        QCOMPARE(app.dialogs.shown.size(), 1);
+        QVERIFY(app.dialogs.shown[0].contains(
+            QStringLiteral("Amplifier %1 (IP: 127.0.0.%2) is not responding")
+                .arg(unreadAmp)
+                .arg(unreadAmp + 1)));
+        int identities = 0, others = 0;
+        for (const Recorded& r : sim.received()) {
+            if (r.amp != unreadAmp || r.localPort != 2861) continue;
+            if (r.isCommand(12))
+                ++identities;
+            else if (r.isCommand(6) || r.isCommand(28) || r.isCommand(39) || r.kind() == 16)
+                ++others;
+        }
+        QCOMPARE(identities, 2);
+        QCOMPARE(others, 0);
+    }
+    qInfo("fault table: %-26s start-up %6lld ms (time scale %.2f), %lld message(s), %s",
+          qPrintable(faults.join(QStringLiteral(" ")).isEmpty() ? QStringLiteral("none")
+                                                                : faults.join(QStringLiteral(" "))),
+          static_cast<long long>(startUpMs), timeScale(),
+          static_cast<long long>(app.dialogs.shown.size()),
+          unreadAmp == 0 ? "every box equals the amplifier"
+                         : "answering amplifiers equal, the silent one shown as Not Read");
+}
+
+} // namespace amp::test
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("AMP_TIME_SCALE")) qputenv("AMP_TIME_SCALE", "0.25");
+    QApplication app(argc, argv);
+    amp::test::StartUpFaultNetTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "StartUpFaultNetTest.moc"
