@@ -161,6 +161,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // "Network Status": red in demo mode, amber while any amplifier is offline, green otherwise.
+    void showNetworkStatus();
     void buildWindow();
     void createEditorWindows();
     void placePanelScene();

@@ -80,10 +80,13 @@ void TFormFondo::TimerVUTimer() {
     const bool demo = registry_.demo();
     for (int i = 0; i < registry_.count(); ++i) {
         if (AmpBox* b = box(i)) {
-            b->showStatus(boxStatusLook(registry_.slot(i).status, demo));
+            const bool offline = !demo && link_.offline(i);
+            b->showStatus(boxStatusLook(registry_.slot(i).status, demo, offline));
+            b->showOffline(offline);
             b->showMute(registry_.slot(i).allMuted());
         }
     }
+    showNetworkStatus();
     emit meteringTick();
 }
 

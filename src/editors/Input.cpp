@@ -87,7 +87,7 @@ void TFormampli::InputRefresh() {
         eqeditq[n]->setEnabled(b.qEnabled);
         eqeditfrec[n]->setText(qtext(b.frequency));
     }
-    PaintBox1->showInput(inputChannelParams(record, i), i);
+    PaintBox1->requestInput(inputChannelParams(record, i), i);
     MaskEditlevel->setText(qtext(v.level));
     showGenerator();
     emit refreshed();

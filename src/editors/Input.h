@@ -67,7 +67,8 @@ signals:
     void refreshed();
 
 public slots:
-    // The input refresh: this window from the selected amplifier's current memory.
+    // The input refresh: this window from the selected amplifier's current memory; the graph
+    // is drawn at the next paint, after any command the refresh is part of has left.
     void InputRefresh();
     // The generator controls from the settings the main window holds and sends.
     void showGenerator();

@@ -21,23 +21,25 @@ void ResponseGraphView::requestOutput(const std::array<OutputChannelParams, kCha
     update();
 }
 
+void ResponseGraphView::requestInput(const InputChannelParams& channel, int selected) {
+    requested_ = InputRequest{channel, selected};
+    update();
+}
+
 void ResponseGraphView::drawRequested() {
     if (!requested_) return;
-    const OutputRequest r = *requested_;
+    const std::variant<OutputRequest, InputRequest> r = *requested_;
     requested_.reset();
-    graph_.drawOutput(r.channels, r.selected, r.showAllChannels, r.showCrossover);
+    if (const auto* out = std::get_if<OutputRequest>(&r))
+        graph_.drawOutput(out->channels, out->selected, out->showAllChannels, out->showCrossover);
+    else if (const auto* in = std::get_if<InputRequest>(&r))
+        graph_.drawInput(in->channel, in->selected);
 }
 
 void ResponseGraphView::showOutput(const std::array<OutputChannelParams, kChannels>& channels,
                                    int selected, bool showAllChannels, bool showCrossover) {
     requested_.reset();
     graph_.drawOutput(channels, selected, showAllChannels, showCrossover);
-    update();
-}
-
-void ResponseGraphView::showInput(const InputChannelParams& channel, int selected) {
-    requested_.reset();
-    graph_.drawInput(channel, selected);
     update();
 }
 

@@ -234,6 +234,11 @@ void AmpBox::build() {
     Labalive->setAlignment(Qt::AlignCenter);
     Labalive->setStyleSheet(QStringLiteral("color: #ff4040; background: transparent;"));
     Labalive->hide();
+    Laboffline = label("Laboffline", QStringLiteral("OFFLINE"), {0, 110, kBoxWidth, 50}, 28, true);
+    Laboffline->setAlignment(Qt::AlignCenter);
+    Laboffline->setStyleSheet(QStringLiteral("color: #ffa500; background: transparent;"));
+    Laboffline->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Laboffline->hide();
 }
 
 void AmpBox::connectSignals() {
@@ -328,6 +333,20 @@ void AmpBox::showPresent(bool present, const QString& why) {
     Labalive->setVisible(!present);
     Labalive->raise();
     setEnabled(present);
+}
+
+void AmpBox::showOffline(bool offline) {
+    if (offline == offline_) return;
+    offline_ = offline;
+    if (offline) {
+        auto* dim = new QGraphicsOpacityEffect(Rectangle1);
+        dim->setOpacity(0.45);
+        Rectangle1->setGraphicsEffect(dim);
+    } else {
+        Rectangle1->setGraphicsEffect(nullptr);
+    }
+    Laboffline->setVisible(offline);
+    Laboffline->raise();
 }
 
 void AmpBox::showStatus(const BoxStatusLook& look) {

@@ -60,6 +60,10 @@ public:
     // that did not report its state), the box disabled.
     void showPresent(bool present, const QString& why = QStringLiteral("Not Found"));
     void showStatus(const BoxStatusLook& look);
+    // An amplifier whose status stream has stopped: dimmed body and an "OFFLINE" mark; the box
+    // stays usable (commands still go out).
+    void showOffline(bool offline);
+    bool shownOffline() const { return offline_; }
     void showStandby(bool standby);
     // MUTE lit (red) when every output of the amplifier is muted.
     void showMute(bool allMuted);
@@ -95,6 +99,7 @@ public:
     QLabel* Labfind;
     QLabel* ImLock;
     QLabel* Labalive;
+    QLabel* Laboffline;
 
 signals:
     void bodyPressed(int index, Qt::MouseButton button, QPoint pos);
@@ -128,6 +133,7 @@ private:
     void connectSignals();
 
     int index_;
+    bool offline_ = false;
 };
 
 } // namespace amp

@@ -52,8 +52,16 @@ std::optional<std::string> temperatureText(std::uint8_t value) {
     return std::nullopt;
 }
 
-BoxStatusLook boxStatusLook(const StatusRecord& status, bool demo) {
+BoxStatusLook boxStatusLook(const StatusRecord& status, bool demo, bool offline) {
     BoxStatusLook look;
+    look.standby = status.standby();
+    if (offline) {
+        look.signal.fill(kLightOff);
+        look.limiter.fill(kLightOff);
+        look.protection.fill(kLightOff);
+        look.temperature.fill(std::string("--"));
+        return look;
+    }
     for (int k = 0; k < 4; ++k) {
         const auto i = static_cast<std::size_t>(k);
         look.signal[i] = signalLook(status.signalLevel(k));
@@ -63,7 +71,6 @@ BoxStatusLook boxStatusLook(const StatusRecord& status, bool demo) {
         look.temperature[label] =
             demo ? std::optional<std::string>("--") : temperatureText(status.temperature(k));
     }
-    look.standby = status.standby();
     return look;
 }
 

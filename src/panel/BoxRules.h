@@ -28,6 +28,8 @@ inline constexpr std::uint32_t Maroon = 0xFF800000;
 inline constexpr std::uint32_t Gold = 0xFFFFD700;
 inline constexpr std::uint32_t DarkGoldenrod = 0xFFB8860B;
 inline constexpr std::uint32_t Navy = 0xFF000080;
+inline constexpr std::uint32_t Orange = 0xFFFFA500;
+inline constexpr std::uint32_t Chocolate = 0xFFD2691E;
 } // namespace colour
 
 struct LightLook {
@@ -94,8 +96,9 @@ LightLook protectionLook(bool active);
 std::optional<std::string> temperatureText(std::uint8_t value);
 
 // The look of a box from its amplifier's status record. In demo mode the temperature labels
-// read "--".
-BoxStatusLook boxStatusLook(const StatusRecord& status, bool demo);
+// read "--". An offline amplifier's last record is old news: every light is off (grey) and every
+// temperature reads "--"; only its last standby state is kept.
+BoxStatusLook boxStatusLook(const StatusRecord& status, bool demo, bool offline = false);
 
 // Standby display: "OFF" on DimGray in standby, "ON" on Green when playing.
 struct StandbyLook {

@@ -132,6 +132,9 @@ void DeviceLink::sendTo(QUdpSocket& socket, int slot, std::uint16_t port,
 
 void DeviceLink::SendCommand(FrameKind kind, int slot) {
     if (!maySend(slot)) return;
+    // Nothing is refused, but a command into a silent amplifier is worth a line when a setting
+    // later turns out not to have arrived.
+    if (offline(slot)) addLog(QStringLiteral("Command to offline amplifier %1").arg(slot + 1));
     frame_.setKind(kind);
     sendTo(commandSocket(), slot, port::kCommand, frame_.span());
     Pause(kCommandPause);
@@ -360,11 +363,13 @@ void DeviceLink::SetMeteringAll(bool on) {
         SendCommand(FrameKind::Command, slot);
     }
     Pause(kMeteringPause);
+    if (on) streamWatch_.restart(now());
 }
 
 void DeviceLink::Subscribe(int slot) {
     if (maySend(slot)) {
         sendTo(meteringSocket(), slot, port::kMetering, subscriptionFrame().span());
+        streamWatch_.watch(slot, now());
     }
     buildSetMeterIndex(frame_, static_cast<std::uint8_t>(slot));
     SendCommand(FrameKind::Command, slot);
@@ -375,12 +380,20 @@ void DeviceLink::closeMetering() {
     udpVu_->close();
     udpVu_->deleteLater();
     udpVu_ = nullptr;
+    streamWatch_.clear();
+}
+
+bool DeviceLink::offline(int slot) const {
+    return streamWatch_.offline(slot, now());
 }
 
 void DeviceLink::readMeteringSocket() {
     while (udpVu_ != nullptr && udpVu_->hasPendingDatagrams()) {
         const QByteArray data = udpVu_->receiveDatagram(kMaxDatagram).data();
-        if (const auto slot = receiveStatus(registry_, spanOf(data))) emit statusUpdated(*slot);
+        if (const auto slot = receiveStatus(registry_, spanOf(data))) {
+            streamWatch_.heard(*slot, now());
+            emit statusUpdated(*slot);
+        }
     }
 }
 

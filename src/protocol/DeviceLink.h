@@ -14,6 +14,7 @@
 #include "Commands.h"
 #include "Dialogs.h"
 #include "Discovery.h"
+#include "Metering.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -88,6 +89,9 @@ public:
     void SetMeteringAll(bool on);
     void Subscribe(int slot);
     void closeMetering();
+    // Whether the slot's status stream, subscribed and then silent for a few metering periods,
+    // has stopped: the amplifier is offline until its records return.
+    bool offline(int slot) const;
 
     // The diagnostic log lines ever written (also emitted as logLine), for Memo1 and tests.
     const QStringList& log() const;
@@ -131,6 +135,7 @@ private:
     QString hostAddress_;
     bool hostFound_ = false;
     QStringList log_;
+    StreamWatch streamWatch_; // when each subscribed slot was last heard on the metering socket
 
     QUdpSocket* udp1_ = nullptr;   // discovery
     QUdpSocket* udpCom_ = nullptr; // commands

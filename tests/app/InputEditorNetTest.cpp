@@ -4,6 +4,7 @@
 #include "EditorNetSupport.h"
 #include "Input.h"
 #include "MemoryImage.h"
+#include "ResponseGraphView.h"
 
 namespace amp::test {
 
@@ -29,6 +30,7 @@ private slots:
     void generatorFramesFollowTheControls();
     void outputEqPastedIntoAnInputKeepsTheBypass();
     void channelClonedFromInputBPastedOnOutput4();
+    void demoEditsStayInTheRecord();
 
 private:
     template <typename W> W* in(const char* name) const {
@@ -167,6 +169,66 @@ void InputEditorNetTest::channelClonedFromInputBPastedOnOutput4() {
     const MemoryImage& record = live.app->fondo->registry().selectedRecord();
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(record.bytes.data()) + 40 + 64 * 3, 64),
              QByteArray(reinterpret_cast<const char*>(record.bytes.data()) + 40 + 64 * 1, 64));
+}
+
+// In demo mode every entry, the generator's controls and a paste change what the window holds
+// and nothing reaches the amplifier: after a barrier (markers the simulator has taken) its
+// record holds nothing on the command port. The refresh behind Enter leaves the graph to the
+// next paint, and the graph shown is then the record's.
+void InputEditorNetTest::demoEditsStayInTheRecord() {
+    live_.reset();
+    Live live;
+    QVERIFY(live.start({"--amps", "1"}, StartChoice::Demo));
+    QVERIFY(live.app->fondo->registry().demo());
+    QTest::mouseClick(live.app->fondo->Binputview, Qt::LeftButton);
+    ampli_ = live.app->fondo->ampli();
+    QVERIFY(ampli_ && ampli_->isVisible());
+    auto* graph = in<ResponseGraphView>("PaintBox1");
+    QTRY_VERIFY(!graph->drawPending());
+    const std::size_t from = live.sim().received().size();
+
+    QVERIFY(choose(in<QComboBox>("eqcombo00"), 1)); // "PEQ"
+    enter(in<QLineEdit>("eqeditg00"), QStringLiteral("6"));
+    QVERIFY(graph->drawPending());
+    QTRY_VERIFY(!graph->drawPending());
+    const MemoryImage& record = live.app->fondo->registry().selectedRecord();
+    const InputChannelParams inputA = inputChannelParams(record, 0);
+    QCOMPARE(inputA.bands[0].gainTenthsDb, 60);
+    ResponseGraph expected;
+    expected.drawInput(inputA, 0);
+    // What the graph paints, without the labels and the switch that lie on it.
+    QImage shown(graph->size(), QImage::Format_RGB32);
+    graph->render(&shown, {}, {}, QWidget::DrawWindowBackground);
+    QCOMPARE(shown, expected.image().convertToFormat(QImage::Format_RGB32));
+
+    enter(in<QLineEdit>("Editdelayin"), QStringLiteral("300"));
+    QCOMPARE(in<QLineEdit>("Editdelayin")->text(), QStringLiteral("247.00"));
+    enter(in<QLineEdit>("MaskEditlevel"), QStringLiteral("-6"));
+    const auto bytes = [&](int at, int n) {
+        return QByteArray(reinterpret_cast<const char*>(record.bytes.data()) + at, n);
+    };
+    QCOMPARE(bytes(296, 5), hexFrame("502E0000 03")); // input A delay
+    QCOMPARE(bytes(984, 2), hexFrame("C4FF"));        // input A level
+
+    QVERIFY(choose(in<QComboBox>("ComboNoise"), 2)); // "Sinewave"
+    enter(in<QLineEdit>("EditSine"), QStringLiteral("440"));
+    QTest::mouseClick(in<QCheckBox>("CheckNoise"), Qt::LeftButton);
+    enter(in<QLineEdit>("EditLevelNoise"), QStringLiteral("-35.5"));
+    const TestGeneratorSettings& generator = live.app->fondo->testGenerator();
+    QVERIFY(generator.on);
+    QCOMPARE(generator.signal, 2);
+    QCOMPARE(generator.sineText, QStringLiteral("440"));
+    QCOMPARE(generator.levelText, QStringLiteral("-35.5"));
+
+    QTest::mouseClick(in<QPushButton>("Bcopyeq"), Qt::LeftButton);
+    QTest::mouseClick(in<QPushButton>("SBChan2"), Qt::LeftButton);
+    QTest::mouseClick(in<QPushButton>("Bpasteeq"), Qt::LeftButton);
+    QCOMPARE(inputChannelParams(record, 1), inputA);
+    QCOMPARE(in<QLineEdit>("eqeditg00")->text(), QStringLiteral("6.0"));
+
+    QVERIFY(live.sim().barrier());
+    for (const Recorded& r : since(live.sim(), from))
+        QVERIFY(r.localPort != 2861);
 }
 
 } // namespace amp::test

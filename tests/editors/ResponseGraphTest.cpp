@@ -180,3 +180,21 @@ TEST_F(ResponseGraphTest, ViewShowsTheGraphAtItsSize) {
     EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32).pixelColor(300, 154),
               view.graph().image().pixelColor(300, 154));
 }
+
+// A requested input graph waits for the next paint, and the latest request is the one drawn:
+// an editor's refresh leaves the drawing to the paint that follows its command.
+TEST_F(ResponseGraphTest, RequestedInputGraphIsDrawnAtTheNextPaint) {
+    ResponseGraphView view;
+    InputChannelParams boosted;
+    boosted.bands[0] = band(BandType::Peq, 12, 0.7, 1000);
+    view.requestInput(InputChannelParams{}, 0);
+    view.requestInput(boosted, 1);
+    EXPECT_TRUE(view.drawPending());
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_FALSE(view.drawPending());
+
+    ResponseGraph expected;
+    expected.drawInput(boosted, 1);
+    EXPECT_EQ(shown, expected.image().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(view.graph().image(), expected.image());
+}

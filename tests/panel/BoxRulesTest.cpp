@@ -109,8 +109,18 @@ TEST(BoxRules, StatusRecordMapsToTheBoxLook) {
     const BoxStatusLook demo = boxStatusLook(status, true);
     for (const auto& t : demo.temperature)
         EXPECT_EQ(t, "--");
+    // Offline: the same lit record shows nothing live, only the last standby state.
+    const BoxStatusLook offline = boxStatusLook(status, false, true);
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(offline.signal[k], kLightOff) << k;
+        EXPECT_EQ(offline.limiter[k], kLightOff) << k;
+        EXPECT_EQ(offline.protection[k], kLightOff) << k;
+        EXPECT_EQ(offline.temperature[k], "--") << k;
+    }
+    EXPECT_FALSE(offline.standby);
     status.bytes[StatusRecord::kStandby] = 3;
     EXPECT_TRUE(boxStatusLook(status, false).standby);
+    EXPECT_TRUE(boxStatusLook(status, false, true).standby);
     EXPECT_STREQ(standbyLook(true).text, "OFF");
     EXPECT_EQ(standbyLook(true).fill, colour::DimGray);
     EXPECT_STREQ(standbyLook(false).text, "ON");

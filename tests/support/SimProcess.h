@@ -35,6 +35,8 @@ public:
     bool dumpState();
     // SIGTERM, then the exit code (or -1).
     int stop();
+    // The simulator's process id (to stop and continue it with SIGSTOP / SIGCONT).
+    pid_t pid() const { return pid_; }
 
     const std::string& recordPath() const { return record_; }
     const std::string& stateDir() const { return stateDir_; }
