@@ -1,44 +1,12 @@
 #include "EditorWidgets.h"
 
-#include <QAbstractItemView>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace amp {
-
-void ClosingCombo::hidePopup() {
-    const bool wasOpen = view() && view()->isVisible();
-    QComboBox::hidePopup();
-    // A click or Enter on an item closes the list first and chooses the item after: the
-    // report waits until the choice is made.
-    if (wasOpen) QMetaObject::invokeMethod(this, &ClosingCombo::closed, Qt::QueuedConnection);
-}
-
-void ClosingCombo::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        showPopup();
-        break;
-    default:
-        event->ignore();
-        break;
-    }
-}
-
-void ClosingCombo::wheelEvent(QWheelEvent* event) {
-    event->ignore();
-}
 
 ChannelMarker::ChannelMarker(QWidget* parent) : QWidget(parent) {
     setFixedSize(12, 12);

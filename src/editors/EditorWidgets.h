@@ -1,31 +1,14 @@
 #pragma once
-// Small widgets of the channel editors: a selector that reports when its list closes, the
+// Small widgets of the channel editors (their selectors are ClosingCombos): the
 // marker circle beside a channel button, and the cover over a locked preset.
 
-#include <QComboBox>
+#include "ClosingCombo.h"
+
 #include <QWidget>
 
 class QLabel;
 
 namespace amp {
-
-// A selector acts when its list closes (whichever item is then chosen), reported once the
-// event that closed it has been handled. Keys and the wheel
-// open the list instead of stepping through the items, so the chosen item is always the one
-// the list closed on.
-class ClosingCombo : public QComboBox {
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    void hidePopup() override;
-
-signals:
-    void closed();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-};
 
 // The small blue circle beside a channel button: opaque on the selected channel.
 class ChannelMarker : public QWidget {

@@ -5,9 +5,8 @@
 #include "MemoryBank.h"
 #include "TextBridge.h"
 
-#include <QAbstractItemView>
 #include <QGraphicsOpacityEffect>
-#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -20,37 +19,6 @@ QString colourName(std::uint32_t argb) {
 }
 
 } // namespace
-
-void MemoryCombo::hidePopup() {
-    const bool wasOpen = view() && view()->isVisible();
-    QComboBox::hidePopup();
-    // Qt makes the picked item current only after hiding the list (mouse and keyboard alike):
-    // the close is reported once that is done, so its handler reads the memory the user picked.
-    if (wasOpen) QMetaObject::invokeMethod(this, &MemoryCombo::popupClosed, Qt::QueuedConnection);
-}
-
-void MemoryCombo::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        showPopup();
-        break;
-    default:
-        event->ignore();
-        break;
-    }
-}
-
-void MemoryCombo::wheelEvent(QWheelEvent* event) {
-    event->ignore();
-}
 
 QPixmap lockImage(int imageIndex) {
     QPixmap pixmap(26, 26);
@@ -256,7 +224,7 @@ void AmpBox::connectSignals() {
     connect(Bsavemem, &QPushButton::clicked, this, [this, i] { emit saveChangesClicked(i); });
     connect(LabelNombre, &QLineEdit::returnPressed, this, [this, i] { emit nameEntered(i); });
     connect(LabelPreset, &QLineEdit::returnPressed, this, [this, i] { emit presetEntered(i); });
-    connect(ComboMemory, &MemoryCombo::popupClosed, this, [this, i] { emit memoryListClosed(i); });
+    connect(ComboMemory, &MemoryCombo::closed, this, [this, i] { emit memoryListClosed(i); });
     connect(SBFind, &Shape::pressed, this,
             [this, i](Qt::MouseButton b, QPoint) { emit findPressed(i, b); });
     connect(SBFind, &Shape::released, this,

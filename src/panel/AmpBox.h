@@ -7,6 +7,7 @@
 // The box only shows; the main window's handlers act on the registry and the amplifier.
 
 #include "BoxRules.h"
+#include "ClosingCombo.h"
 #include "Shapes.h"
 
 #include <QComboBox>
@@ -22,21 +23,8 @@ namespace amp {
 struct AmpSlot;
 struct MemoryBank;
 
-// The memory list. It reports when its list closes, whichever item is chosen (also the
-// current one); the keyboard and the wheel open the list instead of stepping through it, so
-// the shown item never runs ahead of the amplifier's memory.
-class MemoryCombo : public QComboBox {
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    void hidePopup() override;
-signals:
-    void popupClosed();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-};
+// The memory list: it acts when its list closes.
+using MemoryCombo = ClosingCombo;
 
 // Lock images of the main window's image list: 0 "ul1" (unlocked), 1 "l" (locked).
 QPixmap lockImage(int imageIndex);
