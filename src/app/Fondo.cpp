@@ -57,6 +57,7 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
     setObjectName(QStringLiteral("TFormFondo"));
     buildWindow();
     buildPanelControls();
+    buildLateControls();
     // The registry starts in demo mode with slot 0 selected and every current memory 0
     // (its reset); the host address decides later whether the scan can run.
     PanelScene->hide();
@@ -316,6 +317,7 @@ void TFormFondo::StartUp() {
         b->showLock(s.locked());
     }
     applyLockEnabling();
+    startLateListening();
     show();
     raise();
     qInfo("ampdesk: start-up with %d amplifier(s)%s took %lld ms", registry_.count(),

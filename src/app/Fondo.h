@@ -14,6 +14,7 @@
 #include "TimerPause.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -37,6 +38,7 @@ class TFormDevice;
 class TFormampli;
 class TFormsecurity;
 class TFormabout;
+class TFormAddress;
 class TFormdialog;
 
 class TFormFondo : public QWidget {
@@ -113,6 +115,9 @@ public:
     QPushButton* Bplimiter;
     PowerLimiterPanel* PanelPLimiter;
     TFormsecurity* Formsecurity;
+    // Amplifiers that join after start-up: "ADD" asks for an address (FormAddress).
+    QPushButton* BAdd;
+    TFormAddress* FormAddress;
 
 signals:
     void editorsRefreshRequested();
@@ -154,6 +159,11 @@ public slots:
     void MPasteClick();
     void BsecurityClick();
     void BplimiterClick(bool pressed);
+    void BAddClick();
+    void FormAddressEntered(const QString& text);
+    // An announcement heard after start-up: a moved amplifier's address is taken, a new one
+    // is offered once.
+    void UDP1LateAnnouncement(const QByteArray& datagram);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -175,6 +185,10 @@ private:
     bool scan();
     void fallBackToDemo();
     void buildBoxes();
+    // One box for slot i, placed, connected, shown and filled from its slot (showBox).
+    AmpBox* buildBox(int i);
+    // Identity, memories, presence, network texts and lock of slot i's box, from the registry.
+    void showBox(int i);
     void fillBoxTexts();
     void fitLayout();
     void fitBoxArea();
@@ -183,6 +197,21 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void buildPanelControls();
+    // Late amplifiers (FondoLate.cpp).
+    void buildLateControls();
+    void startLateListening();
+    // Nothing else is going on: no exchange, no handler with its overlay or paused metering,
+    // no modal window, no add running, not closing.
+    bool idleForLateAmplifier() const;
+    // Places an amplifier in `slot` (the next free one, or a scene slot waiting for it) and
+    // reads its identity, status and name. False (the slot given back as it was) when it did
+    // not report its status.
+    bool placeAndIdentify(int slot, const std::string& mac, const std::string& ip);
+    // Gives a slot placed by placeAndIdentify back.
+    void unplace(int slot);
+    // Reads the rest as start-up does (memory names, current memory), subscribes the status
+    // stream and shows the box.
+    void completeAdd(int slot);
     // Hides the registered windows that are open and returns them, to show them again.
     QList<QWidget*> hideOpenEditorWindows();
 
@@ -214,6 +243,13 @@ private:
     EditorClipboards clipboards_;
     AmpClipboard clipboard_;
     int popupSlot_ = -1; // the box whose model badge opened PopupMenu1
+    // Late amplifiers: the slot as it was before placeAndIdentify, the MACs offered (or told
+    // about) in this run, the late log lines written, and whether an add is running.
+    std::optional<AmpSlot> placedFrom_;
+    int countBeforePlace_ = 0;
+    QSet<QString> lateOffered_;
+    QSet<QString> lateLogged_;
+    bool adding_ = false;
 };
 
 } // namespace amp

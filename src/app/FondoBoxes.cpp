@@ -12,39 +12,51 @@
 namespace amp {
 
 void TFormFondo::buildBoxes() {
-    for (int i = 0; i < registry_.count(); ++i) {
-        const AmpSlot& s = registry_.slot(i);
-        auto* b = new AmpBox(i, Layout1);
-        boxes_[static_cast<std::size_t>(i)] = b;
-        const BoxPoint p =
-            boxPosition(i, registry_.sceneLoaded(), registry_.sceneCount(), {s.boxX, s.boxY});
-        b->move(p.x, p.y);
-        b->showIdentity(s);
-        b->showMemories(registry_.bank(i), s.currentMemory);
-        // A heard amplifier that never reported its state shows as not read, not as a box
-        // with default settings that look real.
-        const bool read = registry_.demo() || s.statusRead;
-        b->showPresent(s.present && read,
-                       s.present ? QStringLiteral("Not Read") : QStringLiteral("Not Found"));
-        connect(b, &AmpBox::bodyPressed, this, &TFormFondo::cajabaseRectangle1MouseDown);
-        connect(b, &AmpBox::bodyMoved, this, &TFormFondo::cajabaseRectangle1MouseMove);
-        connect(b, &AmpBox::bodyReleased, this, &TFormFondo::cajabaseRectangle1MouseUp);
-        connect(b, &AmpBox::selectClicked, this, &TFormFondo::cajabaseledSelClick);
-        connect(b, &AmpBox::standbyClicked, this, &TFormFondo::cajabaseSBOnClick);
-        connect(b, &AmpBox::muteClicked, this, &TFormFondo::cajabaseSBmuteClick);
-        connect(b, &AmpBox::lockClicked, this, &TFormFondo::cajabaseImLockClick);
-        connect(b, &AmpBox::loadClicked, this, &TFormFondo::cajabaseBLoadMemoryClick);
-        connect(b, &AmpBox::saveClicked, this, &TFormFondo::cajabaseBSaveMemoryClick);
-        connect(b, &AmpBox::saveChangesClicked, this, &TFormFondo::cajabaseBsavememClick);
-        connect(b, &AmpBox::nameEntered, this, &TFormFondo::cajabaseLabelNombreKeyDown);
-        connect(b, &AmpBox::presetEntered, this, &TFormFondo::cajabaseLabelPresetKeyDown);
-        connect(b, &AmpBox::memoryListClosed, this, &TFormFondo::cajabaseComboMemoryClosePopup);
-        connect(b, &AmpBox::findPressed, this, &TFormFondo::cajabaseSBFindMouseDown);
-        connect(b, &AmpBox::findReleased, this, &TFormFondo::cajabaseSBFindMouseUp);
-        connect(b, &AmpBox::modelBadgeMenuRequested, this, &TFormFondo::cajabaseRectangle2Popup);
-        b->show();
-    }
+    for (int i = 0; i < registry_.count(); ++i)
+        buildBox(i);
     fitLayout();
+}
+
+AmpBox* TFormFondo::buildBox(int i) {
+    const AmpSlot& s = registry_.slot(i);
+    auto* b = new AmpBox(i, Layout1);
+    boxes_[static_cast<std::size_t>(i)] = b;
+    const BoxPoint p =
+        boxPosition(i, registry_.sceneLoaded(), registry_.sceneCount(), {s.boxX, s.boxY});
+    b->move(p.x, p.y);
+    showBox(i);
+    connect(b, &AmpBox::bodyPressed, this, &TFormFondo::cajabaseRectangle1MouseDown);
+    connect(b, &AmpBox::bodyMoved, this, &TFormFondo::cajabaseRectangle1MouseMove);
+    connect(b, &AmpBox::bodyReleased, this, &TFormFondo::cajabaseRectangle1MouseUp);
+    connect(b, &AmpBox::selectClicked, this, &TFormFondo::cajabaseledSelClick);
+    connect(b, &AmpBox::standbyClicked, this, &TFormFondo::cajabaseSBOnClick);
+    connect(b, &AmpBox::muteClicked, this, &TFormFondo::cajabaseSBmuteClick);
+    connect(b, &AmpBox::lockClicked, this, &TFormFondo::cajabaseImLockClick);
+    connect(b, &AmpBox::loadClicked, this, &TFormFondo::cajabaseBLoadMemoryClick);
+    connect(b, &AmpBox::saveClicked, this, &TFormFondo::cajabaseBSaveMemoryClick);
+    connect(b, &AmpBox::saveChangesClicked, this, &TFormFondo::cajabaseBsavememClick);
+    connect(b, &AmpBox::nameEntered, this, &TFormFondo::cajabaseLabelNombreKeyDown);
+    connect(b, &AmpBox::presetEntered, this, &TFormFondo::cajabaseLabelPresetKeyDown);
+    connect(b, &AmpBox::memoryListClosed, this, &TFormFondo::cajabaseComboMemoryClosePopup);
+    connect(b, &AmpBox::findPressed, this, &TFormFondo::cajabaseSBFindMouseDown);
+    connect(b, &AmpBox::findReleased, this, &TFormFondo::cajabaseSBFindMouseUp);
+    connect(b, &AmpBox::modelBadgeMenuRequested, this, &TFormFondo::cajabaseRectangle2Popup);
+    b->show();
+    return b;
+}
+
+void TFormFondo::showBox(int i) {
+    AmpBox* b = box(i);
+    const AmpSlot& s = registry_.slot(i);
+    b->showIdentity(s);
+    b->showMemories(registry_.bank(i), s.currentMemory);
+    // A heard amplifier that never reported its state shows as not read, not as a box
+    // with default settings that look real.
+    const bool read = registry_.demo() || s.statusRead;
+    b->showPresent(s.present && read,
+                   s.present ? QStringLiteral("Not Read") : QStringLiteral("Not Found"));
+    b->showNetworkTexts(s, registry_.expectedFirmware());
+    b->showLock(s.locked());
 }
 
 // The window opens at the size of its boxes, within the screen.

@@ -347,6 +347,8 @@ void DeviceLink::readDiscoverySocket() {
         const QByteArray data = udp1_->receiveDatagram(kMaxDatagram).data();
         if (const auto line = discovery_.onAnnouncement(spanOf(data)))
             addLog(QString::fromStdString(*line));
+        else if (listenLate_)
+            emit lateAnnouncement(data);
     }
 }
 

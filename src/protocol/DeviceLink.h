@@ -85,6 +85,9 @@ public:
     int Discover();           // 4000 ms window; returns the count (0..32)
     void MergeIntoRegistry(); // uses the registry's scene flag and scene count
     const DiscoveryList& discovered() const { return discovery_; }
+    // After the listening window: while on, every announcement the discovery socket still
+    // receives goes out as lateAnnouncement (amplifiers switched on after start-up).
+    void listenForLateAmplifiers(bool on) { listenLate_ = on; }
 
     void SetMeteringAll(bool on);
     void Subscribe(int slot);
@@ -103,6 +106,7 @@ signals:
     void logLine(const QString& line);      // one diagnostic line (Memo1)
     void progressText(const QString& text); // progress overlay label text during exchanges
     void statusUpdated(int slot);           // a StatusRecord was stored for slot
+    void lateAnnouncement(const QByteArray& datagram); // heard after the listening window
 
 private:
     void perform(const Actions& actions, quint64 exchange);
@@ -134,6 +138,7 @@ private:
     DiscoveryList discovery_;
     QString hostAddress_;
     bool hostFound_ = false;
+    bool listenLate_ = false;
     QStringList log_;
     StreamWatch streamWatch_; // when each subscribed slot was last heard on the metering socket
 

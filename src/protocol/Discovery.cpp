@@ -1,6 +1,7 @@
 #include "Discovery.h"
 
 #include "AmpRegistry.h"
+#include "Ipv4Text.h"
 #include "Text8.h"
 
 #include <algorithm>
@@ -97,6 +98,106 @@ void mergeIntoRegistry(AmpRegistry& registry, std::span<const Announcement> entr
         if (!matched && next < AmpRegistry::kSlots) place(registry.slot(next++), entry);
     }
     registry.setCount(next);
+}
+
+namespace {
+
+bool sameAddress(const std::string& a, const std::string& b) {
+    const auto x = parseIpv4(a);
+    return x && x == parseIpv4(b);
+}
+
+std::string macIp(const Announcement& a) {
+    return fromText8(a.mac + " " + a.ip);
+}
+
+} // namespace
+
+LateAnnouncement mergeLateAnnouncement(AmpRegistry& registry,
+                                       std::span<const std::uint8_t> datagram) {
+    LateAnnouncement out;
+    out.announcement = Announcement::parse(datagram);
+    const Announcement& a = out.announcement;
+    if (!isDottedIPv4(a.ip)) {
+        out.logLine = "2 refused late announcement: not an IPv4 address";
+        return out;
+    }
+    const int count = registry.count();
+    // Every present slot of this MAC (a scene may name one amplifier in two slots).
+    for (int i = 0; i < count; ++i) {
+        AmpSlot& s = registry.slot(i);
+        if (!s.present || s.macAddress != a.mac) continue;
+        if (out.slot < 0) {
+            out.slot = i;
+            out.kind = LateKind::Known;
+        }
+        if (sameAddress(s.ipAddress, a.ip)) continue;
+        out.kind = LateKind::Moved;
+        out.previousIp = s.ipAddress;
+        s.ipAddress = a.ip;
+    }
+    if (out.kind == LateKind::Moved)
+        out.logLine = "2 amplifier " + std::to_string(out.slot + 1) + " " + fromText8(a.mac) +
+                      " moved from " + fromText8(out.previousIp) + " to " + fromText8(a.ip);
+    if (out.slot >= 0) return out;
+    // A slot added by its address carries no MAC until the amplifier announces itself.
+    for (int i = 0; i < count; ++i) {
+        AmpSlot& s = registry.slot(i);
+        if (!s.present || !s.macAddress.empty() || !sameAddress(s.ipAddress, a.ip)) continue;
+        s.macAddress = a.mac;
+        out.kind = LateKind::Learned;
+        out.slot = i;
+        out.logLine = "2 amplifier " + std::to_string(i + 1) + " at " + fromText8(a.ip) + " is " +
+                      fromText8(a.mac);
+        return out;
+    }
+    if (registry.sceneLoaded()) {
+        const int sceneSlots = std::min<int>(registry.sceneCount(), count);
+        for (int i = 0; i < sceneSlots; ++i) {
+            const AmpSlot& s = registry.slot(i);
+            if (s.present || !keyMatches(s, a.mac)) continue;
+            out.kind = LateKind::Returning;
+            out.slot = i;
+            out.logLine =
+                "2 late amplifier of scene slot " + std::to_string(i + 1) + ": " + macIp(a);
+            return out;
+        }
+    }
+    if (count >= AmpRegistry::kSlots) {
+        out.kind = LateKind::Full;
+        out.logLine = "2 late amplifier refused, all 32 slots in use: " + macIp(a);
+        return out;
+    }
+    out.kind = LateKind::New;
+    out.slot = count;
+    out.logLine = "2 late amplifier: " + macIp(a);
+    return out;
+}
+
+AddressVerdict checkAddressToAdd(const AmpRegistry& registry, std::string_view typed) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!typed.empty() && blank(typed.front()))
+        typed.remove_prefix(1);
+    while (!typed.empty() && blank(typed.back()))
+        typed.remove_suffix(1);
+    AddressVerdict out;
+    out.address = std::string(typed);
+    if (!isDottedIPv4(typed)) return out;
+    for (int i = 0; i < registry.count(); ++i) {
+        const AmpSlot& s = registry.slot(i);
+        if (s.present && sameAddress(s.ipAddress, out.address)) {
+            out.check = AddressCheck::Present;
+            out.slot = i;
+            return out;
+        }
+    }
+    if (registry.count() >= AmpRegistry::kSlots) {
+        out.check = AddressCheck::Full;
+        return out;
+    }
+    out.check = AddressCheck::Free;
+    out.slot = registry.count();
+    return out;
 }
 
 } // namespace amp

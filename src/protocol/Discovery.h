@@ -57,4 +57,48 @@ private:
 // beyond slot 31 are dropped. The count becomes S plus the entries placed after the scene.
 void mergeIntoRegistry(AmpRegistry& registry, std::span<const Announcement> entries);
 
+// What an announcement heard after start-up means for the registry.
+enum class LateKind {
+    Refused,   // its address is not a dotted IPv4 address: nothing could reach it
+    Known,     // a present slot has this MAC at this address: nothing to do
+    Learned,   // a slot added by its address (MAC unknown) announces: the MAC is taken
+    Moved,     // a present slot has this MAC at another address: the address is taken
+    New,       // not in the registry: may be added in `slot`, the next free one
+    Returning, // a scene slot whose amplifier was not heard at start-up: may fill `slot`
+    Full,      // not in the registry and all 32 slots are in use
+};
+
+struct LateAnnouncement {
+    LateKind kind = LateKind::Refused;
+    Announcement announcement;
+    // The slot concerned (the first one when a scene names the MAC in several slots); -1 for
+    // Refused and Full.
+    int slot = -1;
+    std::string previousIp; // Moved: the address the slot had
+    std::string logLine;    // for the diagnostic log (UTF-8); empty for Known
+    friend bool operator==(const LateAnnouncement&, const LateAnnouncement&) = default;
+};
+
+// Reads an announcement heard after start-up against the registry and applies what needs no
+// question: Moved updates the address of every present slot with that MAC, Learned gives the
+// slot added by this address its MAC. New and Returning change nothing (the amplifier is
+// offered; the caller adds it); MAC texts compare exactly, addresses by value.
+LateAnnouncement mergeLateAnnouncement(AmpRegistry& registry,
+                                       std::span<const std::uint8_t> datagram);
+
+// An address the user typed to add an amplifier by: blanks around it are ignored.
+enum class AddressCheck {
+    Invalid, // not a dotted IPv4 address
+    Present, // a present slot has this address: `slot`
+    Full,    // all 32 slots are in use
+    Free,    // may be added in `slot`, the next free one
+};
+struct AddressVerdict {
+    AddressCheck check = AddressCheck::Invalid;
+    int slot = -1;
+    std::string address; // the typed text without its blanks
+    friend bool operator==(const AddressVerdict&, const AddressVerdict&) = default;
+};
+AddressVerdict checkAddressToAdd(const AmpRegistry& registry, std::string_view typed);
+
 } // namespace amp

@@ -175,5 +175,120 @@ TEST_F(SceneFixture, SceneCountAboveTheSlotsIsHeldToThirtyTwo) {
     EXPECT_EQ(r.count(), 32);
 }
 
+// ---- announcements after start-up
+
+// A registry after a start-up that found P at .2 and Q at .3 (no scene).
+AmpRegistry rigOfTwo() {
+    AmpRegistry r;
+    mergeIntoRegistry(r, std::vector<Announcement>{amp(P, "127.0.0.2"), amp(Q, "127.0.0.3")});
+    return r;
+}
+
+TEST(LateAnnouncement, NewKnownMovedRefusedAndFull) {
+    struct Case {
+        const char* what;
+        std::string datagram;
+        LateKind kind;
+        int slot;
+        std::string slot1Ip; // slot 1's address afterwards
+        int count = 2;
+    };
+    const Case cases[] = {
+        {"known", Q + " 127.0.0.3\r\n", LateKind::Known, 1, "127.0.0.3"},
+        {"moved", Q + " 127.0.0.9\r\n", LateKind::Moved, 1, "127.0.0.9"},
+        {"new", R + " 127.0.0.4\r\n", LateKind::New, 2, "127.0.0.3"},
+        {"new MAC at a known address", R + " 127.0.0.3\r\n", LateKind::New, 2, "127.0.0.3"},
+        {"MAC case differs: another amplifier", "aa.00.00.00.00.02 127.0.0.8\r\n", LateKind::New, 2,
+         "127.0.0.3"},
+        {"not IPv4", Q + " ::1\r\n", LateKind::Refused, -1, "127.0.0.3"},
+        {"too short", Q, LateKind::Refused, -1, "127.0.0.3"},
+    };
+    for (const Case& c : cases) {
+        AmpRegistry r = rigOfTwo();
+        const std::vector<std::uint8_t> d = datagram(c.datagram);
+        const LateAnnouncement got = mergeLateAnnouncement(r, d);
+        EXPECT_EQ(got.kind, c.kind) << c.what;
+        EXPECT_EQ(got.slot, c.slot) << c.what;
+        EXPECT_EQ(r.slot(1).ipAddress, c.slot1Ip) << c.what;
+        EXPECT_EQ(r.slot(0).ipAddress, "127.0.0.2") << c.what;
+        EXPECT_EQ(r.count(), c.count) << c.what << ": nothing is added without the user";
+        EXPECT_EQ(got.logLine.empty(), c.kind == LateKind::Known) << c.what;
+    }
+    AmpRegistry r = rigOfTwo();
+    const auto moved = mergeLateAnnouncement(r, datagram(Q + " 127.0.0.9\r\n"));
+    EXPECT_EQ(moved.previousIp, "127.0.0.3");
+    EXPECT_EQ(moved.logLine, "2 amplifier 2 " + Q + " moved from 127.0.0.3 to 127.0.0.9");
+}
+
+TEST(LateAnnouncement, ThirtyThirdAmplifierIsRefused) {
+    AmpRegistry r;
+    std::vector<Announcement> heard;
+    for (int i = 0; i < 32; ++i)
+        heard.push_back(
+            amp("AA.00.00.00.01." + std::to_string(10 + i), "127.0.1." + std::to_string(i + 2)));
+    mergeIntoRegistry(r, heard);
+    const auto got = mergeLateAnnouncement(r, datagram(S + " 127.0.0.5\r\n"));
+    EXPECT_EQ(got.kind, LateKind::Full);
+    EXPECT_EQ(got.slot, -1);
+    EXPECT_EQ(r.count(), 32);
+    EXPECT_EQ(mergeLateAnnouncement(r, datagram(heard[31].mac + " 127.0.1.33\r\n")).kind,
+              LateKind::Known)
+        << "the 32nd is still known when the registry is full";
+}
+
+TEST(LateAnnouncement, SlotAddedByAddressLearnsItsMac) {
+    AmpRegistry r = rigOfTwo();
+    r.setCount(3);
+    r.slot(2).macAddress.clear();
+    r.slot(2).ipAddress = "127.0.0.7";
+    const auto got = mergeLateAnnouncement(r, datagram(S + " 127.0.0.7\r\n"));
+    EXPECT_EQ(got.kind, LateKind::Learned);
+    EXPECT_EQ(got.slot, 2);
+    EXPECT_EQ(r.slot(2).macAddress, S);
+    EXPECT_EQ(mergeLateAnnouncement(r, datagram(S + " 127.0.0.7\r\n")).kind, LateKind::Known);
+}
+
+TEST_F(SceneFixture, UnheardSceneAmplifierAnnouncingLateReturnsToItsOwnSlot) {
+    scene({P, Q, R});
+    mergeIntoRegistry(r, std::vector<Announcement>{amp(R, "127.0.0.4"), amp(S, "127.0.0.5")});
+    const auto q = mergeLateAnnouncement(r, datagram(Q + " 127.0.0.3\r\n"));
+    EXPECT_EQ(q.kind, LateKind::Returning);
+    EXPECT_EQ(q.slot, 1);
+    EXPECT_FALSE(r.slot(1).present) << "it is offered, not yet added";
+    EXPECT_EQ(r.count(), 4);
+    const auto t = mergeLateAnnouncement(r, datagram("AA.00.00.00.00.05 127.0.0.6\r\n"));
+    EXPECT_EQ(t.kind, LateKind::New);
+    EXPECT_EQ(t.slot, 4) << "an amplifier the scene does not name goes after the last slot";
+}
+
+TEST(AddByAddress, TypedAddressIsCheckedAgainstTheRegistry) {
+    struct Case {
+        std::string typed;
+        AddressVerdict want;
+    };
+    const Case cases[] = {
+        {"127.0.0.7", {AddressCheck::Free, 2, "127.0.0.7"}},
+        {"  127.0.0.7 ", {AddressCheck::Free, 2, "127.0.0.7"}},
+        {"127.0.0.3", {AddressCheck::Present, 1, "127.0.0.3"}},
+        {"127.0.0.03", {AddressCheck::Present, 1, "127.0.0.03"}},
+        {"", {AddressCheck::Invalid, -1, ""}},
+        {"127.0.0", {AddressCheck::Invalid, -1, "127.0.0"}},
+        {"127.0.0.300", {AddressCheck::Invalid, -1, "127.0.0.300"}},
+        {"amp-3.local", {AddressCheck::Invalid, -1, "amp-3.local"}},
+        {"127.0.0.7; 10.0.0.1", {AddressCheck::Invalid, -1, "127.0.0.7; 10.0.0.1"}},
+    };
+    const AmpRegistry r = rigOfTwo();
+    for (const Case& c : cases)
+        EXPECT_EQ(checkAddressToAdd(r, c.typed), c.want) << c.typed;
+
+    AmpRegistry scene = rigOfTwo();
+    scene.slot(1).present = false;
+    EXPECT_EQ(checkAddressToAdd(scene, "127.0.0.3").check, AddressCheck::Free)
+        << "a slot that is not present holds no amplifier at its address";
+    scene.setCount(32);
+    EXPECT_EQ(checkAddressToAdd(scene, "127.0.0.7").check, AddressCheck::Full);
+    EXPECT_EQ(checkAddressToAdd(scene, "127.0.0.2").check, AddressCheck::Present);
+}
+
 } // namespace
 } // namespace amp
