@@ -102,7 +102,7 @@ void AmpBox::build() {
                        "QLineEdit:disabled { color: #a0a0a0; }");
     Rectangle3 = roundButton("Rectangle3", {20, 10, 220, 26}, colour::Blue);
     Rectangle3->setCursor(Qt::IBeamCursor);
-    LabelNombre = named(new QLineEdit(Rectangle3), "LabelNombre");
+    LabelNombre = named(new NameField(Rectangle3), "LabelNombre");
     LabelNombre->setGeometry(4, 2, 212, 22);
     LabelNombre->setAlignment(Qt::AlignCenter);
     LabelNombre->setStyleSheet(editStyle);
@@ -124,7 +124,7 @@ void AmpBox::build() {
 
     Rectangle4 = roundButton("Rectangle4", {20, 70, 150, 29}, colour::Navy);
     Rectangle4->setCursor(Qt::IBeamCursor);
-    LabelPreset = named(new QLineEdit(Rectangle4), "LabelPreset");
+    LabelPreset = named(new NameField(Rectangle4), "LabelPreset");
     LabelPreset->setGeometry(4, 3, 142, 23);
     LabelPreset->setAlignment(Qt::AlignCenter);
     LabelPreset->setStyleSheet(editStyle);

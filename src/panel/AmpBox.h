@@ -8,6 +8,7 @@
 
 #include "BoxRules.h"
 #include "ClosingCombo.h"
+#include "NameField.h"
 #include "Shapes.h"
 
 #include <QComboBox>
@@ -61,12 +62,12 @@ public:
 
     Shape* Rectangle1;
     Shape* Rectangle3;
-    QLineEdit* LabelNombre;
+    NameField* LabelNombre;
     MemoryCombo* ComboMemory;
     QPushButton* BLoadMemory;
     QPushButton* BSaveMemory;
     Shape* Rectangle4;
-    QLineEdit* LabelPreset;
+    NameField* LabelPreset;
     QPushButton* Bsavemem;
     Shape* ledSel;
     std::array<Shape*, 4> LedF{};

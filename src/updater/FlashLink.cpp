@@ -169,9 +169,23 @@ void FlashLink::RequestSensors() {
     perform(core_.requestSensors());
 }
 
-void FlashLink::OpenStatusStream() {
+bool FlashLink::claimPorts() {
+    discoverySocket();
+    commandSocket();
+    meteringSocket();
+    for (const QUdpSocket* s : {udp1_, udpCom_, udpVu_})
+        if (s->state() != QAbstractSocket::BoundState) return false;
+    return true;
+}
+
+QUdpSocket& FlashLink::meteringSocket() {
     if (!udpVu_)
         udpVu_ = openSocket(QStringLiteral("UDPVU"), port::kMeteringHost, &FlashLink::readStatus);
+    return *udpVu_;
+}
+
+void FlashLink::OpenStatusStream() {
+    meteringSocket();
     perform(core_.subscribeMetering());
 }
 
@@ -252,8 +266,7 @@ void FlashLink::addLog(const QString& line) {
 QUdpSocket* FlashLink::openSocket(const QString& name, quint16 port, void (FlashLink::*onRead)()) {
     auto* socket = new QUdpSocket(this);
     socket->setObjectName(name);
-    if (!socket->bind(QHostAddress::AnyIPv4, port,
-                      QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+    if (!socket->bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress))
         addLog(name + QStringLiteral(": cannot bind port ") + QString::number(port) +
                QStringLiteral(": ") + socket->errorString());
     connect(socket, &QUdpSocket::readyRead, this, onRead);

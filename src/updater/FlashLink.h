@@ -35,6 +35,11 @@ public:
     void FindLocalAdapter();
     void setHostAddress(const QString& dotted);
     bool adapterFound() const { return !localAddress_.isEmpty(); }
+
+    // Binds the three host ports (discovery, commands, status stream) for this program alone.
+    // False when another program holds one of them (ampdesk holds them while it runs): the
+    // replies would go to that program, so nothing may be sent.
+    bool claimPorts();
     QString localAddress() const { return localAddress_; }
     // The port the reset request goes to (69; a simulator without root listens elsewhere).
     void setResetPort(quint16 port) { resetPort_ = port; }
@@ -98,6 +103,7 @@ private:
     QUdpSocket* openSocket(const QString& name, quint16 port, void (FlashLink::*onRead)());
     QUdpSocket& discoverySocket();
     QUdpSocket& commandSocket();
+    QUdpSocket& meteringSocket();
     void readDiscovery();
     void readCommands();
     void readStatus();

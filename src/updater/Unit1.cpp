@@ -366,6 +366,16 @@ void TForm1::FormShow() {
         closeProgram();
         return;
     }
+    if (!link_.claimPorts()) {
+        // Sharing the ports would hand this program's replies to the other one.
+        const QString text = QStringLiteral(
+            "Another program holds the amplifier ports (UDP 1110, 30305 and 30306), probably "
+            "ampdesk. Close it and start ampflash again.");
+        qWarning("ampflash: %s", qPrintable(text));
+        dialogs_.error(text);
+        closeProgram();
+        return;
+    }
     link_.Pause(kShowPause);
     if (closing_) return;
     const bool update = Radiooperational->isChecked();

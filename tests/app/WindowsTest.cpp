@@ -99,6 +99,7 @@ private slots:
     void selectedLightBlinksAndBoxesDrag();
     void boxAreaFollowsTheWindowAndScrollsToADraggedBox();
     void aboutClosesOnEscape();
+    void longNameShowsItsBeginningAndTooltip();
     void overlayTextFitsItsLabel_data();
     void overlayTextFitsItsLabel();
 };
@@ -401,6 +402,40 @@ void WindowsTest::aboutClosesOnEscape() {
     QTest::keyClick(&app.about, Qt::Key_Escape);
     QTRY_VERIFY(!app.about.isVisible());
     QVERIFY(app.fondo->isVisible());
+}
+
+void WindowsTest::longNameShowsItsBeginningAndTooltip() {
+    AppFixture app(StartChoice::Demo);
+    QVERIFY(QTest::qWaitForWindowExposed(app.fondo.get()));
+    NameField* field = app.box(1)->LabelNombre;
+    QVERIFY(field->toolTip().isEmpty()); // "Amplifier 2" fits
+
+    // Typed over the old name and entered, a name wider than the field keeps every character,
+    // shows from its beginning and has the whole name as tooltip.
+    const QString longName = QStringLiteral("Main hang left WWWW 0123456789AB");
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, longName);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(app.fondo->registry().slot(1).deviceName, longName.toStdString());
+    QVERIFY(!field->hasFocus());
+    QCOMPARE(field->text(), longName);
+    const QString shown = field->shownText();
+    QVERIFY2(shown.endsWith(QChar(0x2026)) && longName.startsWith(shown.chopped(1)),
+             qPrintable(shown));
+    QVERIFY(shown.size() > 4);
+    QCOMPARE(field->toolTip(), longName);
+
+    // Back in the field, the whole name is edited; a short name again needs no tooltip.
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("Sub"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(app.fondo->registry().slot(1).deviceName, std::string("Sub"));
+    QCOMPARE(field->shownText(), QStringLiteral("Sub"));
+    QVERIFY(field->toolTip().isEmpty());
 }
 
 void WindowsTest::overlayTextFitsItsLabel_data() {

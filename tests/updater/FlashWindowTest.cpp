@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QUdpSocket>
 #include <QtTest>
 #include <memory>
 
@@ -123,6 +124,7 @@ class FlashWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void withoutAdapterTheProgramSaysSoAndCloses();
+    void portsHeldByAnotherProgramEndWithoutSending();
     void discoverFillsTheWindow();
     void anAmplifierThatDoesNotAnswerClosesTheProgram();
     void aSecondDiscoverAfterTheAmplifierLeftFindsItSilent();
@@ -140,6 +142,22 @@ void FlashWindowTest::withoutAdapterTheProgramSaysSoAndCloses() {
     QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral(
                                     "!!No Adapter found!!.The IP range must be: 192.168.0.xxx")});
     QCOMPARE(app.dialogs.kinds.value(0), ScriptedDialogs::Kind::Information);
+}
+
+void FlashWindowTest::portsHeldByAnotherProgramEndWithoutSending() {
+    SimProcess sim(simArgs("1:firmware=24"));
+    QVERIFY(sim.ready());
+    QUdpSocket other; // ampdesk holds the command port while it runs
+    QVERIFY(other.bind(QHostAddress::AnyIPv4, 30305, QAbstractSocket::DontShareAddress));
+    Flash app(false);
+    QTRY_COMPARE(app.closing->size(), 1);
+    QCOMPARE(app.dialogs.shown,
+             QStringList{QStringLiteral(
+                 "Another program holds the amplifier ports (UDP 1110, 30305 and 30306), "
+                 "probably ampdesk. Close it and start ampflash again.")});
+    QCOMPARE(app.dialogs.kinds.value(0), ScriptedDialogs::Kind::Error);
+    QVERIFY(sim.barrier());
+    QVERIFY(sim.received().empty());
 }
 
 void FlashWindowTest::discoverFillsTheWindow() {
