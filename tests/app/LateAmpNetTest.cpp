@@ -4,12 +4,14 @@
 #include "AddressDialog.h"
 #include "AppFixture.h"
 #include "QtSupport.h"
+#include "SceneFile.h"
 #include "TextBridge.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace amp::test {
@@ -84,6 +86,7 @@ class LateAmpNetTest : public QObject {
 private slots:
     void lateAmplifierIsOfferedOnceAndAddedWhenAccepted();
     void amplifierAddedByAddress();
+    void sceneAmplifierHeardLateFillsItsOwnBox();
 };
 
 void LateAmpNetTest::lateAmplifierIsOfferedOnceAndAddedWhenAccepted() {
@@ -175,6 +178,41 @@ void LateAmpNetTest::amplifierAddedByAddress() {
     checkReadAsSimulator(fondo, 1, hidden, QStringLiteral("Hidden"), 7);
     checkStreaming(fondo, 1);
     checkStreaming(fondo, 0);
+}
+
+// A scene of two amplifiers of which only the first is on at start-up: the second, switched on
+// later, is offered and goes into the box the scene keeps for it, at its place.
+void LateAmpNetTest::sceneAmplifierHeardLateFillsItsOwnBox() {
+    SimProcess first(windowSimArgs({"--amps", "1", "--amp", "1:name=First,mac=0A.53.49.4D.00.11"}));
+    QVERIFY(first.ready());
+    Scene scene;
+    for (std::size_t i = 0; i < 2; ++i)
+        setSceneEntry(scene.entries[i], i == 0 ? "0A.53.49.4D.00.11" : "0A.53.49.4D.00.66",
+                      20 + 400 * static_cast<double>(i), 90);
+    scene.count = 2;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("stage.scn"));
+    QVERIFY(writeSceneFile(file.toStdString(), scene));
+    AppFixture app(StartChoice::Scene, false, {file});
+    TFormFondo& fondo = *app.fondo;
+    QCOMPARE(fondo.registry().count(), 2);
+    QVERIFY(!fondo.registry().slot(1).present);
+    AmpBox* waiting = fondo.box(1);
+    QVERIFY(!waiting->isEnabled());
+
+    app.dialogs.confirmAnswers = {true};
+    SimProcess second(windowSimArgs({"--amps", "1", "--first-address", "127.0.0.6", "--amp",
+                                     "1:name=Second,mac=0A.53.49.4D.00.66"}));
+    QVERIFY(second.ready());
+    QTRY_VERIFY_WITH_TIMEOUT(fondo.registry().slot(1).present && waiting->isEnabled(), 15000);
+    QCOMPARE(app.dialogs.shown,
+             QStringList{QStringLiteral(
+                 "New amplifier found: Second 0A.53.49.4D.00.66 127.0.0.6 \u2014 Add?")});
+    QCOMPARE(fondo.registry().count(), 2);
+    QCOMPARE(fondo.box(1), waiting);
+    QCOMPARE(waiting->pos(), QPoint(420, 90));
+    checkReadAsSimulator(fondo, 1, second, QStringLiteral("Second"), 0);
+    checkStreaming(fondo, 1);
 }
 
 } // namespace amp::test
