@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -35,6 +36,7 @@ namespace {
 constexpr int kTimerVuMs = 120;
 constexpr int kTimerLedMs = 200;
 constexpr int kPanelSceneHeight = 56;
+constexpr int kMinimumWidth = 700;
 
 char localeDecimalSeparator() {
     const QString point = QLocale::system().decimalPoint();
@@ -77,7 +79,7 @@ TFormFondo::~TFormFondo() = default;
 
 void TFormFondo::buildWindow() {
     resize(1360, 660);
-    setMinimumSize(700, 400);
+    setMinimumSize(kMinimumWidth, 400);
     ScrollBox = new QScrollArea(this);
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     ScrollBox->setFrameShape(QFrame::NoFrame);
@@ -161,6 +163,9 @@ void TFormFondo::buildWindow() {
 
 void TFormFondo::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The window is never narrower than the top bar's controls (the windows opened from it
+    // add their buttons before the first show), so no two of them overlap.
+    setMinimumWidth(std::max(kMinimumWidth, PanelScene->layout()->minimumSize().width()));
     placePanelScene();
     LedAlive->show();
 }

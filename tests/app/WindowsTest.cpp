@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -99,6 +100,7 @@ private slots:
     void selectedLightBlinksAndBoxesDrag();
     void boxAreaFollowsTheWindowAndScrollsToADraggedBox();
     void aboutClosesOnEscape();
+    void topBarControlsNeverOverlap();
     void longNameShowsItsBeginningAndTooltip();
     void overlayTextFitsItsLabel_data();
     void overlayTextFitsItsLabel();
@@ -389,8 +391,9 @@ void WindowsTest::boxAreaFollowsTheWindowAndScrollsToADraggedBox() {
     QVERIFY2(seen.contains(b->geometry()), "the dragged box is within reach of the scroll bar");
 
     // Made small again, the area still holds the box and the bars still reach it.
-    fondo.resize(900, 500);
-    QTRY_COMPARE(fondo.size(), QSize(900, 500));
+    const QSize small(fondo.minimumWidth(), 500);
+    fondo.resize(small);
+    QTRY_COMPARE(fondo.size(), small);
     bar->setValue(bar->maximum());
     QVERIFY(QRect(-area->pos(), scroll->viewport()->size()).bottom() >= b->geometry().bottom());
 }
@@ -436,6 +439,25 @@ void WindowsTest::longNameShowsItsBeginningAndTooltip() {
     QCOMPARE(app.fondo->registry().slot(1).deviceName, std::string("Sub"));
     QCOMPARE(field->shownText(), QStringLiteral("Sub"));
     QVERIFY(field->toolTip().isEmpty());
+}
+
+void WindowsTest::topBarControlsNeverOverlap() {
+    AppFixture app(StartChoice::Demo);
+    TFormFondo& fondo = *app.fondo;
+    QVERIFY(QTest::qWaitForWindowExposed(&fondo));
+    fondo.resize(500, 400); // narrower than the window allows
+    QTRY_VERIFY(fondo.width() < 1360);
+    QCoreApplication::processEvents();
+    QList<QWidget*> shown;
+    QLayout* row = fondo.PanelScene->layout();
+    for (int i = 0; i < row->count(); ++i)
+        if (QWidget* w = row->itemAt(i)->widget(); w && w->isVisible()) shown.append(w);
+    QVERIFY(shown.size() >= 7);
+    for (qsizetype i = 1; i < shown.size(); ++i)
+        QVERIFY2(shown[i - 1]->geometry().right() < shown[i]->geometry().left(),
+                 qPrintable(shown[i - 1]->objectName() + QStringLiteral(" overlaps ") +
+                            shown[i]->objectName()));
+    QVERIFY(fondo.PanelScene->geometry().right() < fondo.width());
 }
 
 void WindowsTest::overlayTextFitsItsLabel_data() {
