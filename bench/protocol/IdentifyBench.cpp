@@ -1,8 +1,9 @@
 // Start-up exchanges against simulated amplifiers: identity, status and name, then the 32
 // memory-name requests, for each of N amplifiers at 127.0.0.2 ... Every command is followed by
 // the mandated 50 ms pause, so 35 commands per amplifier set a floor of 1750 ms each; this
-// prints the time taken against that floor. Run it through run.sh, which starts the simulator
-// in a private network namespace.
+// prints the time taken against that floor. Then the same reads for all amplifiers at once
+// (ampdesk --fast-scan), each amplifier paced on its own: the floor is one amplifier's 34
+// steps. Run it through run.sh, which starts the simulator in a private network namespace.
 
 #include "AmpRegistry.h"
 #include "DeviceLink.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -58,8 +60,14 @@ int main(int argc, char** argv) {
     registry.setCount(amps);
     registry.setDemo(false);
 
+    std::vector<int> amplifiers;
+    for (int i = 0; i < amps; ++i)
+        amplifiers.push_back(i);
     const double floorMs =
         static_cast<double>(amps) * kCommandsPerAmp * amp::scaledMs(kCommandPauseMs);
+    // Read at once, each amplifier's 35 frames are 34 pacing steps apart.
+    const double fastFloorMs = (kCommandsPerAmp - 1) * static_cast<double>(amp::FastScan::kPacing) *
+                               amp::timeScale();
     for (int round = 0; round < rounds; ++round) {
         int failed = 0;
         qint64 identifyNs = 0;
@@ -69,11 +77,11 @@ int main(int argc, char** argv) {
             part.start();
             if (!link.Identify(i)) ++failed;
             identifyNs += part.nsecsElapsed();
-            if (!link.ReadMemoryNames(i)) ++failed;
+            if (link.ReadMemoryNames(i) != 0) ++failed;
         }
         const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         const double identifyMs = static_cast<double>(identifyNs) / 1e6;
-        std::printf("amps %2d  commands %4d  time %9.1f ms  floor %9.1f ms  ratio %.4f  "
+        std::printf("serial   amps %2d  commands %4d  time %9.1f ms  floor %9.1f ms  ratio %.4f  "
                     "overhead %5.2f %%  failed %d  messages %d\n",
                     amps, amps * kCommandsPerAmp, ms, floorMs, ms / floorMs,
                     (ms / floorMs - 1.0) * 100.0, failed, dialogs.messages);
@@ -85,8 +93,20 @@ int main(int argc, char** argv) {
                     "  against %d pauses: ratio %.4f\n",
                     identifyMs, identifyMs / amps, ms - identifyMs, static_cast<int>(pauses),
                     ms / chainFloor);
+
+        // The same reads at once (ampdesk --fast-scan).
+        clock.start();
+        const auto outcomes = link.ReadAllAtOnce(amplifiers, {});
+        const double fastMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        int fastFailed = 0;
+        for (const amp::ScanOutcome& o : outcomes)
+            fastFailed += !o.statusRead || !o.nameRead || o.namePairsMissing != 0;
+        std::printf("at once  amps %2d  commands %4d  time %9.1f ms  floor %9.1f ms  ratio %.4f  "
+                    "serial/at once %.1f  failed %d  messages %d\n",
+                    amps, amps * kCommandsPerAmp, fastMs, fastFloorMs, fastMs / fastFloorMs,
+                    ms / fastMs, fastFailed, dialogs.messages);
         std::fflush(stdout);
-        if (failed > 0) return 1;
+        if (failed > 0 || fastFailed > 0) return 1;
     }
     return 0;
 }

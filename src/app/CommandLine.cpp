@@ -50,6 +50,8 @@ StartOptions parseCommandLine(std::span<const std::string> args) {
             if (!parseStart(arg.substr(8), options)) return options;
         } else if (arg == "--no-splash") {
             options.noSplash = true;
+        } else if (arg == "--fast-scan") {
+            options.fastScan = true;
         } else if (arg == "--documents") {
             options.documents = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -86,7 +88,7 @@ std::filesystem::path prepareDocumentsFolder(const std::filesystem::path& docume
 
 std::string usageText() {
     return "usage: ampdesk [FACTORYCODE] [--host-address ADDR] [--start new|demo|scene=FILE]\n"
-           "               [--no-splash] [--documents] [--help] [--version]\n"
+           "               [--no-splash] [--fast-scan] [--documents] [--help] [--version]\n"
            "\n"
            "Finds the amplifiers on the local network and shows one box per amplifier.\n"
            "\n"
@@ -96,6 +98,9 @@ std::string usageText() {
            "  --start demo         start the offline demo without asking\n"
            "  --start scene=FILE   load a scene file without asking\n"
            "  --no-splash          skip the splash window's wait\n"
+           "  --fast-scan          read the amplifiers at start-up all at once instead of one\n"
+           "                       after the other (each still gets its 50 ms pauses): about\n"
+           "                       two seconds with 32 amplifiers instead of about a minute\n"
            "  --documents          work in the folder ampdesk inside the user's documents\n"
            "                       folder, created on first use (the menu entry does this)\n"
            "  --help               this text\n"

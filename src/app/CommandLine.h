@@ -1,7 +1,7 @@
 #pragma once
 // The command line of ampdesk:
 //   ampdesk [FACTORYCODE] [--host-address ADDR] [--start new|demo|scene=FILE] [--no-splash]
-//           [--documents] [--help] [--version]
+//           [--fast-scan] [--documents] [--help] [--version]
 // The factory access code counts only as the first argument; any other first word is ignored.
 
 #include "AmpVersion.h"
@@ -22,6 +22,7 @@ struct StartOptions {
     StartChoice start = StartChoice::Ask;
     std::string sceneFile;
     bool noSplash = false;
+    bool fastScan = false;  // read the amplifiers at start-up all at once
     bool documents = false; // work in the user's documents folder (the menu entry's start)
     bool help = false;
     bool version = false;

@@ -272,7 +272,12 @@ void TFormFondo::StartUp() {
     TimerLed->start();
 
     const bool demo = registry_.demo();
-    if (!demo) {
+    if (!demo && fastScan_) {
+        // The reads at once switched metering off and read the current memories already.
+        for (int i = 0; i < registry_.count(); ++i)
+            if (present(i) && registry_.slot(i).statusRead)
+                log(QStringLiteral("Caja Actual:") + QString::number(i + 1));
+    } else if (!demo) {
         link_.SetMeteringAll(false);
         hud_.showText(hud_.text(), this);
         for (int i = 0; i < registry_.count(); ++i) {
@@ -296,13 +301,19 @@ void TFormFondo::StartUp() {
     sendTestGenerator();
     refreshEditors();
 
-    if (!demo) {
-        for (int i = 0; i < registry_.count(); ++i)
-            if (present(i)) link_.Subscribe(i);
+    if (!demo && fastScan_) {
+        hud_.hide();
+        fillBoxTexts();
+        link_.SubscribeAllAtOnce();
+    } else {
+        if (!demo) {
+            for (int i = 0; i < registry_.count(); ++i)
+                if (present(i)) link_.Subscribe(i);
+        }
+        hud_.hide();
+        fillBoxTexts();
+        link_.SetMeteringAll(true);
     }
-    hud_.hide();
-    fillBoxTexts();
-    link_.SetMeteringAll(true);
     TimerVU->start();
 
     if (demo)
@@ -342,16 +353,31 @@ bool TFormFondo::scan() {
     registry_.setDemo(false);
     // An amplifier that does not answer its identity and status is not asked for anything
     // more; whatever went missing is told once, after the scan, in one message.
+    std::vector<int> amplifiers;
+    for (int i = 0; i < registry_.count(); ++i)
+        if (registry_.slot(i).present) amplifiers.push_back(i);
     std::vector<ScanOutcome> outcomes;
-    for (int i = 0; i < registry_.count(); ++i) {
-        if (!registry_.slot(i).present) continue;
-        ScanOutcome o;
-        o.slot = i;
-        o.ip = registry_.slot(i).ipAddress;
-        o.nameRead = link_.Identify(i);
-        o.statusRead = registry_.slot(i).statusRead;
-        if (o.statusRead) o.namePairsMissing = link_.ReadMemoryNames(i);
-        outcomes.push_back(o);
+    if (fastScan_) {
+        outcomes = link_.ReadAllAtOnce(amplifiers, {.meteringOffFirst = true, .currentMemory = true});
+    } else {
+        const int total = static_cast<int>(amplifiers.size());
+        for (int n = 0; n < total; ++n) {
+            const int i = amplifiers[static_cast<std::size_t>(n)];
+            const auto showProgress = [&](int pairs) {
+                hud_.setText(QStringLiteral("amplifier %1 of %2, names %3/32")
+                                 .arg(n + 1)
+                                 .arg(total)
+                                 .arg(pairs));
+            };
+            showProgress(0);
+            ScanOutcome o;
+            o.slot = i;
+            o.ip = registry_.slot(i).ipAddress;
+            o.nameRead = link_.Identify(i);
+            o.statusRead = registry_.slot(i).statusRead;
+            if (o.statusRead) o.namePairsMissing = link_.ReadMemoryNames(i, showProgress);
+            outcomes.push_back(o);
+        }
     }
     if (const std::string report = scanReport(outcomes); !report.empty())
         dialogs_.information(qtext(report));

@@ -51,6 +51,8 @@ public:
 
     void setFactoryMode(bool on) { factoryMode_ = on; }
     bool factoryMode() const { return factoryMode_; }
+    // The start-up reads every amplifier at once (--fast-scan) instead of one after the other.
+    void setFastScan(bool on) { fastScan_ = on; }
     // The start-up sequence: start question, scan or demo, boxes, metering, show.
     void StartUp();
 
@@ -225,6 +227,7 @@ private:
     QString sceneName_ = QStringLiteral("Default");
     QString sceneFileInAdvance_;
     bool factoryMode_ = false;
+    bool fastScan_ = false;
     bool blinkPhase_ = false;
     bool dragging_ = false;
     QPoint grab_;

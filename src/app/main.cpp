@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
             QObject::connect(fondo.get(), &TFormFondo::applicationEnding, &app, &QApplication::quit,
                              Qt::QueuedConnection);
             fondo->setFactoryMode(factoryMode);
+            fondo->setFastScan(options.fastScan);
             if (options.start == StartChoice::Scene)
                 fondo->setSceneFileInAdvance(QString::fromStdString(options.sceneFile));
             fondo->StartUp();

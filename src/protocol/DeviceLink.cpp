@@ -11,6 +11,7 @@
 #include <QNetworkInterface>
 #include <QUdpSocket>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace amp {
@@ -55,6 +56,13 @@ DeviceLink::DeviceLink(AmpRegistry& registry, Dialogs& dialogs, QObject* parent)
     timeoutTimer_.setSingleShot(true);
     timeoutTimer_.setTimerType(Qt::PreciseTimer);
     connect(&timeoutTimer_, &QTimer::timeout, this, &DeviceLink::timeoutFired);
+    scanTimer_.setSingleShot(true);
+    scanTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&scanTimer_, &QTimer::timeout, this, [this] {
+        if (scan_ == nullptr) return;
+        performScan(scan_->onTimer(now()));
+        armScanTimer();
+    });
     clock_.start();
 }
 
@@ -98,7 +106,8 @@ bool DeviceLink::busy() const {
 
 Millis DeviceLink::now() const {
     // Protocol time: real time divided by the scale, so scaled timers meet unscaled deadlines.
-    return static_cast<Millis>(static_cast<double>(clock_.elapsed()) / timeScale());
+    // From nanoseconds: whole real milliseconds would make a scaled millisecond coarse.
+    return static_cast<Millis>(static_cast<double>(clock_.nsecsElapsed()) / 1e6 / timeScale());
 }
 
 void DeviceLink::waitUntil(const std::function<bool()>& done) {
@@ -130,22 +139,26 @@ void DeviceLink::sendTo(QUdpSocket& socket, int slot, std::uint16_t port,
     socket.writeDatagram(bytesOf(bytes), to, port);
 }
 
-void DeviceLink::SendCommand(FrameKind kind, int slot) {
-    if (!maySend(slot)) return;
+bool DeviceLink::sendFrame(FrameKind kind, int slot) {
+    if (!maySend(slot)) return false;
     // Nothing is refused, but a command into a silent amplifier is worth a line when a setting
     // later turns out not to have arrived.
     if (offline(slot)) addLog(QStringLiteral("Command to offline amplifier %1").arg(slot + 1));
     frame_.setKind(kind);
     sendTo(commandSocket(), slot, port::kCommand, frame_.span());
-    Pause(kCommandPause);
+    return true;
+}
+
+void DeviceLink::SendCommand(FrameKind kind, int slot) {
+    if (sendFrame(kind, slot)) Pause(kCommandPause);
 }
 
 // ---- exchanges
 
 bool DeviceLink::runExchange(const Start& start) {
     // An exchange started while another waits (from a handler run during that wait) lets the
-    // running one end first, so neither overwrites the other's state.
-    waitUntil([this] { return !exchange_.busy(); });
+    // running one end first, so neither overwrites the other's state; so do the reads at once.
+    waitUntil([this] { return !exchange_.busy() && scan_ == nullptr; });
     const quint64 number = ++exchangeStarted_;
     perform(start(now()), number);
     // Nothing running and no end: no reply or time-out will ever end this exchange.
@@ -188,14 +201,65 @@ bool DeviceLink::Identify(int slot) {
     return runExchange([&](Millis t) { return exchange_.startIdentify(slot, t); });
 }
 
-int DeviceLink::ReadMemoryNames(int slot) {
+int DeviceLink::ReadMemoryNames(int slot, const std::function<void(int pairsDone)>& onPair) {
     // Every pair is asked for even after a time-out: one lost datagram must not leave the
     // names of all later memories unread.
     int missing = 0;
-    for (int memory = 0; memory < MemoryBank::kRecords; memory += 2)
+    for (int memory = 0; memory < MemoryBank::kRecords; memory += 2) {
         if (!runExchange([&](Millis t) { return exchange_.startMemoryNames(slot, memory, t); }))
             ++missing;
+        if (onPair) onPair(memory / 2 + 1);
+    }
     return missing;
+}
+
+std::vector<ScanOutcome> DeviceLink::ReadAllAtOnce(const std::vector<int>& amplifiers,
+                                                   FastScan::Plan plan) {
+    waitUntil([this] { return !exchange_.busy() && scan_ == nullptr; });
+    FastScan scan(registry_, amplifiers, plan);
+    scan_ = &scan;
+    commandSocket();
+    performScan(scan.start(now()));
+    armScanTimer();
+    waitUntil([&] { return scan.done(); });
+    scanTimer_.stop();
+    scan_ = nullptr;
+    return scan.outcomes();
+}
+
+void DeviceLink::armScanTimer() {
+    const auto wake = scan_ != nullptr ? scan_->nextWake() : std::nullopt;
+    if (!wake) {
+        scanTimer_.stop();
+        return;
+    }
+    // Protocol time is real time divided by the scale, truncated: wake at the real moment the
+    // truncated protocol time reaches `wake`.
+    const double realMs = static_cast<double>(*wake) * timeScale() -
+                          static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+    scanTimer_.start(std::max(0, static_cast<int>(std::ceil(realMs))));
+}
+
+void DeviceLink::performScan(const ScanActions& actions) {
+    for (const ScanAction& a : actions) {
+        if (applyStore(registry_, a.action)) continue;
+        if (const auto* send = std::get_if<action::SendCommand>(&a.action)) {
+            buildRequest(frame_, send->kind, send->code, send->arg3);
+            if (sendFrame(send->kind, send->slot) && scan_ != nullptr)
+                scan_->sentAt(send->slot, now());
+        } else if (const auto* data = std::get_if<action::SendMemoryData>(&a.action)) {
+            if (maySend(data->slot))
+                sendTo(commandSocket(), data->slot, port::kCommand, data->data.span());
+        } else if (const auto* message = std::get_if<action::ShowMessage>(&a.action)) {
+            const QString text = QString::fromStdString(message->text);
+            addLog(text + QStringLiteral(" (") + amplifierText(a.slot) + QStringLiteral(")"));
+            dialogs_.information(text);
+        } else if (const auto* line = std::get_if<action::Log>(&a.action)) {
+            addLog(QString::fromStdString(line->line));
+        } else if (const auto* progress = std::get_if<action::Progress>(&a.action)) {
+            emit progressText(QString::fromStdString(progress->text));
+        }
+    }
 }
 
 void DeviceLink::perform(const Actions& actions, quint64 exchange) {
@@ -251,8 +315,13 @@ void DeviceLink::readCommandSocket() {
     while (udpCom_->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = udpCom_->receiveDatagram(kMaxDatagram);
         const QByteArray data = datagram.data();
-        continueExchange(exchange_.onDatagram(
-            spanOf(data), senderText(datagram.senderAddress()).toStdString(), now()));
+        const std::string sender = senderText(datagram.senderAddress()).toStdString();
+        if (scan_ != nullptr) {
+            performScan(scan_->onDatagram(spanOf(data), sender, now()));
+            armScanTimer();
+        } else {
+            continueExchange(exchange_.onDatagram(spanOf(data), sender, now()));
+        }
     }
 }
 
@@ -375,6 +444,28 @@ void DeviceLink::Subscribe(int slot) {
     }
     buildSetMeterIndex(frame_, static_cast<std::uint8_t>(slot));
     SendCommand(FrameKind::Command, slot);
+}
+
+void DeviceLink::SubscribeAllAtOnce() {
+    meteringSocket();
+    bool sent = false;
+    for (int slot = 0; slot < registry_.count(); ++slot) {
+        if (!registry_.slot(slot).present) continue;
+        if (maySend(slot)) {
+            sendTo(meteringSocket(), slot, port::kMetering, subscriptionFrame().span());
+            streamWatch_.watch(slot, now());
+        }
+        buildSetMeterIndex(frame_, static_cast<std::uint8_t>(slot));
+        sent = sendFrame(FrameKind::Command, slot) || sent;
+    }
+    // One pause for the round: every amplifier's next frame comes after it.
+    if (sent) Pause(static_cast<int>(FastScan::kPacing));
+    for (int slot = 0; slot < registry_.count(); ++slot) {
+        buildSetMetering(frame_, true);
+        sendFrame(FrameKind::Command, slot);
+    }
+    Pause(kMeteringPause);
+    streamWatch_.restart(now());
 }
 
 void DeviceLink::closeMetering() {

@@ -14,6 +14,7 @@
 #include "Commands.h"
 #include "Dialogs.h"
 #include "Discovery.h"
+#include "FastScan.h"
 #include "Metering.h"
 
 #include <QElapsedTimer>
@@ -66,8 +67,16 @@ public:
     bool SaveMemory(int slot, int memory);
     bool Identify(int slot); // identity -> status -> name chain
     // The 32 memory-name requests, each asked again once after a time-out; returns the number
-    // of pairs that stayed unanswered.
-    int ReadMemoryNames(int slot);
+    // of pairs that stayed unanswered. onPair, when given, hears how many pairs are done.
+    int ReadMemoryNames(int slot, const std::function<void(int pairsDone)>& onPair = {});
+    // The start-up reads of every slot in `amplifiers` at once (--fast-scan): each amplifier runs
+    // its own exchanges one at a time, paced on its own (see FastScan). Returns when all are
+    // read, one outcome per slot; the progress ("amplifiers read: 3 of 8") goes out as
+    // progressText. Waits for a running exchange first; no other exchange starts meanwhile.
+    std::vector<ScanOutcome> ReadAllAtOnce(const std::vector<int>& amplifiers, FastScan::Plan plan);
+    // Subscribes the status stream of every present slot and switches metering on, in rounds
+    // of one frame to each amplifier with one pause between rounds (--fast-scan).
+    void SubscribeAllAtOnce();
     bool busy() const;
 
     // The exchange driver every exchange above runs through, open to tests that script the
@@ -115,6 +124,10 @@ private:
     QString amplifierText(int slot) const; // amplifier 2 "Stage left" at 192.168.0.7
     void dropPending();
     bool maySend(int slot) const;
+    // The frame buffer to the slot's command port, without the pause; false when not sent.
+    bool sendFrame(FrameKind kind, int slot);
+    void performScan(const ScanActions& actions);
+    void armScanTimer();
     void sendTo(QUdpSocket& socket, int slot, std::uint16_t port,
                 std::span<const std::uint8_t> bytes);
     void waitUntil(const std::function<bool()>& done);
@@ -147,6 +160,8 @@ private:
     QUdpSocket* udpVu_ = nullptr;  // metering
     QTimer pauseTimer_;            // TimerEspera
     QTimer timeoutTimer_;          // TimerTimeout
+    QTimer scanTimer_;             // the reads at once: the next send or time-out
+    FastScan* scan_ = nullptr;     // the reads at once while they run
     quint64 pauseTicks_ = 0;       // pause timer firings so far
     QElapsedTimer clock_;
 

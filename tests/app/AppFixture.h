@@ -65,15 +65,17 @@ struct AppFixture {
     QStringList hudTexts;
     std::unique_ptr<TFormFondo> fondo;
 
-    // StartChoice::Scene takes the file from openAnswers (the file dialog).
+    // StartChoice::Scene takes the file from openAnswers (the file dialog); fastScan reads the
+    // amplifiers at once (--fast-scan).
     explicit AppFixture(StartChoice startAnswer, bool factoryMode = false,
-                        const QStringList& openAnswers = {}) {
+                        const QStringList& openAnswers = {}, bool fastScan = false) {
         dialogs.openAnswers = openAnswers;
         QObject::connect(&hud, &TFormHUD::textChanged,
                          [this](const QString& t) { hudTexts.append(t); });
         fondo = std::make_unique<TFormFondo>(dialogs, hud, question, about,
                                              QStringLiteral("127.0.0.1"));
         fondo->setFactoryMode(factoryMode);
+        fondo->setFastScan(fastScan);
         question.answerInAdvance(startAnswer);
         fondo->StartUp();
     }

@@ -2,6 +2,8 @@
 // replies. After the start-up every box that shows an amplifier shows exactly the simulator's
 // state (name, current memory, lock, the 64 memory names, the current memory's settings); an
 // amplifier that never reported its state shows as not read and is named in one message.
+// The same holds when all amplifiers are read at once (--fast-scan, up to 32 of them), where
+// the simulator's record must also show every amplifier's frames at least 50 ms apart.
 // Each run prints one row of the fault table (fault, start-up time, messages, result).
 #include "AppFixture.h"
 #include "DefaultRecord.h"
@@ -20,7 +22,6 @@ namespace amp::test {
 
 namespace {
 
-constexpr int kAmps = 4;
 
 // Amplifier n's memories, each with a name of its own, so that a name stored one pair off
 // or for the wrong amplifier shows.
@@ -41,9 +42,36 @@ std::string scaled(int ms) {
 }
 
 struct Shown {
-    int amp = 0; // simulator amplifier number, 1..4
+    int amp = 0; // simulator amplifier number, 1..32
     bool read = false;
 };
+
+// The two command frames to one amplifier closest in time: milliseconds apart and which.
+struct Closest {
+    double ms = 1e9;
+    QString frames;
+};
+Closest closestFrames(const std::vector<Recorded>& record, int amp) {
+    Closest closest;
+    const Recorded* last = nullptr;
+    for (const Recorded& r : record) {
+        if (r.amp != amp || r.localPort != 2861 || r.bytes.size() != 64) continue;
+        if (last != nullptr && (r.seconds - last->seconds) * 1000.0 < closest.ms) {
+            closest.ms = (r.seconds - last->seconds) * 1000.0;
+            closest.frames = QStringLiteral("amplifier %1: %2 ms between kind %3 code %4 at %5 s "
+                                            "and kind %6 code %7")
+                                 .arg(amp)
+                                 .arg(closest.ms)
+                                 .arg(last->kind())
+                                 .arg(last->code())
+                                 .arg(last->seconds)
+                                 .arg(r.kind())
+                                 .arg(r.code());
+        }
+        last = &r;
+    }
+    return closest;
+}
 
 } // namespace
 
@@ -57,20 +85,39 @@ private slots:
 void StartUpFaultNetTest::everyBoxEqualsTheAmplifier_data() {
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<int>("unreadAmp"); // 0: every amplifier answers
-    QTest::newRow("none") << QStringList{} << 0;
-    QTest::newRow("2:duplicate-replies") << QStringList{QStringLiteral("2:duplicate-replies")} << 0;
+    QTest::addColumn<int>("amps");
+    QTest::addColumn<bool>("fastScan");
+    QTest::newRow("none") << QStringList{} << 0 << 4 << false;
+    QTest::newRow("2:duplicate-replies") << QStringList{QStringLiteral("2:duplicate-replies")} << 0
+                                         << 4 << false;
     QTest::newRow("all:duplicate-replies")
-        << QStringList{QStringLiteral("all:duplicate-replies")} << 0;
+        << QStringList{QStringLiteral("all:duplicate-replies")} << 0 << 4 << false;
     QTest::newRow("2:late-replies=3000")
-        << QStringList{QString::fromStdString("2:late-replies=" + scaled(3000))} << 0;
-    QTest::newRow("all:lose-replies=1") << QStringList{QStringLiteral("all:lose-replies=1")} << 0;
-    QTest::newRow("3:silent") << QStringList{QStringLiteral("3:silent")} << 3;
-    QTest::newRow("3:lose-replies=2") << QStringList{QStringLiteral("3:lose-replies=2")} << 3;
+        << QStringList{QString::fromStdString("2:late-replies=" + scaled(3000))} << 0 << 4
+        << false;
+    QTest::newRow("all:lose-replies=1")
+        << QStringList{QStringLiteral("all:lose-replies=1")} << 0 << 4 << false;
+    QTest::newRow("3:silent") << QStringList{QStringLiteral("3:silent")} << 3 << 4 << false;
+    QTest::newRow("3:lose-replies=2") << QStringList{QStringLiteral("3:lose-replies=2")} << 3 << 4
+                                      << false;
+    // Read at once. The losses are drawn per amplifier from a fixed seed, and each amplifier
+    // is asked the same frames in the same order every run, so the row loses the same replies
+    // every time (none of them twice in a row).
+    QTest::newRow("fast 32") << QStringList{} << 0 << 32 << true;
+    QTest::newRow("fast 32: lose-fraction, duplicate-replies")
+        << QStringList{QStringLiteral("3-5:lose-fraction=0.05"),
+                       QStringLiteral("10-12:duplicate-replies"),
+                       QStringLiteral("20:late-replies=") + QString::fromStdString(scaled(30))}
+        << 0 << 32 << true;
+    QTest::newRow("fast 4: 3:silent") << QStringList{QStringLiteral("3:silent")} << 3 << 4 << true;
 }
 
 void StartUpFaultNetTest::everyBoxEqualsTheAmplifier() {
     QFETCH(QStringList, faults);
     QFETCH(int, unreadAmp);
+    QFETCH(int, amps);
+    QFETCH(bool, fastScan);
+    const int kAmps = amps;
     TempDir dir;
     std::vector<std::string> args{"--amps",   std::to_string(kAmps),
                                   "--models", "7,6,5,7",
@@ -89,7 +136,7 @@ void StartUpFaultNetTest::everyBoxEqualsTheAmplifier() {
 
     QElapsedTimer clock;
     clock.start();
-    AppFixture app(StartChoice::NewScene);
+    AppFixture app(StartChoice::NewScene, false, {}, fastScan);
     const qint64 startUpMs = clock.elapsed();
     QVERIFY(sim.dumpState());
 
@@ -132,8 +179,9 @@ void StartUpFaultNetTest::everyBoxEqualsTheAmplifier() {
             MemoryImage inAmp;
             std::memcpy(inAmp.bytes.data(), library.constData() + m * MemoryImage::kSize,
                         MemoryImage::kSize);
-            QCOMPARE(registry.record(i, m).name(), inAmp.name());
-            if (m == current) QCOMPARE(registry.record(i, m), inAmp);
+            const QString where = QStringLiteral("amplifier %1 memory %2").arg(amp).arg(m + 1);
+            QVERIFY2(registry.record(i, m).name() == inAmp.name(), qPrintable(where));
+            if (m == current) QVERIFY2(registry.record(i, m) == inAmp, qPrintable(where));
         }
     }
 
@@ -158,9 +206,23 @@ void StartUpFaultNetTest::everyBoxEqualsTheAmplifier() {
         QCOMPARE(identities, 2);
         QCOMPARE(others, 0);
     }
+    if (fastScan) {
+        // Side by side: the last amplifier's identity went out before the first one's names
+        // were all asked for; and no amplifier got two frames less than 50 ms apart.
+        const std::vector<Recorded> record = sim.received();
+        double lastIdentity = 0.0, firstAmpLastName = 0.0;
+        for (const Recorded& r : record) {
+            if (r.amp == kAmps && r.isCommand(12) && lastIdentity == 0.0) lastIdentity = r.seconds;
+            if (r.amp == 1 && r.isCommand(39)) firstAmpLastName = r.seconds;
+        }
+        QVERIFY(lastIdentity > 0.0 && lastIdentity < firstAmpLastName);
+        for (int amp = 1; amp <= kAmps; ++amp) {
+            const Closest closest = closestFrames(record, amp);
+            QVERIFY2(closest.ms >= 50.0 * timeScale(), qPrintable(closest.frames));
+        }
+    }
     qInfo("fault table: %-26s start-up %6lld ms (time scale %.2f), %lld message(s), %s",
-          qPrintable(faults.join(QStringLiteral(" ")).isEmpty() ? QStringLiteral("none")
-                                                                : faults.join(QStringLiteral(" "))),
+          qPrintable(QString::fromLatin1(QTest::currentDataTag())),
           static_cast<long long>(startUpMs), timeScale(),
           static_cast<long long>(app.dialogs.shown.size()),
           unreadAmp == 0 ? "every box equals the amplifier"

@@ -143,12 +143,17 @@ int Simulator::run() {
 
 template <typename F> void Simulator::drain(int fd, F&& handle) {
     Endpoint from;
-    while (const auto n = receiveDatagram(fd, buffer_, from))
+    double age = 0.0;
+    while (const auto n = receiveDatagram(fd, buffer_, from, age)) {
+        arrived_ = seconds() - age;
         handle(Bytes(buffer_).first(*n), from);
+    }
 }
 
+// The record holds when each datagram arrived, not when the busy simulator got to it: the
+// time between two frames is the sender's.
 void Simulator::record(const Amp& a, std::uint16_t port, Endpoint from, Bytes data) {
-    recorder_.datagram(seconds(), a.number, a.device.state().address, port, from, data);
+    recorder_.datagram(arrived_, a.number, a.device.state().address, port, from, data);
 }
 
 // ---- command and metering ports

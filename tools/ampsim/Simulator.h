@@ -84,6 +84,7 @@ private:
     int signalFd_ = -1;
     EventLoop::Clock::time_point start_;
     std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(65536);
+    double arrived_ = 0.0; // seconds(): when the datagram being handled arrived
 };
 
 } // namespace ampsim

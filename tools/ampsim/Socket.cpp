@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <ctime>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ int openUdp(std::uint32_t address, std::uint16_t port, std::string& error) {
         error = std::string("socket: ") + std::strerror(errno);
         return -1;
     }
+    const int on = 1;
+    (void)setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     const sockaddr_in sa = toSockaddr({address, port});
     if (bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
         error = "cannot bind " + toString({address, port}) + ": " + std::strerror(errno);
@@ -42,14 +45,32 @@ void sendDatagram(int fd, Endpoint to, Bytes data) {
                  sizeof sa);
 }
 
-std::optional<std::size_t> receiveDatagram(int fd, std::span<std::uint8_t> buffer, Endpoint& from) {
+std::optional<std::size_t> receiveDatagram(int fd, std::span<std::uint8_t> buffer, Endpoint& from,
+                                           double& ageSeconds) {
     for (;;) {
         sockaddr_in sa{};
-        socklen_t len = sizeof sa;
-        const ssize_t n =
-            recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&sa), &len);
+        iovec iov{buffer.data(), buffer.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr msg{};
+        msg.msg_name = &sa;
+        msg.msg_namelen = sizeof sa;
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t n = recvmsg(fd, &msg, 0);
         if (n >= 0) {
             from = {ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)};
+            ageSeconds = 0.0;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+                if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+                timespec stamp{}, now{};
+                std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+                clock_gettime(CLOCK_REALTIME, &now);
+                const double age = static_cast<double>(now.tv_sec - stamp.tv_sec) +
+                                   static_cast<double>(now.tv_nsec - stamp.tv_nsec) * 1e-9;
+                if (age > 0.0) ageSeconds = age;
+            }
             return static_cast<std::size_t>(n);
         }
         // ICMP errors from earlier sends surface here as ECONNREFUSED; they are not datagrams.

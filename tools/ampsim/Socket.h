@@ -9,11 +9,14 @@
 
 namespace ampsim {
 
-// A socket bound to address:port (port 0: any free port); -1 with a message on failure.
+// A socket bound to address:port (port 0: any free port); -1 with a message on failure. The
+// kernel stamps each datagram it receives, so its arrival is known however late it is read.
 int openUdp(std::uint32_t address, std::uint16_t port, std::string& error);
 void sendDatagram(int fd, Endpoint to, Bytes data);
-// One waiting datagram, or nullopt when none is left.
-std::optional<std::size_t> receiveDatagram(int fd, std::span<std::uint8_t> buffer, Endpoint& from);
+// One waiting datagram, or nullopt when none is left. ageSeconds: how long ago it arrived
+// (0 when the kernel gave no stamp).
+std::optional<std::size_t> receiveDatagram(int fd, std::span<std::uint8_t> buffer, Endpoint& from,
+                                           double& ageSeconds);
 std::uint16_t localPort(int fd);
 
 } // namespace ampsim

@@ -1,0 +1,177 @@
+#include "FastScan.h"
+
+#include "AmpRegistry.h"
+#include "Ipv4Text.h"
+#include "MemoryBank.h"
+
+#include <algorithm>
+
+namespace amp {
+
+FastScan::FastScan(const AmpRegistry& registry, std::vector<int> slots, Plan plan)
+    : registry_(registry), plan_(plan) {
+    amps_.reserve(slots.size());
+    for (const int slot : slots) {
+        Amp& amp = amps_.emplace_back();
+        amp.slot = slot;
+        amp.outcome.slot = slot;
+        amp.outcome.ip = registry.slot(slot).ipAddress;
+        amp.address = parseIpv4(amp.outcome.ip);
+        amp.exchange = std::make_unique<CommandExchange>(registry);
+    }
+}
+
+FastScan::~FastScan() = default;
+
+Millis FastScan::sendTime(const Amp& amp, Millis now) {
+    return amp.lastSent ? std::max(now, *amp.lastSent + kPacing) : now;
+}
+
+std::string FastScan::progress() const {
+    return "amplifiers read: " + std::to_string(finished_) + " of " + std::to_string(total());
+}
+
+std::vector<ScanOutcome> FastScan::outcomes() const {
+    std::vector<ScanOutcome> out;
+    for (const Amp& amp : amps_)
+        out.push_back(amp.outcome);
+    return out;
+}
+
+ScanActions FastScan::start(Millis now) {
+    ScanActions out;
+    out.push_back({-1, action::Progress{progress()}});
+    for (Amp& amp : amps_) {
+        if (plan_.meteringOffFirst) {
+            amp.outbox.push_back(action::SendCommand{amp.slot, FrameKind::Command,
+                                                     static_cast<std::uint8_t>(
+                                                         CommandCode::SetMetering),
+                                                     std::uint8_t{0}});
+            flush(amp, now, out);
+        }
+        take(amp, amp.exchange->startIdentify(amp.slot, sendTime(amp, now)), now, out);
+    }
+    return out;
+}
+
+ScanActions FastScan::onDatagram(std::span<const std::uint8_t> datagram, std::string_view sender,
+                                 Millis now) {
+    ScanActions out;
+    const auto from = parseIpv4(sender);
+    if (!from) return out;
+    const auto amp = std::find_if(amps_.begin(), amps_.end(), [&](const Amp& a) {
+        return a.address == from && a.exchange->busy();
+    });
+    // What arrives before the amplifier's request has left answers an earlier one (a
+    // duplicate, a late reply): dropped, as the serial exchanges drop what is queued before
+    // each request.
+    if (amp == amps_.end() || !amp->outbox.empty()) return out;
+    // The reply is read as of the time the amplifier's next request may leave, so that
+    // request's time-out runs from its sending, as in the serial exchanges.
+    take(*amp, amp->exchange->onDatagram(datagram, sender, sendTime(*amp, now)), now, out);
+    return out;
+}
+
+ScanActions FastScan::onTimer(Millis now) {
+    ScanActions out;
+    for (Amp& amp : amps_) {
+        const auto deadline = amp.exchange->expiry();
+        if (deadline && *deadline <= now)
+            take(amp, amp.exchange->onExpiry(sendTime(amp, now)), now, out);
+        else
+            flush(amp, now, out);
+    }
+    return out;
+}
+
+std::optional<Millis> FastScan::nextWake() const {
+    std::optional<Millis> wake;
+    const auto earlier = [&](Millis t) { wake = wake ? std::min(*wake, t) : t; };
+    for (const Amp& amp : amps_) {
+        if (!amp.outbox.empty()) earlier(amp.lastSent ? *amp.lastSent + kPacing : 0);
+        if (const auto deadline = amp.exchange->expiry()) earlier(*deadline);
+    }
+    return wake;
+}
+
+void FastScan::sentAt(int slot, Millis t) {
+    for (Amp& amp : amps_)
+        if (amp.slot == slot && amp.lastSent && *amp.lastSent < t) amp.lastSent = t;
+}
+
+void FastScan::take(Amp& amp, const Actions& actions, Millis now, ScanActions& out) {
+    std::optional<bool> ended;
+    for (const Action& a : actions) {
+        if (std::holds_alternative<action::SendCommand>(a) ||
+            std::holds_alternative<action::SendMemoryData>(a)) {
+            amp.outbox.push_back(a);
+        } else if (const auto* end = std::get_if<action::Ended>(&a)) {
+            ended = end->success;
+        } else if (std::holds_alternative<action::DropPending>(a) ||
+                   std::holds_alternative<action::StartTimeout>(a) ||
+                   std::holds_alternative<action::StopTimeout>(a) ||
+                   std::holds_alternative<action::Progress>(a)) {
+            // Deadlines are read from the exchange, nothing is dropped, and the progress
+            // counts amplifiers.
+        } else {
+            out.push_back({amp.slot, a});
+        }
+    }
+    flush(amp, now, out);
+    if (ended) next(amp, *ended, now, out);
+}
+
+void FastScan::next(Amp& amp, bool success, Millis now, ScanActions& out) {
+    CommandExchange& exchange = *amp.exchange;
+    // The next exchange starts as of the time its request may leave.
+    const Millis at = sendTime(amp, now);
+    switch (amp.step) {
+    case Step::Identify:
+        amp.outcome.nameRead = success;
+        amp.outcome.statusRead = registry_.slot(amp.slot).statusRead;
+        if (amp.outcome.statusRead) {
+            amp.step = Step::MemoryNames;
+            amp.memory = 0;
+            take(amp, exchange.startMemoryNames(amp.slot, amp.memory, at), now, out);
+            return;
+        }
+        break;
+    case Step::MemoryNames:
+        if (!success) ++amp.outcome.namePairsMissing;
+        amp.memory += 2;
+        if (amp.memory < MemoryBank::kRecords) {
+            take(amp, exchange.startMemoryNames(amp.slot, amp.memory, at), now, out);
+            return;
+        }
+        if (plan_.currentMemory) {
+            amp.step = Step::CurrentMemory;
+            take(amp, exchange.startRead(amp.slot, registry_.slot(amp.slot).currentMemory, at),
+                 now, out);
+            return;
+        }
+        break;
+    case Step::CurrentMemory:
+    case Step::Done:
+        break;
+    }
+    amp.step = Step::Done;
+    ++finished_;
+    out.push_back({-1, action::Progress{progress()}});
+}
+
+void FastScan::flush(Amp& amp, Millis now, ScanActions& out) {
+    // One request per pause; data that follows a request (a memory write's) goes with it.
+    bool sent = false;
+    while (!amp.outbox.empty()) {
+        const bool request = std::holds_alternative<action::SendCommand>(amp.outbox.front());
+        if (request && (sent || (amp.lastSent && now - *amp.lastSent < kPacing))) break;
+        out.push_back({amp.slot, amp.outbox.front()});
+        amp.outbox.erase(amp.outbox.begin());
+        if (request) {
+            amp.lastSent = now;
+            sent = true;
+        }
+    }
+}
+
+} // namespace amp

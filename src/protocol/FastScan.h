@@ -1,0 +1,102 @@
+#pragma once
+// The start-up reads of many amplifiers at once (ampdesk --fast-scan), as a state machine
+// without I/O. Each amplifier runs the reads of the serial start-up through a command exchange
+// of its own: identity -> status -> name, then the 32 memory-name requests when its status
+// arrived, then (when asked for) its current memory; one exchange at a time, with the same
+// time-outs, retries and messages. The amplifiers do not wait for each other. Each one is
+// paced on its own: no frame goes to an amplifier until more than 50 ms after the previous one
+// to it.
+//
+// Replies are told apart by their sender: a datagram goes to the exchange of the amplifier
+// whose address sent it, which reads it only as the reply it awaits (by its length) and ignores
+// it while it awaits nothing. What an amplifier sends before its next request has left answers
+// an earlier one and is dropped; but nothing is dropped wholesale, as the serial exchanges do
+// before each request: here that would drop the other amplifiers' replies.
+//
+// Times are whole milliseconds from any fixed origin, read by truncation: a difference of 51
+// is the least that guarantees 50 real ones, so that is the pacing step.
+//
+// The shell applies each store action to the registry before its next call (a step reads from
+// the registry whether the status arrived and which memory is current), sends every
+// SendCommand at once and without a pause, and calls onTimer() when nextWake() comes.
+
+#include "CommandExchange.h"
+#include "ScanReport.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace amp {
+
+// An action of one amplifier's reads; slot -1 for the scan as a whole (its progress).
+struct ScanAction {
+    int slot = -1;
+    Action action;
+};
+using ScanActions = std::vector<ScanAction>;
+
+class FastScan {
+public:
+    static constexpr int kFramePause = 50;
+    static constexpr Millis kPacing = kFramePause + 1; // see the header: truncated times
+
+    struct Plan {
+        bool meteringOffFirst = false; // SetMetering off before the identity request
+        bool currentMemory = false;    // read the current memory after the names
+    };
+
+    // The amplifiers of `slots`, read as `plan` says; addresses come from the registry.
+    FastScan(const AmpRegistry& registry, std::vector<int> slots, Plan plan);
+    ~FastScan();
+
+    ScanActions start(Millis now);
+    // A datagram on the command socket from `sender` (dotted IPv4 text).
+    ScanActions onDatagram(std::span<const std::uint8_t> datagram, std::string_view sender,
+                           Millis now);
+    // Sends the requests whose pause is over and times out the exchanges whose deadline came.
+    ScanActions onTimer(Millis now);
+    // When onTimer() has something to do next; none once every amplifier is read.
+    std::optional<Millis> nextWake() const;
+    // The shell's word that the last frame to `slot` left at `t`, read after the send returned:
+    // the amplifier's pause runs from then, however long the send was delayed.
+    void sentAt(int slot, Millis t);
+
+    bool done() const { return finished_ == static_cast<int>(amps_.size()); }
+    int finished() const { return finished_; }
+    int total() const { return static_cast<int>(amps_.size()); }
+    // One per amplifier, in the order of `slots`; complete once done().
+    std::vector<ScanOutcome> outcomes() const;
+    // "amplifiers read: 12 of 32"
+    std::string progress() const;
+
+private:
+    enum class Step : std::uint8_t { Identify, MemoryNames, CurrentMemory, Done };
+    struct Amp {
+        int slot = 0;
+        std::optional<std::uint32_t> address;
+        std::unique_ptr<CommandExchange> exchange;
+        Step step = Step::Identify;
+        int memory = 0; // the memory-name pair asked for
+        std::optional<Millis> lastSent;
+        std::vector<Action> outbox; // requests waiting for their pause
+        ScanOutcome outcome;
+    };
+
+    // The earliest time a frame may go to the amplifier.
+    static Millis sendTime(const Amp& amp, Millis now);
+    void take(Amp& amp, const Actions& actions, Millis now, ScanActions& out);
+    void next(Amp& amp, bool success, Millis now, ScanActions& out);
+    static void flush(Amp& amp, Millis now, ScanActions& out);
+
+    const AmpRegistry& registry_;
+    Plan plan_;
+    std::vector<Amp> amps_;
+    int finished_ = 0;
+};
+
+} // namespace amp
