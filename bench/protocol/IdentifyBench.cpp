@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     const double floorMs =
         static_cast<double>(amps) * kCommandsPerAmp * amp::scaledMs(kCommandPauseMs);
     // Read at once, each amplifier's 35 frames are 34 pacing steps apart.
-    const double fastFloorMs = (kCommandsPerAmp - 1) * static_cast<double>(amp::FastScan::kPacing) *
-                               amp::timeScale();
+    const double fastFloorMs =
+        (kCommandsPerAmp - 1) * static_cast<double>(amp::FastScan::kPacing) * amp::timeScale();
     for (int round = 0; round < rounds; ++round) {
         int failed = 0;
         qint64 identifyNs = 0;

@@ -358,7 +358,8 @@ bool TFormFondo::scan() {
         if (registry_.slot(i).present) amplifiers.push_back(i);
     std::vector<ScanOutcome> outcomes;
     if (fastScan_) {
-        outcomes = link_.ReadAllAtOnce(amplifiers, {.meteringOffFirst = true, .currentMemory = true});
+        outcomes =
+            link_.ReadAllAtOnce(amplifiers, {.meteringOffFirst = true, .currentMemory = true});
     } else {
         const int total = static_cast<int>(amplifiers.size());
         for (int n = 0; n < total; ++n) {

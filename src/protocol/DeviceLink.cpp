@@ -235,8 +235,8 @@ void DeviceLink::armScanTimer() {
     }
     // Protocol time is real time divided by the scale, truncated: wake at the real moment the
     // truncated protocol time reaches `wake`.
-    const double realMs = static_cast<double>(*wake) * timeScale() -
-                          static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+    const double realMs =
+        static_cast<double>(*wake) * timeScale() - static_cast<double>(clock_.nsecsElapsed()) / 1e6;
     scanTimer_.start(std::max(0, static_cast<int>(std::ceil(realMs))));
 }
 

@@ -43,10 +43,9 @@ ScanActions FastScan::start(Millis now) {
     out.push_back({-1, action::Progress{progress()}});
     for (Amp& amp : amps_) {
         if (plan_.meteringOffFirst) {
-            amp.outbox.push_back(action::SendCommand{amp.slot, FrameKind::Command,
-                                                     static_cast<std::uint8_t>(
-                                                         CommandCode::SetMetering),
-                                                     std::uint8_t{0}});
+            amp.outbox.push_back(action::SendCommand{
+                amp.slot, FrameKind::Command, static_cast<std::uint8_t>(CommandCode::SetMetering),
+                std::uint8_t{0}});
             flush(amp, now, out);
         }
         take(amp, amp.exchange->startIdentify(amp.slot, sendTime(amp, now)), now, out);
@@ -145,8 +144,8 @@ void FastScan::next(Amp& amp, bool success, Millis now, ScanActions& out) {
         }
         if (plan_.currentMemory) {
             amp.step = Step::CurrentMemory;
-            take(amp, exchange.startRead(amp.slot, registry_.slot(amp.slot).currentMemory, at),
-                 now, out);
+            take(amp, exchange.startRead(amp.slot, registry_.slot(amp.slot).currentMemory, at), now,
+                 out);
             return;
         }
         break;

@@ -22,7 +22,6 @@ namespace amp::test {
 
 namespace {
 
-
 // Amplifier n's memories, each with a name of its own, so that a name stored one pair off
 // or for the wrong amplifier shows.
 MemoryBank namedBank(int amp) {
@@ -88,18 +87,17 @@ void StartUpFaultNetTest::everyBoxEqualsTheAmplifier_data() {
     QTest::addColumn<int>("amps");
     QTest::addColumn<bool>("fastScan");
     QTest::newRow("none") << QStringList{} << 0 << 4 << false;
-    QTest::newRow("2:duplicate-replies") << QStringList{QStringLiteral("2:duplicate-replies")} << 0
-                                         << 4 << false;
+    QTest::newRow("2:duplicate-replies")
+        << QStringList{QStringLiteral("2:duplicate-replies")} << 0 << 4 << false;
     QTest::newRow("all:duplicate-replies")
         << QStringList{QStringLiteral("all:duplicate-replies")} << 0 << 4 << false;
     QTest::newRow("2:late-replies=3000")
-        << QStringList{QString::fromStdString("2:late-replies=" + scaled(3000))} << 0 << 4
-        << false;
+        << QStringList{QString::fromStdString("2:late-replies=" + scaled(3000))} << 0 << 4 << false;
     QTest::newRow("all:lose-replies=1")
         << QStringList{QStringLiteral("all:lose-replies=1")} << 0 << 4 << false;
     QTest::newRow("3:silent") << QStringList{QStringLiteral("3:silent")} << 3 << 4 << false;
-    QTest::newRow("3:lose-replies=2") << QStringList{QStringLiteral("3:lose-replies=2")} << 3 << 4
-                                      << false;
+    QTest::newRow("3:lose-replies=2")
+        << QStringList{QStringLiteral("3:lose-replies=2")} << 3 << 4 << false;
     // Read at once. The losses are drawn per amplifier from a fixed seed, and each amplifier
     // is asked the same frames in the same order every run, so the row loses the same replies
     // every time (none of them twice in a row).

@@ -1,7 +1,8 @@
 // The start-up reads of several amplifiers at once, driven with time as a value: each
 // simulated amplifier answers its requests one millisecond later unless told to lose them.
-#include "ExchangeHarness.h"
 #include "FastScan.h"
+
+#include "ExchangeHarness.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -156,8 +157,9 @@ TEST(FastScan, ReadsEveryAmplifierAtOnceEachPacedOnItsOwn) {
         EXPECT_EQ(s[3].frame.code, code(CommandCode::RequestDeviceName));
         for (int k = 0; k < 32; ++k)
             EXPECT_EQ(s[4 + k].frame.arg3, 2 * k);
-        EXPECT_EQ(s[36].frame, (action::SendCommand{slot, FrameKind::ReadMemory,
-                                                    static_cast<std::uint8_t>(5 + slot), {}}));
+        EXPECT_EQ(s[36].frame,
+                  (action::SendCommand{
+                      slot, FrameKind::ReadMemory, static_cast<std::uint8_t>(5 + slot), {}}));
         for (std::size_t i = 1; i < s.size(); ++i)
             EXPECT_GE(s[i].t - s[i - 1].t, FastScan::kPacing) << "frame " << i;
 
@@ -167,7 +169,8 @@ TEST(FastScan, ReadsEveryAmplifierAtOnceEachPacedOnItsOwn) {
         EXPECT_EQ(a.deviceName.substr(0, 2), "A" + std::to_string(slot));
         EXPECT_EQ(rig.registry.record(slot, 5 + slot), patternImage(5 + slot));
         for (const int memory : {0, 1, 38, 63}) {
-            EXPECT_EQ(rig.registry.record(slot, memory).name(), "S" + std::to_string(slot) + "M" + std::to_string(memory));
+            EXPECT_EQ(rig.registry.record(slot, memory).name(),
+                      "S" + std::to_string(slot) + "M" + std::to_string(memory));
         }
     }
     // Side by side: four amplifiers take the time of one.
@@ -271,9 +274,9 @@ TEST(FastScan, TimeOutsAndRetriesStayWithTheirAmplifier) {
     EXPECT_NE(rig.registry.record(1, 6).name(), "S1M6");
 
     // The other amplifier finished first; no message was shown for either.
-    EXPECT_EQ(rig.progress(), (std::vector<std::string>{"amplifiers read: 0 of 2",
-                                                        "amplifiers read: 1 of 2",
-                                                        "amplifiers read: 2 of 2"}));
+    EXPECT_EQ(rig.progress(),
+              (std::vector<std::string>{"amplifiers read: 0 of 2", "amplifiers read: 1 of 2",
+                                        "amplifiers read: 2 of 2"}));
     for (const ScanAction& a : rig.others)
         EXPECT_FALSE(std::holds_alternative<action::ShowMessage>(a.action));
 }

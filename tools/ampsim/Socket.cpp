@@ -3,8 +3,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <netinet/in.h>
 #include <ctime>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
