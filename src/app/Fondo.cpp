@@ -69,6 +69,10 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
         link_.setHostAddress(hostAddress);
     connect(&link_, &DeviceLink::logLine, Memo1, &QPlainTextEdit::appendPlainText);
     connect(&link_, &DeviceLink::progressText, &hud_, &TFormHUD::setText);
+    connect(&link_, &DeviceLink::amplifierRead, this, [this](int slot) {
+        reading_.remove(slot);
+        if (box(slot) != nullptr) showBox(slot);
+    });
     const char sep = registry_.decimalSeparator();
     testGenerator_.sineText = QStringLiteral("1000");
     testGenerator_.levelText = qtext(formatNumber(-20.0, "##0.0", sep));
@@ -245,6 +249,7 @@ void TFormFondo::StartUp() {
     }
     QElapsedTimer clock;
     clock.start();
+    startingUp_ = true;
     setCaption();
     Bplimiter->setVisible(factoryMode_);
     const StartChoice answer = question_.askStart();
@@ -265,10 +270,12 @@ void TFormFondo::StartUp() {
             registry_.slot(i).present = true;
     }
 
-    hud_.showText(QStringLiteral("Configuring Display..."), this);
-    Pause(200);
-    buildBoxes();
-    hud_.hide();
+    if (box(0) == nullptr) { // the reads at once built them already
+        hud_.showText(QStringLiteral("Configuring Display..."), this);
+        Pause(200);
+        buildBoxes();
+        hud_.hide();
+    }
     TimerLed->start();
 
     const bool demo = registry_.demo();
@@ -334,6 +341,7 @@ void TFormFondo::StartUp() {
     }
     applyLockEnabling();
     startLateListening();
+    startingUp_ = false;
     show();
     raise();
     qInfo("ampdesk: start-up with %d amplifier(s)%s took %lld ms", registry_.count(),
@@ -358,6 +366,13 @@ bool TFormFondo::scan() {
         if (registry_.slot(i).present) amplifiers.push_back(i);
     std::vector<ScanOutcome> outcomes;
     if (fastScan_) {
+        // The window opens on boxes waiting to be read, and each fills in as its amplifier
+        // has been read; nothing in it can be used until the start-up has ended.
+        reading_ = QSet<int>(amplifiers.begin(), amplifiers.end());
+        buildBoxes();
+        Layout1->setEnabled(false);
+        show();
+        hud_.showText(hud_.text(), this);
         outcomes =
             link_.ReadAllAtOnce(amplifiers, {.meteringOffFirst = true, .currentMemory = true});
     } else {
@@ -406,6 +421,11 @@ void TFormFondo::BaboutClick() {
 }
 
 void TFormFondo::closeEvent(QCloseEvent* event) {
+    // The start-up ends first: the close would stop what it is still sending.
+    if (startingUp_ && !closeAllowed_) {
+        event->ignore();
+        return;
+    }
     if (!closeAllowed_ && !FormCloseQuery()) {
         event->ignore();
         return;

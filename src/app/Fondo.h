@@ -228,6 +228,8 @@ private:
     QString sceneFileInAdvance_;
     bool factoryMode_ = false;
     bool fastScan_ = false;
+    bool startingUp_ = false; // StartUp runs: the window (shown early by --fast-scan) stays
+    QSet<int> reading_;       // slots whose boxes wait for the reads at once
     bool blinkPhase_ = false;
     bool dragging_ = false;
     QPoint grab_;

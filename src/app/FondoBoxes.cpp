@@ -53,8 +53,11 @@ void TFormFondo::showBox(int i) {
     // A heard amplifier that never reported its state shows as not read, not as a box
     // with default settings that look real.
     const bool read = registry_.demo() || s.statusRead;
-    b->showPresent(s.present && read,
-                   s.present ? QStringLiteral("Not Read") : QStringLiteral("Not Found"));
+    const bool reading = reading_.contains(i);
+    b->showPresent(s.present && read && !reading,
+                   reading     ? QStringLiteral("Reading...")
+                   : s.present ? QStringLiteral("Not Read")
+                               : QStringLiteral("Not Found"));
     b->showNetworkTexts(s, registry_.expectedFirmware());
     b->showLock(s.locked());
 }

@@ -224,6 +224,11 @@ std::vector<ScanOutcome> DeviceLink::ReadAllAtOnce(const std::vector<int>& ampli
     waitUntil([&] { return scan.done(); });
     scanTimer_.stop();
     scan_ = nullptr;
+    // The next frame to any of them, from whatever comes next, waits for its pause too.
+    if (const auto last = scan.lastSent()) {
+        const Millis left = *last + FastScan::kPacing - now();
+        if (left > 0) Pause(static_cast<int>(left) + 1);
+    }
     return scan.outcomes();
 }
 
@@ -257,6 +262,7 @@ void DeviceLink::performScan(const ScanActions& actions) {
         } else if (const auto* line = std::get_if<action::Log>(&a.action)) {
             addLog(QString::fromStdString(line->line));
         } else if (const auto* progress = std::get_if<action::Progress>(&a.action)) {
+            if (a.slot >= 0) emit amplifierRead(a.slot);
             emit progressText(QString::fromStdString(progress->text));
         }
     }

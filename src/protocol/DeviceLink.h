@@ -116,6 +116,7 @@ signals:
     void progressText(const QString& text); // progress overlay label text during exchanges
     void statusUpdated(int slot);           // a StatusRecord was stored for slot
     void lateAnnouncement(const QByteArray& datagram); // heard after the listening window
+    void amplifierRead(int slot); // ReadAllAtOnce: this amplifier's reads have ended
 
 private:
     void perform(const Actions& actions, quint64 exchange);

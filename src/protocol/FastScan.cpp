@@ -31,6 +31,13 @@ std::string FastScan::progress() const {
     return "amplifiers read: " + std::to_string(finished_) + " of " + std::to_string(total());
 }
 
+std::optional<Millis> FastScan::lastSent() const {
+    std::optional<Millis> last;
+    for (const Amp& amp : amps_)
+        if (amp.lastSent && (!last || *amp.lastSent > *last)) last = amp.lastSent;
+    return last;
+}
+
 std::vector<ScanOutcome> FastScan::outcomes() const {
     std::vector<ScanOutcome> out;
     for (const Amp& amp : amps_)
@@ -155,7 +162,7 @@ void FastScan::next(Amp& amp, bool success, Millis now, ScanActions& out) {
     }
     amp.step = Step::Done;
     ++finished_;
-    out.push_back({-1, action::Progress{progress()}});
+    out.push_back({amp.slot, action::Progress{progress()}});
 }
 
 void FastScan::flush(Amp& amp, Millis now, ScanActions& out) {

@@ -33,7 +33,8 @@
 
 namespace amp {
 
-// An action of one amplifier's reads; slot -1 for the scan as a whole (its progress).
+// An action of one amplifier's reads; slot -1 for the scan as a whole. A progress with a slot
+// says that amplifier has just been read.
 struct ScanAction {
     int slot = -1;
     Action action;
@@ -69,6 +70,8 @@ public:
     bool done() const { return finished_ == static_cast<int>(amps_.size()); }
     int finished() const { return finished_; }
     int total() const { return static_cast<int>(amps_.size()); }
+    // When the latest frame of all left; none before the first.
+    std::optional<Millis> lastSent() const;
     // One per amplifier, in the order of `slots`; complete once done().
     std::vector<ScanOutcome> outcomes() const;
     // "amplifiers read: 12 of 32"

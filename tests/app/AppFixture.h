@@ -65,13 +65,22 @@ struct AppFixture {
     QStringList hudTexts;
     std::unique_ptr<TFormFondo> fondo;
 
+    // Boxes that show an amplifier's state when each overlay text appeared (none before the
+    // boxes are built): the reads at once fill them in one by one.
+    QList<int> boxesShownAtText;
+
     // StartChoice::Scene takes the file from openAnswers (the file dialog); fastScan reads the
     // amplifiers at once (--fast-scan).
     explicit AppFixture(StartChoice startAnswer, bool factoryMode = false,
                         const QStringList& openAnswers = {}, bool fastScan = false) {
         dialogs.openAnswers = openAnswers;
-        QObject::connect(&hud, &TFormHUD::textChanged,
-                         [this](const QString& t) { hudTexts.append(t); });
+        QObject::connect(&hud, &TFormHUD::textChanged, [this](const QString& t) {
+            hudTexts.append(t);
+            int shown = 0;
+            for (int i = 0; fondo && i < AmpRegistry::kSlots; ++i)
+                shown += box(i) != nullptr && !box(i)->Labalive->isVisibleTo(box(i));
+            boxesShownAtText.append(shown);
+        });
         fondo = std::make_unique<TFormFondo>(dialogs, hud, question, about,
                                              QStringLiteral("127.0.0.1"));
         fondo->setFactoryMode(factoryMode);

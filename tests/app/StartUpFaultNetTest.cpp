@@ -204,7 +204,29 @@ void StartUpFaultNetTest::everyBoxEqualsTheAmplifier() {
         QCOMPARE(identities, 2);
         QCOMPARE(others, 0);
     }
+    if (!fastScan) {
+        // The overlay counts the amplifiers and, for each one that answered, its name pairs.
+        for (int i = 0; i < kAmps; ++i) {
+            const auto text = [&](int pairs) {
+                return QStringLiteral("amplifier %1 of %2, names %3/32")
+                    .arg(i + 1)
+                    .arg(kAmps)
+                    .arg(pairs);
+            };
+            QVERIFY(app.hudTexts.contains(text(0)));
+            QCOMPARE(app.hudTexts.contains(text(32)),
+                     shown[static_cast<std::size_t>(i)].amp != unreadAmp);
+        }
+    }
     if (fastScan) {
+        // The overlay counts the amplifiers read, and the window shows as many boxes filled in
+        // each time; the silent amplifier, given up last, stays "Not Read".
+        for (int k = 0; k <= kAmps; ++k) {
+            const qsizetype at =
+                app.hudTexts.indexOf(QStringLiteral("amplifiers read: %1 of %2").arg(k).arg(kAmps));
+            QVERIFY2(at >= 0, qPrintable(QString::number(k)));
+            QCOMPARE(app.boxesShownAtText[at], unreadAmp > 0 && k == kAmps ? k - 1 : k);
+        }
         // Side by side: the last amplifier's identity went out before the first one's names
         // were all asked for; and no amplifier got two frames less than 50 ms apart.
         const std::vector<Recorded> record = sim.received();
