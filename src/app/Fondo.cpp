@@ -107,6 +107,7 @@ void TFormFondo::buildWindow() {
     bar.setColor(QPalette::Window, QColor(0x26, 0x28, 0x2D));
     PanelScene->setPalette(bar);
     PanelScene->setFixedHeight(kPanelSceneHeight);
+    PanelScene->installEventFilter(this);
     auto* row = new QHBoxLayout(PanelScene);
     row->setContentsMargins(20, 8, 20, 8);
     row->setSpacing(10);
@@ -131,6 +132,7 @@ void TFormFondo::buildWindow() {
     QPalette comment = EditScene->palette();
     comment.setColor(QPalette::PlaceholderText, QColor(0x90, 0x94, 0x9C)); // grey on the dark field
     EditScene->setPalette(comment);
+    EditScene->setMinimumWidth(160); // room for a few words even in the narrowest window
     EditScene->setMaximumWidth(420);
     row->addWidget(EditScene, 1);
     BSave = new QPushButton(QStringLiteral("Save Scene"), PanelScene);
@@ -167,11 +169,20 @@ void TFormFondo::buildWindow() {
 
 void TFormFondo::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The window is never narrower than the top bar's controls (the windows opened from it
-    // add their buttons before the first show), so no two of them overlap.
-    setMinimumWidth(std::max(kMinimumWidth, PanelScene->layout()->minimumSize().width()));
+    fitMinimumWidth();
     placePanelScene();
     LedAlive->show();
+}
+
+void TFormFondo::fitMinimumWidth() {
+    setMinimumWidth(std::max(kMinimumWidth, PanelScene->layout()->minimumSize().width()));
+}
+
+bool TFormFondo::eventFilter(QObject* watched, QEvent* event) {
+    // The top bar's controls grow after the first show (their style is applied, buttons are
+    // shown): the window's minimum follows, so none of them is squeezed or overlaps another.
+    if (watched == PanelScene && event->type() == QEvent::LayoutRequest) fitMinimumWidth();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFormFondo::resizeEvent(QResizeEvent* event) {

@@ -171,6 +171,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // "Network Status": red in demo mode, amber while any amplifier is offline, green otherwise.
@@ -178,6 +179,8 @@ private:
     void buildWindow();
     void createEditorWindows();
     void placePanelScene();
+    // The window is never narrower than the top bar's controls at their minimum sizes.
+    void fitMinimumWidth();
     void log(const QString& line);
     void Pause(int ms) { link_.Pause(ms); }
     // Builds one command in the shared frame and sends it to slot.

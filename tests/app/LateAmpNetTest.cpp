@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 namespace amp::test {
 
@@ -128,6 +129,16 @@ void LateAmpNetTest::lateAmplifierIsOfferedOnceAndAddedWhenAccepted() {
     const std::vector<Recorded> got = late.received();
     QVERIFY(
         std::any_of(got.begin(), got.end(), [](const Recorded& r) { return r.localPort == 2862; }));
+
+    // The first amplifier stops: it goes offline beside the newly added one, which streams on.
+    ::kill(first.pid(), SIGSTOP);
+    QTRY_VERIFY_WITH_TIMEOUT(fondo.box(0)->shownOffline(), 10000);
+    QCOMPARE(fondo.LedAlive->fill(), colour::Orange);
+    checkStreaming(fondo, 1);
+    if (const QString dir = qEnvironmentVariable("AMP_SCREENSHOT_DIR"); !dir.isEmpty())
+        fondo.grab().save(dir + QStringLiteral("/late-and-offline.png"));
+    ::kill(first.pid(), SIGCONT);
+    QTRY_VERIFY_WITH_TIMEOUT(!fondo.box(0)->shownOffline(), 10000);
 }
 
 void LateAmpNetTest::amplifierAddedByAddress() {

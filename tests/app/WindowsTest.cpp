@@ -457,6 +457,11 @@ void WindowsTest::topBarControlsNeverOverlap() {
         QVERIFY2(shown[i - 1]->geometry().right() < shown[i]->geometry().left(),
                  qPrintable(shown[i - 1]->objectName() + QStringLiteral(" overlaps ") +
                             shown[i]->objectName()));
+    // Nor is any squeezed below its own minimum ("Network Status:" lost its end so).
+    for (QWidget* w : shown)
+        QVERIFY2(w->width() >= w->minimumSizeHint().width(),
+                 qPrintable(w->objectName() + QStringLiteral(" ") +
+                            QString::fromLatin1(w->metaObject()->className())));
     QVERIFY(fondo.PanelScene->geometry().right() < fondo.width());
 }
 
