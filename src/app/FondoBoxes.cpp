@@ -53,11 +53,11 @@ void TFormFondo::showBox(int i) {
     // A heard amplifier that never reported its state shows as not read, not as a box
     // with default settings that look real.
     const bool read = registry_.demo() || s.statusRead;
-    const bool reading = reading_.contains(i);
-    b->showPresent(s.present && read && !reading,
-                   reading     ? QStringLiteral("Reading...")
-                   : s.present ? QStringLiteral("Not Read")
-                               : QStringLiteral("Not Found"));
+    if (reading_.contains(i))
+        b->showReading();
+    else
+        b->showPresent(s.present && read,
+                       s.present ? QStringLiteral("Not Read") : QStringLiteral("Not Found"));
     b->showNetworkTexts(s, registry_.expectedFirmware());
     b->showLock(s.locked());
 }

@@ -291,6 +291,7 @@ void AmpBox::showLock(bool locked) {
 
 void AmpBox::showPresent(bool present, const QString& why) {
     Labalive->setText(why);
+    Labalive->setStyleSheet(QStringLiteral("color: #ff4040; background: transparent;"));
     if (present) {
         Rectangle1->setGraphicsEffect(nullptr);
     } else {
@@ -301,6 +302,11 @@ void AmpBox::showPresent(bool present, const QString& why) {
     Labalive->setVisible(!present);
     Labalive->raise();
     setEnabled(present);
+}
+
+void AmpBox::showReading() {
+    showPresent(false, QStringLiteral("Reading..."));
+    Labalive->setStyleSheet(QStringLiteral("color: #c0c4cc; background: transparent;"));
 }
 
 void AmpBox::showOffline(bool offline) {

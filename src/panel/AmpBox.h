@@ -48,6 +48,9 @@ public:
     // An amplifier that is not present: dimmed body, `why` ("Not Found", or "Not Read" for one
     // that did not report its state), the box disabled.
     void showPresent(bool present, const QString& why = QStringLiteral("Not Found"));
+    // The amplifier is still being read: dimmed and unusable like an absent one, but marked
+    // "Reading..." in grey, not as a fault.
+    void showReading();
     void showStatus(const BoxStatusLook& look);
     // An amplifier whose status stream has stopped: dimmed body and an "OFFLINE" mark; the box
     // stays usable (commands still go out).
