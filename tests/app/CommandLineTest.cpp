@@ -57,6 +57,10 @@ TEST(CommandLine, Table) {
              o.documents = true;
              o.noSplash = true;
          })},
+        {{"--start", "new", "--fast-scan"}, with([](StartOptions& o) {
+             o.start = StartChoice::NewScene;
+             o.fastScan = true;
+         })},
     };
     for (const Case& c : cases) {
         std::string line;
