@@ -319,19 +319,16 @@ void TFormFondo::StartUp() {
     sendTestGenerator();
     refreshEditors();
 
-    if (!demo && fastScan_) {
-        hud_.hide();
-        fillBoxTexts();
-        link_.SubscribeAllAtOnce();
-    } else {
-        if (!demo) {
-            for (int i = 0; i < registry_.count(); ++i)
-                if (present(i)) link_.Subscribe(i);
-        }
-        hud_.hide();
-        fillBoxTexts();
-        link_.SetMeteringAll(true);
+    if (!demo && !fastScan_) {
+        for (int i = 0; i < registry_.count(); ++i)
+            if (present(i)) link_.Subscribe(i);
     }
+    hud_.hide();
+    fillBoxTexts();
+    if (!demo && fastScan_)
+        link_.SubscribeAllAtOnce(); // subscribes, then switches metering on
+    else
+        link_.SetMeteringAll(true);
     TimerVU->start();
 
     if (demo)

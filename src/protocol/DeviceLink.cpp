@@ -247,20 +247,11 @@ void DeviceLink::armScanTimer() {
 
 void DeviceLink::performScan(const ScanActions& actions) {
     for (const ScanAction& a : actions) {
-        if (applyStore(registry_, a.action)) continue;
+        if (performCommon(a.action, a.slot)) continue;
         if (const auto* send = std::get_if<action::SendCommand>(&a.action)) {
             buildRequest(frame_, send->kind, send->code, send->arg3);
             if (sendFrame(send->kind, send->slot) && scan_ != nullptr)
                 scan_->sentAt(send->slot, now());
-        } else if (const auto* data = std::get_if<action::SendMemoryData>(&a.action)) {
-            if (maySend(data->slot))
-                sendTo(commandSocket(), data->slot, port::kCommand, data->data.span());
-        } else if (const auto* message = std::get_if<action::ShowMessage>(&a.action)) {
-            const QString text = QString::fromStdString(message->text);
-            addLog(text + QStringLiteral(" (") + amplifierText(a.slot) + QStringLiteral(")"));
-            dialogs_.information(text);
-        } else if (const auto* line = std::get_if<action::Log>(&a.action)) {
-            addLog(QString::fromStdString(line->line));
         } else if (const auto* progress = std::get_if<action::Progress>(&a.action)) {
             if (a.slot >= 0) emit amplifierRead(a.slot);
             emit progressText(QString::fromStdString(progress->text));
@@ -279,27 +270,35 @@ void DeviceLink::perform(const Actions& actions, quint64 exchange) {
     }
 }
 
+bool DeviceLink::performCommon(const Action& a, int slot) {
+    if (applyStore(registry_, a)) return true;
+    if (const auto* data = std::get_if<action::SendMemoryData>(&a)) {
+        if (maySend(data->slot))
+            sendTo(commandSocket(), data->slot, port::kCommand, data->data.span());
+    } else if (const auto* message = std::get_if<action::ShowMessage>(&a)) {
+        // The dialog keeps the amplifier's own wording; the log line also says which one.
+        const QString text = QString::fromStdString(message->text);
+        addLog(text + QStringLiteral(" (") + amplifierText(slot) + QStringLiteral(")"));
+        dialogs_.information(text);
+    } else if (const auto* line = std::get_if<action::Log>(&a)) {
+        addLog(QString::fromStdString(line->line));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void DeviceLink::perform(const Action& a, quint64 exchange) {
-    if (applyStore(registry_, a)) return;
+    if (performCommon(a, exchange_.slot())) return;
     if (std::holds_alternative<action::DropPending>(a)) {
         dropPending();
     } else if (const auto* send = std::get_if<action::SendCommand>(&a)) {
         buildRequest(frame_, send->kind, send->code, send->arg3);
         SendCommand(send->kind, send->slot);
-    } else if (const auto* data = std::get_if<action::SendMemoryData>(&a)) {
-        if (maySend(data->slot))
-            sendTo(commandSocket(), data->slot, port::kCommand, data->data.span());
     } else if (const auto* start = std::get_if<action::StartTimeout>(&a)) {
         timeoutTimer_.start(scaledMs(start->ms));
     } else if (std::holds_alternative<action::StopTimeout>(a)) {
         timeoutTimer_.stop();
-    } else if (const auto* message = std::get_if<action::ShowMessage>(&a)) {
-        // The dialog keeps the amplifier's own wording; the log line also says which one.
-        const QString text = QString::fromStdString(message->text);
-        addLog(text + QStringLiteral(" (") + amplifierText(exchange_.slot()) + QStringLiteral(")"));
-        dialogs_.information(text);
-    } else if (const auto* line = std::get_if<action::Log>(&a)) {
-        addLog(QString::fromStdString(line->line));
     } else if (const auto* progress = std::get_if<action::Progress>(&a)) {
         emit progressText(QString::fromStdString(progress->text));
     } else if (const auto* ended = std::get_if<action::Ended>(&a)) {

@@ -121,6 +121,9 @@ signals:
 private:
     void perform(const Actions& actions, quint64 exchange);
     void perform(const Action& action, quint64 exchange);
+    // What the serial exchanges and the reads at once carry out alike: stores, memory data,
+    // messages (naming `slot`'s amplifier in the log) and log lines. False for anything else.
+    bool performCommon(const Action& action, int slot);
     void addLog(const QString& line);
     QString amplifierText(int slot) const; // amplifier 2 "Stage left" at 192.168.0.7
     void dropPending();

@@ -108,9 +108,8 @@ void FastScan::sentAt(int slot, Millis t) {
 void FastScan::take(Amp& amp, const Actions& actions, Millis now, ScanActions& out) {
     std::optional<bool> ended;
     for (const Action& a : actions) {
-        if (std::holds_alternative<action::SendCommand>(a) ||
-            std::holds_alternative<action::SendMemoryData>(a)) {
-            amp.outbox.push_back(a);
+        if (const auto* send = std::get_if<action::SendCommand>(&a)) {
+            amp.outbox.push_back(*send);
         } else if (const auto* end = std::get_if<action::Ended>(&a)) {
             ended = end->success;
         } else if (std::holds_alternative<action::DropPending>(a) ||
@@ -166,18 +165,11 @@ void FastScan::next(Amp& amp, bool success, Millis now, ScanActions& out) {
 }
 
 void FastScan::flush(Amp& amp, Millis now, ScanActions& out) {
-    // One request per pause; data that follows a request (a memory write's) goes with it.
-    bool sent = false;
-    while (!amp.outbox.empty()) {
-        const bool request = std::holds_alternative<action::SendCommand>(amp.outbox.front());
-        if (request && (sent || (amp.lastSent && now - *amp.lastSent < kPacing))) break;
-        out.push_back({amp.slot, amp.outbox.front()});
-        amp.outbox.erase(amp.outbox.begin());
-        if (request) {
-            amp.lastSent = now;
-            sent = true;
-        }
-    }
+    // One request per pause. (The reads send only requests: no memory data follows them.)
+    if (amp.outbox.empty() || (amp.lastSent && now - *amp.lastSent < kPacing)) return;
+    out.push_back({amp.slot, amp.outbox.front()});
+    amp.outbox.erase(amp.outbox.begin());
+    amp.lastSent = now;
 }
 
 } // namespace amp

@@ -86,7 +86,7 @@ private:
         Step step = Step::Identify;
         int memory = 0; // the memory-name pair asked for
         std::optional<Millis> lastSent;
-        std::vector<Action> outbox; // requests waiting for their pause
+        std::vector<action::SendCommand> outbox; // requests waiting for their pause
         ScanOutcome outcome;
     };
 
