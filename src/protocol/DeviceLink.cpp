@@ -1,6 +1,7 @@
 #include "DeviceLink.h"
 
 #include "AmpRegistry.h"
+#include "Ipv4Text.h"
 #include "Metering.h"
 #include "Text8.h"
 #include "Timing.h"
@@ -62,6 +63,8 @@ DeviceLink::DeviceLink(AmpRegistry& registry, Dialogs& dialogs, QObject* parent)
         if (scan_ == nullptr) return;
         performScan(scan_->onTimer(now()));
         armScanTimer();
+        // A request sent now may have moved other amplifiers' datagrams into the backlog.
+        if (!backlog_.empty()) readCommandSocket();
     });
     clock_.start();
 }
@@ -224,6 +227,8 @@ std::vector<ScanOutcome> DeviceLink::ReadAllAtOnce(const std::vector<int>& ampli
     waitUntil([&] { return scan.done(); });
     scanTimer_.stop();
     scan_ = nullptr;
+    // Every amplifier is read: what is left answers nothing that waits.
+    backlog_.clear();
     // The next frame to any of them, from whatever comes next, waits for its pause too.
     if (const auto last = scan.lastSent()) {
         const Millis left = *last + FastScan::kPacing - now();
@@ -248,7 +253,9 @@ void DeviceLink::armScanTimer() {
 void DeviceLink::performScan(const ScanActions& actions) {
     for (const ScanAction& a : actions) {
         if (performCommon(a.action, a.slot)) continue;
-        if (const auto* send = std::get_if<action::SendCommand>(&a.action)) {
+        if (std::holds_alternative<action::DropPending>(a.action)) {
+            dropPendingFrom(a.slot);
+        } else if (const auto* send = std::get_if<action::SendCommand>(&a.action)) {
             buildRequest(frame_, send->kind, send->code, send->arg3);
             if (sendFrame(send->kind, send->slot) && scan_ != nullptr)
                 scan_->sentAt(send->slot, now());
@@ -317,16 +324,35 @@ void DeviceLink::timeoutFired() {
 void DeviceLink::readCommandSocket() {
     // Handling a datagram may pause (the next request of a chain); datagrams that arrive
     // meanwhile are picked up by this loop once the pause is over.
-    while (udpCom_->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = udpCom_->receiveDatagram(kMaxDatagram);
-        const QByteArray data = datagram.data();
-        const std::string sender = senderText(datagram.senderAddress()).toStdString();
+    for (;;) {
+        Received received;
+        if (!backlog_.empty()) {
+            received = std::move(backlog_.front());
+            backlog_.pop_front();
+        } else if (udpCom_ != nullptr && udpCom_->hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = udpCom_->receiveDatagram(kMaxDatagram);
+            received = {datagram.data(), senderText(datagram.senderAddress()).toStdString()};
+        } else {
+            return;
+        }
+        const auto bytes = spanOf(received.data);
         if (scan_ != nullptr) {
-            performScan(scan_->onDatagram(spanOf(data), sender, now()));
+            performScan(scan_->onDatagram(bytes, received.sender, now()));
             armScanTimer();
         } else {
-            continueExchange(exchange_.onDatagram(spanOf(data), sender, now()));
+            continueExchange(exchange_.onDatagram(bytes, received.sender, now()));
         }
+    }
+}
+
+void DeviceLink::dropPendingFrom(int slot) {
+    const auto address = parseIpv4(registry_.slot(slot).ipAddress);
+    const auto from = [&](const Received& r) { return parseIpv4(r.sender) == address; };
+    std::erase_if(backlog_, from);
+    while (udpCom_ != nullptr && udpCom_->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = udpCom_->receiveDatagram(kMaxDatagram);
+        Received r{datagram.data(), senderText(datagram.senderAddress()).toStdString()};
+        if (!from(r)) backlog_.push_back(std::move(r));
     }
 }
 
@@ -339,6 +365,7 @@ QString DeviceLink::amplifierText(int slot) const {
 }
 
 void DeviceLink::dropPending() {
+    backlog_.clear();
     if (udpCom_ == nullptr) return;
     while (udpCom_->hasPendingDatagrams())
         udpCom_->receiveDatagram(kMaxDatagram);

@@ -23,8 +23,10 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
+#include <string>
 
 class QUdpSocket;
 
@@ -127,6 +129,9 @@ private:
     void addLog(const QString& line);
     QString amplifierText(int slot) const; // amplifier 2 "Stage left" at 192.168.0.7
     void dropPending();
+    // Reads what is queued on the command socket: the datagrams from the slot's amplifier are
+    // dropped, the others kept in the backlog, in order, for readCommandSocket.
+    void dropPendingFrom(int slot);
     bool maySend(int slot) const;
     // The frame buffer to the slot's command port, without the pause; false when not sent.
     bool sendFrame(FrameKind kind, int slot);
@@ -166,6 +171,11 @@ private:
     QTimer timeoutTimer_;          // TimerTimeout
     QTimer scanTimer_;             // the reads at once: the next send or time-out
     FastScan* scan_ = nullptr;     // the reads at once while they run
+    struct Received {
+        QByteArray data;
+        std::string sender;
+    };
+    std::deque<Received> backlog_; // read off the command socket, not yet handled
     quint64 pauseTicks_ = 0;       // pause timer firings so far
     QElapsedTimer clock_;
 

@@ -116,8 +116,8 @@ void FastScan::take(Amp& amp, const Actions& actions, Millis now, ScanActions& o
                    std::holds_alternative<action::StartTimeout>(a) ||
                    std::holds_alternative<action::StopTimeout>(a) ||
                    std::holds_alternative<action::Progress>(a)) {
-            // Deadlines are read from the exchange, nothing is dropped, and the progress
-            // counts amplifiers.
+            // Deadlines are read from the exchange, what is dropped is dropped right before
+            // each request leaves (flush), and the progress counts amplifiers.
         } else {
             out.push_back({amp.slot, a});
         }
@@ -167,6 +167,7 @@ void FastScan::next(Amp& amp, bool success, Millis now, ScanActions& out) {
 void FastScan::flush(Amp& amp, Millis now, ScanActions& out) {
     // One request per pause. (The reads send only requests: no memory data follows them.)
     if (amp.outbox.empty() || (amp.lastSent && now - *amp.lastSent < kPacing)) return;
+    out.push_back({amp.slot, action::DropPending{}});
     out.push_back({amp.slot, amp.outbox.front()});
     amp.outbox.erase(amp.outbox.begin());
     amp.lastSent = now;

@@ -10,15 +10,18 @@
 // Replies are told apart by their sender: a datagram goes to the exchange of the amplifier
 // whose address sent it, which reads it only as the reply it awaits (by its length) and ignores
 // it while it awaits nothing. What an amplifier sends before its next request has left answers
-// an earlier one and is dropped; but nothing is dropped wholesale, as the serial exchanges do
-// before each request: here that would drop the other amplifiers' replies.
+// an earlier one and is dropped: the scan ignores what it is given meanwhile, and right before
+// each request it asks the shell (a DropPending with that amplifier's slot) to drop what that
+// amplifier sent and the shell has not yet read. Nothing is dropped wholesale, as the serial
+// exchanges do before each request: here that would drop the other amplifiers' replies.
 //
 // Times are whole milliseconds from any fixed origin, read by truncation: a difference of 51
 // is the least that guarantees 50 real ones, so that is the pacing step.
 //
 // The shell applies each store action to the registry before its next call (a step reads from
-// the registry whether the status arrived and which memory is current), sends every
-// SendCommand at once and without a pause, and calls onTimer() when nextWake() comes.
+// the registry whether the status arrived and which memory is current), drops what is queued
+// from the slot's amplifier on a DropPending, sends every SendCommand at once and without a
+// pause, and calls onTimer() when nextWake() comes.
 
 #include "CommandExchange.h"
 #include "ScanReport.h"

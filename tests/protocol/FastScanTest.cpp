@@ -57,7 +57,8 @@ struct ScanRig {
     std::function<bool(const action::SendCommand&, int tries)> answers = [](auto&, int) {
         return true;
     };
-    bool duplicates = false; // every reply arrives twice, the second one a millisecond later
+    bool duplicates = false;                  // every reply arrives twice, back to back
+    Millis latency = 1;                       // from a request to its reply
     std::map<std::pair<int, int>, int> tries; // (slot, code or 100 + memory) -> tries
     struct Due {
         Millis t;
@@ -81,6 +82,11 @@ struct ScanRig {
     void take(const ScanActions& actions) {
         for (const ScanAction& a : actions) {
             if (applyStore(registry, a.action)) continue;
+            // What the amplifier sent up to now is dropped, as the socket's queue would be.
+            if (std::holds_alternative<action::DropPending>(a.action)) {
+                std::erase_if(replies, [&](const Due& d) { return d.slot == a.slot && d.t <= t; });
+                continue;
+            }
             if (const auto* s = std::get_if<action::SendCommand>(&a.action)) {
                 EXPECT_EQ(s->slot, a.slot);
                 sent[a.slot].push_back({t, *s});
@@ -92,8 +98,8 @@ struct ScanRig {
                 const int n = ++tries[{a.slot, key}];
                 auto bytes = replyTo(*s, 5 + a.slot);
                 if (!bytes.empty() && answers(*s, n)) {
-                    replies.push_back({t + 1, a.slot, bytes});
-                    if (duplicates) replies.push_back({t + 2, a.slot, bytes});
+                    replies.push_back({t + latency, a.slot, bytes});
+                    if (duplicates) replies.push_back({t + latency, a.slot, bytes});
                 }
                 continue;
             }
@@ -115,14 +121,16 @@ struct ScanRig {
                 next = next ? std::min(*next, d.t) : d.t;
             ASSERT_TRUE(next) << "nothing left to wait for";
             t = std::max(t, *next);
-            std::vector<Due> now;
-            std::erase_if(replies, [&](const Due& d) {
-                if (d.t > t) return false;
-                now.push_back(d);
-                return true;
-            });
-            for (const Due& d : now)
+            // One datagram at a time, the earliest first, as the shell reads its socket.
+            for (;;) {
+                const auto due =
+                    std::min_element(replies.begin(), replies.end(),
+                                     [](const Due& a, const Due& b) { return a.t < b.t; });
+                if (due == replies.end() || due->t > t) break;
+                const Due d = *due;
+                replies.erase(due);
                 deliver(d.bytes, ipOf(d.slot));
+            }
             take(scan->onTimer(t));
         }
         ASSERT_TRUE(scan->done());
@@ -225,17 +233,23 @@ TEST(FastScan, RepliesAreToldApartBySenderAndState) {
 }
 
 TEST(FastScan, DuplicatedRepliesAreNeverReadAsTheNextRequests) {
-    ScanRig rig(2, {.currentMemory = true});
-    rig.duplicates = true;
-    rig.run();
-    for (int slot = 0; slot < 2; ++slot) {
-        // Each request once; every pair stored where it belongs; the memory read intact.
-        EXPECT_EQ(rig.sent[slot].size(), 36u);
-        for (const int memory : {0, 2, 3, 62, 63})
-            EXPECT_EQ(rig.registry.record(slot, memory).name(),
-                      "S" + std::to_string(slot) + "M" + std::to_string(memory));
-        EXPECT_EQ(rig.registry.record(slot, 5 + slot), patternImage(5 + slot));
-        EXPECT_EQ(rig.scan->outcomes()[slot], (ScanOutcome{slot, ipOf(slot), true, true, 0}));
+    // Quick copies arrive before the next request may leave; late ones (both copies after the
+    // pause is over) are still queued when it leaves and must be dropped then.
+    for (const Millis latency : {Millis{1}, Millis{80}}) {
+        SCOPED_TRACE(latency);
+        ScanRig rig(2, {.currentMemory = true});
+        rig.duplicates = true;
+        rig.latency = latency;
+        rig.run();
+        for (int slot = 0; slot < 2; ++slot) {
+            // Each request once; every pair stored where it belongs; the memory read intact.
+            EXPECT_EQ(rig.sent[slot].size(), 36u);
+            for (const int memory : {0, 2, 3, 62, 63})
+                EXPECT_EQ(rig.registry.record(slot, memory).name(),
+                          "S" + std::to_string(slot) + "M" + std::to_string(memory));
+            EXPECT_EQ(rig.registry.record(slot, 5 + slot), patternImage(5 + slot));
+            EXPECT_EQ(rig.scan->outcomes()[slot], (ScanOutcome{slot, ipOf(slot), true, true, 0}));
+        }
     }
 }
 
