@@ -209,10 +209,7 @@ void Simulator::sendReply(Amp& a, Endpoint to, const std::vector<std::uint8_t>& 
         copies = 2;
     }
     const int fd = replySocket(a);
-    auto send = [fd, to, bytes, copies] {
-        for (int i = 0; i < copies; ++i)
-            sendDatagram(fd, to, bytes);
-    };
+    auto send = [fd, to, bytes, copies] { sendCopies(fd, to, bytes, copies); };
     if (f.lateMs > 0)
         loop_.after(milliseconds(f.lateMs), send);
     else

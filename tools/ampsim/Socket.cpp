@@ -45,6 +45,20 @@ void sendDatagram(int fd, Endpoint to, Bytes data) {
                  sizeof sa);
 }
 
+void sendCopies(int fd, Endpoint to, Bytes data, int copies) {
+    sockaddr_in sa = toSockaddr(to);
+    iovec iov{const_cast<std::uint8_t*>(data.data()), data.size()};
+    mmsghdr messages[2]{};
+    const int n = copies < 1 ? 0 : copies > 2 ? 2 : copies;
+    for (int i = 0; i < n; ++i) {
+        messages[i].msg_hdr.msg_name = &sa;
+        messages[i].msg_hdr.msg_namelen = sizeof sa;
+        messages[i].msg_hdr.msg_iov = &iov;
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    if (n > 0) (void)sendmmsg(fd, messages, static_cast<unsigned>(n), 0);
+}
+
 std::optional<std::size_t> receiveDatagram(int fd, std::span<std::uint8_t> buffer, Endpoint& from,
                                            double& ageSeconds) {
     for (;;) {

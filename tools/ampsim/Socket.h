@@ -13,6 +13,9 @@ namespace ampsim {
 // kernel stamps each datagram it receives, so its arrival is known however late it is read.
 int openUdp(std::uint32_t address, std::uint16_t port, std::string& error);
 void sendDatagram(int fd, Endpoint to, Bytes data);
+// The datagram `copies` times (at most 2) in one system call: the simulator cannot be preempted
+// between the copies by the receiver their first copy woke, so they arrive back to back.
+void sendCopies(int fd, Endpoint to, Bytes data, int copies);
 // One waiting datagram, or nullopt when none is left. ageSeconds: how long ago it arrived
 // (0 when the kernel gave no stamp).
 std::optional<std::size_t> receiveDatagram(int fd, std::span<std::uint8_t> buffer, Endpoint& from,
