@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -77,6 +78,17 @@ public:
     // (nothing sent) when a text cannot be read as a number.
     bool sendTestGenerator();
 
+    // Sends `memories` of slot (the program's copy) to its amplifier and then activates the
+    // current memory; what the amplifier refuses or leaves unanswered is read back, and what
+    // cannot be read back gets its copy from `before` again (MemoryOps). An incomplete send is
+    // reported in one message naming `what` and the memories. Nothing is sent in demo mode.
+    // True when every memory was acknowledged (always in demo mode).
+    bool sendMemories(int slot, const std::vector<int>& memories, const MemoryBank& before,
+                      const QString& what);
+    // Reads all 64 memories of slot from its amplifier into the program's copy, the overlay
+    // counting them ("Reading Memory: 05 of 64"). False, with a message naming the memory, when
+    // one could not be read. Demo mode reads nothing and returns true.
+    bool readAllMemories(int slot);
     // The memory file of a box's slot.
     void LoadMemoryFile(int slot);
     void SaveMemoryFile(int slot);
@@ -197,7 +209,11 @@ private:
     void fillBoxTexts();
     void fitLayout();
     void fitBoxArea();
+    // Each box's controls follow its own amplifier's lock; the editor windows and INPUT,
+    // OUTPUT, SYS follow the selected one.
     void applyLockEnabling();
+    // "amplifier 2 \"Back\" at 127.0.0.3", for the messages of operations.
+    QString amplifierName(int slot) const;
     void shutdownCommands(int firstPauseMs);
     bool FormCloseQuery();
     void FormClose();

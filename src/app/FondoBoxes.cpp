@@ -152,7 +152,9 @@ void TFormFondo::applyLockEnabling() {
         for (const EditorWindow& w : editorWindows_)
             if (w.window && w.hiddenWhenLocked) w.window->hide();
     }
-    if (AmpBox* b = box(registry_.selected())) b->enableUnlockedControls(!locked);
+    // Every box by its own amplifier: a locked one that is not selected is locked too.
+    for (int i = 0; i < AmpRegistry::kSlots; ++i)
+        if (AmpBox* b = box(i)) b->enableUnlockedControls(!registry_.slot(i).locked());
     emit lockApplied(locked);
 }
 

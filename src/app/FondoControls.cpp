@@ -4,6 +4,7 @@
 #include "Fondo.h"
 #include "Hud.h"
 #include "MemoryFile.h"
+#include "MemoryOps.h"
 #include "SceneFile.h"
 #include "TextBridge.h"
 
@@ -11,8 +12,102 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
+#include <numeric>
 
 namespace amp {
+
+namespace {
+
+ops::Reply replyOf(const action::Ended& end) {
+    if (end.success) return ops::Reply::Acknowledged;
+    return end.refused ? ops::Reply::Refused : ops::Reply::NoAnswer;
+}
+
+// The memory exchanges of an operation on one amplifier, each without a message of its own.
+class LinkPort : public ops::MemoryPort {
+public:
+    LinkPort(DeviceLink& link, AmpRegistry& registry, int slot, const MemoryBank* before)
+        : link_(link), registry_(registry), slot_(slot), before_(before) {}
+
+    ops::Reply write(int memory) override { return run(ExchangeState::WriteAck, memory); }
+    ops::Reply read(int memory) override { return run(ExchangeState::MemoryData, memory); }
+    ops::Reply activate(int memory) override { return run(ExchangeState::ActivateAck, memory); }
+    void restore(int memory) override {
+        if (before_ != nullptr) registry_.record(slot_, memory) = before_->record(memory);
+    }
+    ops::Reply run(ExchangeState state, int memory) {
+        return replyOf(link_.QuietMemoryExchange(state, slot_, memory));
+    }
+
+private:
+    DeviceLink& link_;
+    AmpRegistry& registry_;
+    int slot_;
+    const MemoryBank* before_;
+};
+
+} // namespace
+
+QString TFormFondo::amplifierName(int slot) const {
+    const AmpSlot& s = registry_.slot(slot);
+    return QStringLiteral("amplifier %1 \"%2\" at %3")
+        .arg(slot + 1)
+        .arg(fromRecordText(s.deviceName).trimmed(), QString::fromStdString(s.ipAddress));
+}
+
+bool TFormFondo::sendMemories(int slot, const std::vector<int>& memories, const MemoryBank& before,
+                              const QString& what) {
+    if (registry_.demo()) return true;
+    const AmpSlot& s = registry_.slot(slot);
+    if (!s.statusRead) {
+        // The exchange refuses it at once with its own message: the amplifier's current memory
+        // was never reported, so nothing may be written into it.
+        registry_.bank(slot) = before;
+        link_.WriteMemory(slot, s.currentMemory);
+        return false;
+    }
+    LinkPort port(link_, registry_, slot, &before);
+    const ops::SendOutcome outcome = ops::sendMemories(port, memories, s.currentMemory);
+    const auto message =
+        ops::sendMessage(outcome, what.toStdString(), amplifierName(slot).toStdString());
+    if (message) {
+        // The overlay would stand above the message; the outcome is all that is left to show.
+        hud_.hide();
+        dialogs_.information(QString::fromStdString(*message));
+    }
+    return outcome.complete();
+}
+
+bool TFormFondo::readAllMemories(int slot) {
+    if (registry_.demo()) return true;
+    // The link's own progress text names the IP; this one counts the memories.
+    int reading = 0;
+    const QMetaObject::Connection counting =
+        connect(&link_, &DeviceLink::progressText, this, [this, &reading] {
+            hud_.setText(QStringLiteral("Reading Memory: %1 of %2")
+                             .arg(reading, 2, 10, QLatin1Char('0'))
+                             .arg(MemoryBank::kRecords));
+        });
+    struct Counting : LinkPort {
+        using LinkPort::LinkPort;
+        int* reading = nullptr;
+        void progress(int done, int) override { *reading = done; }
+    } port(link_, registry_, slot, nullptr);
+    port.reading = &reading;
+    hud_.showText(QStringLiteral("Reading Memory: 01 of 64"), this);
+    const ops::ReadOutcome outcome = ops::readMemories(port, MemoryBank::kRecords);
+    disconnect(counting);
+    hud_.hide();
+    // Names and the current memory may differ from what the program held.
+    refreshEditors();
+    if (AmpBox* b = box(slot))
+        b->showMemories(registry_.bank(slot), registry_.slot(slot).currentMemory);
+    if (const auto message = ops::readMessage(outcome, amplifierName(slot).toStdString())) {
+        dialogs_.information(QString::fromStdString(*message));
+        return false;
+    }
+    return true;
+}
 
 void TFormFondo::cajabaseledSelClick(int slot) {
     Pause(200);
@@ -95,12 +190,10 @@ void TFormFondo::LoadMemoryFile(int slot) {
             // Nothing was taken from the file, so the amplifier is left as it is too.
             dialogs_.error(QStringLiteral("Error Loading Memory File"));
         } else {
+            const MemoryBank before = registry_.bank(slot);
             registry_.record(slot, s.currentMemory) = read.image;
             hud_.showText(QStringLiteral("Loading Memory..."), this);
-            if (!registry_.demo()) {
-                link_.WriteMemory(slot, s.currentMemory);
-                link_.ActivateMemory(slot, s.currentMemory);
-            }
+            sendMemories(slot, {s.currentMemory}, before, QStringLiteral("Load Memory File"));
             hud_.hide();
         }
     }
@@ -202,7 +295,13 @@ void TFormFondo::SaveSceneFile() {
 void TFormFondo::cajabaseBsavememClick(int slot) {
     const TimerPause metering = pauseMetering();
     Pause(200);
-    if (!registry_.demo()) link_.SaveMemory(slot, registry_.slot(slot).currentMemory);
+    if (!registry_.demo()) {
+        const int memory = registry_.slot(slot).currentMemory;
+        const ops::Reply reply =
+            replyOf(link_.QuietMemoryExchange(ExchangeState::SaveAck, slot, memory));
+        if (const auto message = ops::saveMessage(reply, memory, amplifierName(slot).toStdString()))
+            dialogs_.information(QString::fromStdString(*message));
+    }
     Pause(1000);
 }
 

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+#include <numeric>
 #include <utility>
 
 namespace amp {
@@ -98,7 +99,7 @@ void TFormFondo::MPasteClick() {
     const int target = std::exchange(popupSlot_, -1);
     if (target < 0 || target >= registry_.count()) return;
     const AmpSlot& t = registry_.slot(target);
-    if (const auto refusal = pasteRefusal(clipboard_, target, t.modelIndex)) {
+    if (const auto refusal = pasteRefusal(clipboard_, target, t.modelIndex, t.locked())) {
         dialogs_.information(QString::fromLatin1(pasteRefusalText(*refusal)));
         return;
     }
@@ -106,6 +107,7 @@ void TFormFondo::MPasteClick() {
     const QList<QWidget*> wereOpen = hideOpenEditorWindows();
     if (dialogs_.confirm(fromRecordText(pasteQuestion(sourceName, t.deviceName)))) {
         const TimerPause metering = pauseMetering();
+        const MemoryBank before = registry_.bank(target);
         pasteAmplifier(clipboard_, registry_, target);
         refreshEditors();
         // The box lists the memory names, which the paste has just replaced.
@@ -115,9 +117,13 @@ void TFormFondo::MPasteClick() {
             Pause(kPasteDemoPauseMs);
         } else {
             Pause(kPasteFirstPauseMs);
-            for (int m = 0; m < MemoryBank::kRecords; ++m)
-                link_.WriteMemory(target, m);
-            link_.ActivateMemory(target, t.currentMemory);
+            std::vector<int> all(MemoryBank::kRecords);
+            std::iota(all.begin(), all.end(), 0);
+            if (!sendMemories(target, all, before, QStringLiteral("Paste Amplifier"))) {
+                // What was read back or put back is what the amplifier holds.
+                refreshEditors();
+                box(target)->showMemories(registry_.bank(target), t.currentMemory);
+            }
         }
         Pause(kPasteLastPauseMs);
         hud_.hide();

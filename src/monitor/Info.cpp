@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <numeric>
 
 namespace amp {
 
@@ -279,18 +280,15 @@ void TFormInfo::BloadlibraryClick() {
         dialogs_.openFile(QStringLiteral("Load Library File"), folder(kLibraryFolder),
                           QString::fromLatin1(kLibrarySuffix), kLibraryFilter);
     if (!path.isEmpty()) {
+        const MemoryBank before = registry.bank(s);
         // A file that cannot be read changes nothing, so nothing is sent either.
         if (readLibraryFile(path.toStdString(), registry.bank(s)) != ReadStatus::Ok) {
             dialogs_.error(QStringLiteral("Error Loading Library File"));
         } else {
             fondo_.hud().showText(fondo_.hud().text(), &fondo_);
-            if (!registry.demo()) {
-                // An amplifier that stops answering is not asked 63 more times.
-                bool written = true;
-                for (int m = 0; m < MemoryBank::kRecords && written; ++m)
-                    written = link.WriteMemory(s, m);
-                if (written) link.ActivateMemory(s, registry.slot(s).currentMemory);
-            }
+            std::vector<int> all(MemoryBank::kRecords);
+            std::iota(all.begin(), all.end(), 0);
+            fondo_.sendMemories(s, all, before, QStringLiteral("Load All Memories"));
             fondo_.hud().hide();
             if (AmpBox* box = fondo_.box(s))
                 box->showMemories(registry.bank(s), registry.slot(s).currentMemory);
@@ -306,8 +304,10 @@ void TFormInfo::BsavelibraryClick() {
     const QString path =
         dialogs_.saveFile(QStringLiteral("Save Library File"), folder(kLibraryFolder),
                           QString::fromLatin1(kLibrarySuffix), kLibraryFilter);
-    if (!path.isEmpty() &&
-        !writeLibraryFile(path.toStdString(), registry.bank(registry.selected())))
+    if (path.isEmpty()) return;
+    // The library holds the amplifier's memories, read now, or nothing at all.
+    if (!fondo_.readAllMemories(registry.selected())) return;
+    if (!writeLibraryFile(path.toStdString(), registry.bank(registry.selected())))
         dialogs_.error(QStringLiteral("Error Saving Library File"));
 }
 
@@ -321,12 +321,13 @@ void TFormInfo::Bload1Click(int output) {
         dialogs_.openFile(QStringLiteral("Load Preset File"), folder(kPresetFolder),
                           QString::fromLatin1(kPresetSuffix), kPresetFilter);
     if (!path.isEmpty()) {
+        const MemoryBank before = registry.bank(s);
         const auto block = registry.record(s, c).outputBlock(output).first<kPresetSize>();
         if (readPresetFile(path.toStdString(), block) != ReadStatus::Ok) {
             dialogs_.error(QStringLiteral("Error Loading Preset File"));
         } else {
             fondo_.hud().showText(fondo_.hud().text(), &fondo_);
-            if (!registry.demo() && link.WriteMemory(s, c)) link.ActivateMemory(s, c);
+            fondo_.sendMemories(s, {c}, before, QStringLiteral("Load Preset File"));
             fondo_.hud().hide();
         }
     }

@@ -350,8 +350,18 @@ void AmpBox::showSelected(bool lit) {
 
 void AmpBox::enableUnlockedControls(bool enabled) {
     for (QWidget* w : std::initializer_list<QWidget*>{
-             Rectangle3, Rectangle4, ComboMemory, BLoadMemory, BSaveMemory, Bsavemem, Rectangle2})
+             Rectangle3, Rectangle4, ComboMemory, BLoadMemory, BSaveMemory, Bsavemem, Rectangle2}) {
         w->setEnabled(enabled);
+        // A disabled edit's grey text on the blue fields reads almost like an enabled one: the
+        // whole control fades, so a locked amplifier's box shows it at a glance.
+        if (enabled) {
+            w->setGraphicsEffect(nullptr);
+        } else if (w->graphicsEffect() == nullptr) {
+            auto* fade = new QGraphicsOpacityEffect(w);
+            fade->setOpacity(kLockedOpacity);
+            w->setGraphicsEffect(fade);
+        }
+    }
 }
 
 } // namespace amp

@@ -60,8 +60,11 @@ public:
     // MUTE lit (red) when every output of the amplifier is muted.
     void showMute(bool allMuted);
     void showSelected(bool lit);
-    // Lock-dependent enabling of the name, memory and clone controls.
+    // Lock-dependent enabling. The name and memory-name fields, memory list, Load, Save, Save
+    // Changes and the model badge: enabled, or disabled and faded to kLockedOpacity (a locked
+    // amplifier).
     void enableUnlockedControls(bool enabled);
+    static constexpr double kLockedOpacity = 0.35;
 
     Shape* Rectangle1;
     Shape* Rectangle3;

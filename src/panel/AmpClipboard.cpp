@@ -9,7 +9,8 @@ void cloneAmplifier(AmpClipboard& clipboard, const AmpRegistry& registry, int sl
 }
 
 std::optional<PasteRefusal> pasteRefusal(const AmpClipboard& clipboard, int target,
-                                         std::uint8_t targetModel) {
+                                         std::uint8_t targetModel, bool targetLocked) {
+    if (targetLocked) return PasteRefusal::LockedTarget;
     if (clipboard.empty()) return PasteRefusal::EmptyClipboard;
     if (clipboard.sourceIndex == target) return PasteRefusal::SameAmplifier;
     if (clipboard.sourceModel != targetModel) return PasteRefusal::OtherModel;
@@ -18,6 +19,8 @@ std::optional<PasteRefusal> pasteRefusal(const AmpClipboard& clipboard, int targ
 
 const char* pasteRefusalText(PasteRefusal refusal) {
     switch (refusal) {
+    case PasteRefusal::LockedTarget:
+        return "This Amplifier is locked. Unlock it first. No Copy allowed.";
     case PasteRefusal::EmptyClipboard:
         return "The Clipboard is empty. Clone an Amplifier first. No Copy allowed.";
     case PasteRefusal::SameAmplifier:

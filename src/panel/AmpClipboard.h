@@ -29,6 +29,7 @@ struct AmpClipboard {
 void cloneAmplifier(AmpClipboard& clipboard, const AmpRegistry& registry, int slot);
 
 enum class PasteRefusal {
+    LockedTarget,   // the target amplifier is locked: its memories cannot be changed
     EmptyClipboard, // nothing cloned yet
     SameAmplifier,  // the snapshot came from the target itself
     OtherModel      // the target's model differs from the source's
@@ -36,7 +37,7 @@ enum class PasteRefusal {
 
 // Why a paste onto target cannot go ahead, or nothing when it can.
 std::optional<PasteRefusal> pasteRefusal(const AmpClipboard& clipboard, int target,
-                                         std::uint8_t targetModel);
+                                         std::uint8_t targetModel, bool targetLocked);
 // The information message of a refusal.
 const char* pasteRefusalText(PasteRefusal refusal);
 

@@ -141,10 +141,18 @@ Actions CommandExchange::refuseUnread(int slot) const {
             action::Ended{false}};
 }
 
-void CommandExchange::end(Actions& out, bool success) {
+void CommandExchange::end(Actions& out, bool success, bool refused) {
     busy_ = false;
     out.push_back(action::StopTimeout{});
-    out.push_back(action::Ended{success});
+    out.push_back(action::Ended{success, refused});
+}
+
+void CommandExchange::onAcknowledge(Actions& out, std::span<const std::uint8_t> datagram,
+                                    const char* label) {
+    out.push_back(action::Log{label + ackText(datagram)});
+    // Anything but 00 00 says the amplifier did not do it (EE 01: the data failed its check).
+    const bool done = Acknowledge::decode(datagram).bothZero();
+    end(out, done, !done);
 }
 
 Actions CommandExchange::startRead(int slot, int memory, Millis now) {
@@ -176,6 +184,29 @@ Actions CommandExchange::startSave(int slot, int memory, Millis now) {
     if (!registry_.slot(slot).statusRead) return refuseUnread(slot);
     Actions out = begin(ExchangeState::SaveAck, slot, memory, kSaveTimeout, now);
     request(out);
+    return out;
+}
+
+Actions CommandExchange::startQuiet(ExchangeState state, int slot, int memory, Millis now) {
+    if (busy_) return {};
+    Actions out;
+    switch (state) {
+    case ExchangeState::MemoryData:
+        out = startRead(slot, memory, now);
+        break;
+    case ExchangeState::WriteAck:
+        out = startWrite(slot, memory, now);
+        break;
+    case ExchangeState::ActivateAck:
+        out = startActivate(slot, memory, now);
+        break;
+    case ExchangeState::SaveAck:
+        out = startSave(slot, memory, now);
+        break;
+    default:
+        return {action::Ended{false}};
+    }
+    if (busy_) quiet_ = true;
     return out;
 }
 
@@ -223,16 +254,13 @@ Actions CommandExchange::onDatagram(std::span<const std::uint8_t> datagram, std:
         onMemoryData(out, datagram, now);
         break;
     case ExchangeState::WriteAck:
-        out.push_back(action::Log{"crc response: " + ackText(datagram)});
-        end(out, true);
+        onAcknowledge(out, datagram, "crc response: ");
         break;
     case ExchangeState::ActivateAck:
-        out.push_back(action::Log{"Dsp cargado: " + ackText(datagram)});
-        end(out, true);
+        onAcknowledge(out, datagram, "Dsp cargado: ");
         break;
     case ExchangeState::SaveAck:
-        out.push_back(action::Log{"SalvaBoxToEeprom: " + ackText(datagram)});
-        end(out, true);
+        onAcknowledge(out, datagram, "SalvaBoxToEeprom: ");
         break;
     case ExchangeState::MemoryNames:
         out.push_back(action::StoreMemoryNames{slot_, memory_, nameField(datagram, 0),
@@ -279,8 +307,9 @@ void CommandExchange::onMemoryData(Actions& out, std::span<const std::uint8_t> d
     if (++crcFailures_ >= kMaxCrcFailures) {
         crcFailures_ = 0;
         end(out, false);
-        out.push_back(
-            action::ShowMessage{"Timeout. Device IP: " + address_ + " is not responding"});
+        if (!quiet_)
+            out.push_back(
+                action::ShowMessage{"Timeout. Device IP: " + address_ + " is not responding"});
         return;
     }
     restartTimeout(out, kReadTimeout, now);

@@ -21,6 +21,11 @@
 // memory names) end silently on their final time-out, so the start-up can name the amplifier
 // once. A memory write, activation or save is refused, with a message, for an amplifier whose
 // status (its current memory) was never reported.
+//
+// An acknowledge whose result bytes are not both zero ends its exchange as refused
+// (action::Ended::refused): the amplifier did not store, activate or save the memory. A quiet
+// memory exchange shows no message of its own (time-out, failed checks): an operation of many
+// exchanges reports their outcome once.
 
 #include "ExchangeAction.h"
 
@@ -72,6 +77,8 @@ public:
     Actions startWrite(int slot, int memory, Millis now);
     Actions startActivate(int slot, int memory, Millis now);
     Actions startSave(int slot, int memory, Millis now);
+    // A quiet memory exchange: state MemoryData (read), WriteAck, ActivateAck or SaveAck.
+    Actions startQuiet(ExchangeState state, int slot, int memory, Millis now);
     Actions startIdentify(int slot, Millis now);                // identity -> status -> name
     Actions startMemoryNames(int slot, int memory, Millis now); // memory even, 0..62
 
@@ -93,7 +100,9 @@ private:
     void restartTimeout(Actions& out, int ms, Millis now);
     void request(Actions& out) const; // (re)sends the request of the current state
     Actions refuseUnread(int slot) const;
-    void end(Actions& out, bool success);
+    void end(Actions& out, bool success, bool refused = false);
+    // An acknowledge of a write, activation or save: logged under `label`, the exchange ended.
+    void onAcknowledge(Actions& out, std::span<const std::uint8_t> datagram, const char* label);
     void onMemoryData(Actions& out, std::span<const std::uint8_t> datagram, Millis now);
     void onIdentity(Actions& out, std::span<const std::uint8_t> datagram, Millis now);
     void onStatus(Actions& out, std::span<const std::uint8_t> datagram, Millis now);

@@ -159,6 +159,10 @@ void DeviceLink::SendCommand(FrameKind kind, int slot) {
 // ---- exchanges
 
 bool DeviceLink::runExchange(const Start& start) {
+    return runExchangeEnd(start).success;
+}
+
+action::Ended DeviceLink::runExchangeEnd(const Start& start) {
     // An exchange started while another waits (from a handler run during that wait) lets the
     // running one end first, so neither overwrites the other's state; so do the reads at once.
     waitUntil([this] { return !exchange_.busy() && scan_ == nullptr; });
@@ -166,7 +170,7 @@ bool DeviceLink::runExchange(const Start& start) {
     perform(start(now()), number);
     // Nothing running and no end: no reply or time-out will ever end this exchange.
     if (!exchangeResults_.contains(number) && !exchange_.busy())
-        exchangeResults_.insert(number, false);
+        exchangeResults_.insert(number, action::Ended{false});
     waitUntil([&] { return exchangeResults_.contains(number); });
     return exchangeResults_.take(number);
 }
@@ -198,6 +202,11 @@ bool DeviceLink::ActivateMemory(int slot, int memory) {
 
 bool DeviceLink::SaveMemory(int slot, int memory) {
     return runExchange([&](Millis t) { return exchange_.startSave(slot, memory, t); });
+}
+
+action::Ended DeviceLink::QuietMemoryExchange(ExchangeState state, int slot, int memory) {
+    if (state == ExchangeState::WriteAck) commandSocket();
+    return runExchangeEnd([&](Millis t) { return exchange_.startQuiet(state, slot, memory, t); });
 }
 
 bool DeviceLink::Identify(int slot) {
@@ -309,7 +318,7 @@ void DeviceLink::perform(const Action& a, quint64 exchange) {
     } else if (const auto* progress = std::get_if<action::Progress>(&a)) {
         emit progressText(QString::fromStdString(progress->text));
     } else if (const auto* ended = std::get_if<action::Ended>(&a)) {
-        exchangeResults_.insert(exchange, ended->success);
+        exchangeResults_.insert(exchange, *ended);
     }
 }
 

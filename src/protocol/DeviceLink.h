@@ -67,6 +67,10 @@ public:
     bool WriteMemory(int slot, int memory);
     bool ActivateMemory(int slot, int memory);
     bool SaveMemory(int slot, int memory);
+    // A memory exchange (MemoryData: read, WriteAck, ActivateAck, SaveAck) for an operation
+    // that reports its outcome once: the exchange shows no message of its own; returns how it
+    // ended (refused: the amplifier acknowledged with a non-zero result).
+    action::Ended QuietMemoryExchange(ExchangeState state, int slot, int memory);
     bool Identify(int slot); // identity -> status -> name chain
     // The 32 memory-name requests, each asked again once after a time-out; returns the number
     // of pairs that stayed unanswered. onPair, when given, hears how many pairs are done.
@@ -91,6 +95,7 @@ public:
     // holds it.
     using Start = std::function<Actions(Millis)>;
     bool runExchange(const Start& start);
+    action::Ended runExchangeEnd(const Start& start);
     void continueExchange(const Actions& actions);
 
     int Discover();           // 4000 ms window; returns the count (0..32)
@@ -180,7 +185,7 @@ private:
     QElapsedTimer clock_;
 
     quint64 exchangeStarted_ = 0; // number of the running (or last) exchange
-    QHash<quint64, bool> exchangeResults_;
+    QHash<quint64, action::Ended> exchangeResults_;
 };
 
 } // namespace amp

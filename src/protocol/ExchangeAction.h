@@ -103,9 +103,12 @@ struct Progress {
     std::string text;
     friend bool operator==(const Progress&, const Progress&) = default;
 };
-// The exchange is over: success when its final reply arrived.
+// The exchange is over: success when its final reply arrived and, for a memory write,
+// activation or save, the acknowledge's result bytes are both zero. refused: the acknowledge
+// arrived with a non-zero result (the amplifier did not do it); success is then false.
 struct Ended {
     bool success = false;
+    bool refused = false;
     friend bool operator==(const Ended&, const Ended&) = default;
 };
 

@@ -27,12 +27,12 @@ TEST(CommandLine, HelpNamesEveryOptionAndFault) {
     const Outcome r = runAmpsim("--help");
     EXPECT_EQ(r.code, 0);
     for (const char* word :
-         {"--amps",        "--first-address",   "--announce-to",   "--announce-interval",
-          "--models",      "--library",         "--record",        "--state-dir",
-          "--boot-port",   "--fault",           "--amp",           "silent",
-          "lose-replies",  "lose-fraction",     "bad-crc-reads",   "error-writes",
-          "late-replies",  "duplicate-replies", "foreign-replies", "tftp-error",
-          "tftp-lose-acks"})
+         {"--amps",         "--first-address",   "--announce-to",   "--announce-interval",
+          "--models",       "--library",         "--record",        "--state-dir",
+          "--boot-port",    "--fault",           "--amp",           "silent",
+          "lose-replies",   "lose-fraction",     "bad-crc-reads",   "error-writes",
+          "late-replies",   "duplicate-replies", "foreign-replies", "tftp-error",
+          "tftp-lose-acks", "lose-write-acks",   "bad-crc-memory"})
         EXPECT_NE(r.output.find(word), std::string::npos) << word;
 }
 
@@ -45,6 +45,7 @@ TEST(CommandLine, MistakesAreRefusedBeforeAnythingIsBound) {
         "--amps 2 --fault 3:silent",
         "--fault 1:lose-fraction=1.5",
         "--fault 1:no-such-fault",
+        "--fault 1:bad-crc-memory=65",
         "--amp 1:mac=short",
         "--amp 1:library=/nonexistent/file.lbr",
         "--models 7,x",

@@ -118,6 +118,19 @@ TEST_F(Memory, InjectedCrcAndWriteFaultsStrikeOnlyTheFirstTimes) {
     EXPECT_EQ(readRecord(3), record);
 }
 
+TEST_F(Memory, LostWriteAcksStoreAndAMarkedMemoryFailsItsFirstRead) {
+    start({"--fault", "1:lose-write-acks=1,bad-crc-memory=5"});
+    EXPECT_TRUE(crcMatches(read(3)));
+    EXPECT_FALSE(crcMatches(read(4))); // memory 5 counts from 1
+    EXPECT_TRUE(crcMatches(read(4)));
+
+    const Bytes first = randomRecord(5), second = randomRecord(6);
+    EXPECT_EQ(write(3, memoryData(first)), Bytes{}); // stored, not acknowledged
+    EXPECT_EQ(readRecord(3), first);
+    EXPECT_EQ(write(3, memoryData(second)), (Bytes{0, 0}));
+    EXPECT_EQ(readRecord(3), second);
+}
+
 // Each change, sent while memory 3 is current, must change exactly these record bytes.
 struct Change {
     const char* name;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -99,6 +100,24 @@ SecuritySeen useSecurity(AppFixture& app, const QString& first, const QString& s
     return seen;
 }
 
+// The controls a lock disables on one box, and whether each is enabled and not faded.
+QList<QWidget*> lockedControls(AmpBox* b) {
+    return {b->Rectangle3,  b->Rectangle4, b->ComboMemory, b->BLoadMemory,
+            b->BSaveMemory, b->Bsavemem,   b->Rectangle2};
+}
+bool shownLocked(AmpBox* b) {
+    for (QWidget* w : lockedControls(b)) {
+        const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+        if (w->isEnabled() || fade == nullptr || fade->opacity() > 0.5) return false;
+    }
+    return true;
+}
+bool shownUnlocked(AmpBox* b) {
+    for (QWidget* w : lockedControls(b))
+        if (!w->isEnabled() || w->graphicsEffect() != nullptr) return false;
+    return true;
+}
+
 std::vector<Recorded> commandsOnly(const std::vector<Recorded>& all) {
     std::vector<Recorded> out;
     for (const Recorded& r : all)
@@ -113,6 +132,7 @@ class PanelNetTest : public QObject {
 private slots:
     void pasteWritesTheSnapshotIntoASecondAmplifier();
     void pasteRefusalsAndCancelSendNothing();
+    void eachBoxFollowsItsOwnAmplifiersLock();
     void lockWrongPasswordThenUnlock();
     void shortPasswordIsRefusedSoNobodyIsLockedOut();
     void powerLimiterFrames();
@@ -208,6 +228,48 @@ void PanelNetTest::pasteRefusalsAndCancelSendNothing() {
     QTest::mouseClick(app.box(0)->Rectangle2, Qt::RightButton, {}, QPoint(10, 10));
     QTest::qWait(50);
     QVERIFY(!app.fondo->PopupMenu1->isVisible());
+}
+
+// A locked amplifier's box is locked whichever amplifier is selected: no paste, no memory
+// choice, no file load into it, and its controls are plainly faded.
+void PanelNetTest::eachBoxFollowsItsOwnAmplifiersLock() {
+    SimProcess sim(windowSimArgs({"--amps", "3", "--amp", "2:lock=locked,password=Secret12"}));
+    QVERIFY(sim.ready());
+    AppFixture app(StartChoice::NewScene);
+    AmpRegistry& registry = app.fondo->registry();
+    QCOMPARE(registry.selected(), 0);
+    QVERIFY(registry.slot(1).locked());
+    QVERIFY(shownUnlocked(app.box(0)));
+    QVERIFY(shownLocked(app.box(1)));
+    QVERIFY(shownUnlocked(app.box(2)));
+
+    // The paste onto the locked box that is not selected: its badge opens no menu, its memory
+    // list and Load do nothing, and nothing is sent.
+    chooseFromBadgeMenu(app, 0, app.fondo->MClone);
+    const std::size_t before = sim.received().size();
+    QTest::mouseClick(app.box(1)->Rectangle2, Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseClick(app.box(1)->ComboMemory, Qt::LeftButton);
+    QTest::mouseClick(app.box(1)->BLoadMemory, Qt::LeftButton);
+    QTest::qWait(50);
+    QVERIFY(!app.fondo->PopupMenu1->isVisible());
+    QVERIFY(!app.box(1)->ComboMemory->view()->isVisible());
+    QVERIFY(app.dialogs.fileTitles.isEmpty());
+    QVERIFY(sim.barrier());
+    QCOMPARE(since(sim, before).size(), 0u);
+
+    // Selecting it and then another keeps it locked; unlocking it frees its box only.
+    QTest::mouseClick(app.box(1)->ledSel, Qt::LeftButton);
+    QVERIFY(shownLocked(app.box(1)));
+    QVERIFY(!app.fondo->Boutputview->isEnabled());
+    QTest::mouseClick(app.box(2)->ledSel, Qt::LeftButton);
+    QVERIFY(shownLocked(app.box(1)));
+    QVERIFY(app.fondo->Boutputview->isEnabled());
+    QTest::mouseClick(app.box(1)->ledSel, Qt::LeftButton);
+    useSecurity(app, {}, QStringLiteral("Secret12"));
+    QVERIFY(!registry.slot(1).locked());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(shownUnlocked(app.box(i)));
+    QVERIFY(app.dialogs.shown.isEmpty());
 }
 
 void PanelNetTest::lockWrongPasswordThenUnlock() {

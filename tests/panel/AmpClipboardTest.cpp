@@ -26,6 +26,7 @@ TEST_F(ClipboardFixture, RefusalsInOrderOfTheirChecks) {
         int cloned; // -1: nothing cloned
         int target;
         std::optional<PasteRefusal> refusal;
+        bool locked = false; // the target's lock state
     };
     const Case cases[] = {
         {-1, 0, PasteRefusal::EmptyClipboard}, // index 0 is a real target, not "empty"
@@ -35,17 +36,23 @@ TEST_F(ClipboardFixture, RefusalsInOrderOfTheirChecks) {
         {2, 1, PasteRefusal::OtherModel},
         {0, 1, std::nullopt},
         {3, 0, std::nullopt},
+        {0, 1, PasteRefusal::LockedTarget, true},  // a paste that would go ahead unlocked
+        {-1, 1, PasteRefusal::LockedTarget, true}, // locked wins over every other check
+        {1, 1, PasteRefusal::LockedTarget, true},
     };
     for (const Case& c : cases) {
         AmpClipboard board;
         if (c.cloned >= 0) cloneAmplifier(board, registry, c.cloned);
-        EXPECT_EQ(pasteRefusal(board, c.target, registry.slot(c.target).modelIndex), c.refusal)
-            << c.cloned << " -> " << c.target;
+        EXPECT_EQ(pasteRefusal(board, c.target, registry.slot(c.target).modelIndex, c.locked),
+                  c.refusal)
+            << c.cloned << " -> " << c.target << (c.locked ? " locked" : "");
     }
     EXPECT_STREQ(pasteRefusalText(PasteRefusal::EmptyClipboard),
                  "The Clipboard is empty. Clone an Amplifier first. No Copy allowed.");
     EXPECT_STREQ(pasteRefusalText(PasteRefusal::SameAmplifier),
                  "The source data was cloned from this Amplifier. No Copy needed.");
+    EXPECT_STREQ(pasteRefusalText(PasteRefusal::LockedTarget),
+                 "This Amplifier is locked. Unlock it first. No Copy allowed.");
     EXPECT_STREQ(pasteRefusalText(PasteRefusal::OtherModel),
                  "The Clipboard data is from a different Amplifier Model. No Copy allowed.");
 }

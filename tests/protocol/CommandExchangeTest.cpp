@@ -67,8 +67,8 @@ std::vector<ExchangeCase> cases() {
          false,
          false,
          "Activating Memory: 10 at IP: 127.0.0.7",
-         {ack2(0xAB, 0x0C)},
-         {"Dsp cargado: AB-0C"},
+         {ack2(0x00, 0x00)},
+         {"Dsp cargado: 00-00"},
          nullptr},
         {"save",
          [](CommandExchange& e, Millis t) { return e.startSave(kSlot, kMemory, t); },
@@ -77,8 +77,8 @@ std::vector<ExchangeCase> cases() {
          false,
          false,
          "Saving Memory: 10 at IP: 127.0.0.7",
-         {ack2(0xEE, 0x01)},
-         {"SalvaBoxToEeprom: EE-01"},
+         {ack2(0x00, 0x00)},
+         {"SalvaBoxToEeprom: 00-00"},
          nullptr},
         {"identify",
          [](CommandExchange& e, Millis t) { return e.startIdentify(kSlot, t); },
@@ -493,6 +493,71 @@ TEST(MemoryNames, FieldsTakeThirtyOneBytesAndATerminator) {
     EXPECT_EQ(first[30], 'x');
     EXPECT_EQ(first[31], 0);
     EXPECT_EQ(h.registry.record(kSlot, 1).name(), std::string(31, 'x'));
+}
+
+// An acknowledge with any non-zero result byte says the amplifier did not write, activate or
+// save the memory: the exchange ends refused, never as done.
+TEST(Acknowledge, NonZeroResultEndsTheExchangeRefused) {
+    const std::pair<ExchangeState, const char*> kinds[] = {
+        {ExchangeState::WriteAck, "crc response: "},
+        {ExchangeState::ActivateAck, "Dsp cargado: "},
+        {ExchangeState::SaveAck, "SalvaBoxToEeprom: "}};
+    const std::pair<std::vector<std::uint8_t>, const char*> acks[] = {
+        {ack2(0xEE, 0x01), "EE-01"},
+        {ack2(0x00, 0x01), "00-01"},
+        {ack2(0x01, 0x00), "01-00"},
+        {bytesN(9, {0xEE, 0x04}), "EE-04"},
+        {ack2(0x00, 0x00), "00-00"}};
+    for (const auto& [state, label] : kinds) {
+        for (const auto& [ack, text] : acks) {
+            SCOPED_TRACE(std::string(label) + text);
+            for (const bool quiet : {false, true}) {
+                ExchangeHarness h;
+                h.take(quiet ? h.exchange.startQuiet(state, kSlot, kMemory, h.t)
+                       : state == ExchangeState::WriteAck
+                           ? h.exchange.startWrite(kSlot, kMemory, h.t)
+                       : state == ExchangeState::ActivateAck
+                           ? h.exchange.startActivate(kSlot, kMemory, h.t)
+                           : h.exchange.startSave(kSlot, kMemory, h.t));
+                h.reply(ack);
+                const bool done = std::string(text) == "00-00";
+                EXPECT_FALSE(h.exchange.busy());
+                const std::vector<action::Ended> ended{action::Ended{done, !done}};
+                EXPECT_EQ(h.all<action::Ended>(), ended);
+                EXPECT_EQ(h.logs(), Strings{label + std::string(text)});
+                EXPECT_TRUE(h.messages().empty());
+            }
+        }
+    }
+}
+
+// A quiet memory exchange ends as the others do but shows no message: the operation that runs
+// many of them reports once.
+TEST(QuietExchange, TimeOutsAndFailedChecksShowNoMessage) {
+    for (const ExchangeState state : {ExchangeState::MemoryData, ExchangeState::WriteAck,
+                                      ExchangeState::ActivateAck, ExchangeState::SaveAck}) {
+        ExchangeHarness h;
+        h.take(h.exchange.startQuiet(state, kSlot, kMemory, h.t));
+        EXPECT_EQ(h.exchange.state(), state);
+        for (int i = 0; i < 3 && h.exchange.busy(); ++i)
+            h.advance(20000);
+        EXPECT_FALSE(h.exchange.busy());
+        EXPECT_EQ(h.endings(), std::vector<bool>{false});
+        EXPECT_TRUE(h.messages().empty()) << int(state);
+    }
+    ExchangeHarness h;
+    h.take(h.exchange.startQuiet(ExchangeState::MemoryData, kSlot, kMemory, h.t));
+    for (int i = 0; i < CommandExchange::kMaxCrcFailures; ++i)
+        h.reply(bytesN(1026, {1}));
+    EXPECT_EQ(h.endings(), std::vector<bool>{false});
+    EXPECT_TRUE(h.messages().empty());
+
+    // Asked while another exchange runs: refused, and the running one keeps its message.
+    ExchangeHarness busy;
+    busy.take(busy.exchange.startWrite(kSlot, kMemory, busy.t));
+    EXPECT_TRUE(busy.exchange.startQuiet(ExchangeState::SaveAck, kSlot, 1, busy.t).empty());
+    busy.advance(CommandExchange::kWriteTimeout);
+    EXPECT_EQ(busy.messages(), Strings{"Timeout. Device is not responding"});
 }
 
 TEST(ProgressText, NumbersMemoriesFromOneInTwoDigits) {

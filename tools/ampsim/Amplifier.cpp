@@ -102,6 +102,10 @@ Amplifier::Reply Amplifier::finishWrite(Bytes data) {
         return refuse(ack::kBadCrc);
     }
     std::copy_n(data.begin(), kRecordSize, s_.memories[static_cast<std::size_t>(index)].begin());
+    if (faults_.loseWriteAcks > 0) {
+        --faults_.loseWriteAcks;
+        return std::nullopt;
+    }
     return reply(ack::kOk);
 }
 
@@ -111,8 +115,10 @@ Amplifier::Reply Amplifier::readMemory(int index) {
     const Record& r = s_.memories[static_cast<std::size_t>(index)];
     std::vector<std::uint8_t> data(r.begin(), r.end());
     std::uint16_t crc = crc16(r);
-    if (faults_.badCrcReads > 0) {
-        --faults_.badCrcReads;
+    const bool marked = faults_.badCrcMemory == static_cast<unsigned>(index) + 1;
+    if (marked) faults_.badCrcMemory = 0;
+    if (faults_.badCrcReads > 0 || marked) {
+        if (!marked) --faults_.badCrcReads;
         crc = static_cast<std::uint16_t>(crc ^ 0x5A5A);
     }
     data.push_back(static_cast<std::uint8_t>(crc & 0xFF));

@@ -95,6 +95,8 @@ struct AmpState {
 struct DeviceFaults {
     unsigned badCrcReads = 0;
     unsigned errorWrites = 0;
+    unsigned loseWriteAcks = 0; // writes stored but not acknowledged
+    unsigned badCrcMemory = 0;  // 1..64: the first read of this memory carries a wrong CRC
 };
 
 class Amplifier {

@@ -215,6 +215,10 @@ bool applyFault(AmpFaults& f, const std::string& key, const std::string& v, std:
         ok = parseNumber(v, f.device.badCrcReads, 0u, kMax);
     else if (key == "error-writes")
         ok = parseNumber(v, f.device.errorWrites, 0u, kMax);
+    else if (key == "lose-write-acks")
+        ok = parseNumber(v, f.device.loseWriteAcks, 0u, kMax);
+    else if (key == "bad-crc-memory")
+        ok = parseNumber(v, f.device.badCrcMemory, 1u, 64u);
     else if (key == "late-replies")
         ok = parseNumber(v, f.lateMs, 1u, 600000u);
     else if (key == "duplicate-replies") {
