@@ -141,18 +141,10 @@ Actions CommandExchange::refuseUnread(int slot) const {
             action::Ended{false}};
 }
 
-void CommandExchange::end(Actions& out, bool success, bool refused) {
+void CommandExchange::end(Actions& out, bool success) {
     busy_ = false;
     out.push_back(action::StopTimeout{});
-    out.push_back(action::Ended{success, refused});
-}
-
-void CommandExchange::onAcknowledge(Actions& out, std::span<const std::uint8_t> datagram,
-                                    const char* label) {
-    out.push_back(action::Log{label + ackText(datagram)});
-    // Anything but 00 00 says the amplifier did not do it (EE 01: the data failed its check).
-    const bool done = Acknowledge::decode(datagram).bothZero();
-    end(out, done, !done);
+    out.push_back(action::Ended{success});
 }
 
 Actions CommandExchange::startRead(int slot, int memory, Millis now) {
@@ -269,6 +261,15 @@ Actions CommandExchange::onDatagram(std::span<const std::uint8_t> datagram, std:
         break;
     }
     return out;
+}
+
+void CommandExchange::onAcknowledge(Actions& out, std::span<const std::uint8_t> datagram,
+                                    const char* label) {
+    out.push_back(action::Log{label + ackText(datagram)});
+    // Anything but 00 00 says the amplifier did not do it (EE 01: the data failed its check).
+    const bool done = Acknowledge::decode(datagram).bothZero();
+    end(out, done);
+    std::get<action::Ended>(out.back()).refused = !done;
 }
 
 void CommandExchange::onIdentity(Actions& out, std::span<const std::uint8_t> datagram, Millis now) {

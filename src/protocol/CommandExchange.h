@@ -100,7 +100,7 @@ private:
     void restartTimeout(Actions& out, int ms, Millis now);
     void request(Actions& out) const; // (re)sends the request of the current state
     Actions refuseUnread(int slot) const;
-    void end(Actions& out, bool success, bool refused = false);
+    void end(Actions& out, bool success);
     // An acknowledge of a write, activation or save: logged under `label`, the exchange ended.
     void onAcknowledge(Actions& out, std::span<const std::uint8_t> datagram, const char* label);
     void onMemoryData(Actions& out, std::span<const std::uint8_t> datagram, Millis now);
