@@ -32,7 +32,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndFault) {
           "--boot-port",    "--fault",           "--amp",           "silent",
           "lose-replies",   "lose-fraction",     "bad-crc-reads",   "error-writes",
           "late-replies",   "duplicate-replies", "foreign-replies", "tftp-error",
-          "tftp-lose-acks", "lose-write-acks",   "bad-crc-memory"})
+          "tftp-lose-acks", "lose-write-acks",   "bad-crc-memory",  "error-saves"})
         EXPECT_NE(r.output.find(word), std::string::npos) << word;
 }
 

@@ -118,8 +118,8 @@ TEST_F(Memory, InjectedCrcAndWriteFaultsStrikeOnlyTheFirstTimes) {
     EXPECT_EQ(readRecord(3), record);
 }
 
-TEST_F(Memory, LostWriteAcksStoreAndAMarkedMemoryFailsItsFirstRead) {
-    start({"--fault", "1:lose-write-acks=1,bad-crc-memory=5"});
+TEST_F(Memory, LostWriteAcksRefusedSavesAndAMarkedMemoryFailingItsFirstRead) {
+    start({"--fault", "1:lose-write-acks=1,bad-crc-memory=5,error-saves=1"});
     EXPECT_TRUE(crcMatches(read(3)));
     EXPECT_FALSE(crcMatches(read(4))); // memory 5 counts from 1
     EXPECT_TRUE(crcMatches(read(4)));
@@ -129,6 +129,16 @@ TEST_F(Memory, LostWriteAcksStoreAndAMarkedMemoryFailsItsFirstRead) {
     EXPECT_EQ(readRecord(3), first);
     EXPECT_EQ(write(3, memoryData(second)), (Bytes{0, 0}));
     EXPECT_EQ(readRecord(3), second);
+
+    // The current memory (0) saved as memory 4: refused once, then done.
+    const auto save = [&] {
+        const auto d = peer.ask(kAmp, kCommandPort, frame(4, {32, 3}));
+        return d ? d->bytes : Bytes{};
+    };
+    EXPECT_EQ(save(), (Bytes{0xEE, 0x04}));
+    EXPECT_EQ(readRecord(3), second);
+    EXPECT_EQ(save(), (Bytes{0, 0}));
+    EXPECT_EQ(readRecord(3), readRecord(0));
 }
 
 // Each change, sent while memory 3 is current, must change exactly these record bytes.

@@ -73,7 +73,7 @@ void chooseFromBadgeMenu(AppFixture& app, int box, QAction* item) {
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 
-enum class Operation { LibraryLoad, MemoryFileLoad, Paste };
+enum class Operation { LibraryLoad, MemoryFileLoad, PresetLoad, Paste };
 
 } // namespace
 
@@ -82,6 +82,7 @@ class MemoryOpsNetTest : public QObject {
 private slots:
     void sendingKeepsTheProgramTrueToTheAmplifier_data();
     void sendingKeepsTheProgramTrueToTheAmplifier();
+    void saveChangesReportsARefusedSave();
     void librarySaveReadsEveryMemoryFromTheAmplifier_data();
     void librarySaveReadsEveryMemoryFromTheAmplifier();
 };
@@ -110,6 +111,10 @@ void MemoryOpsNetTest::sendingKeepsTheProgramTrueToTheAmplifier_data() {
                readBack.arg(QStringLiteral("memories 01-03"));
     QTest::newRow("memory file load, refused")
         << Operation::MemoryFileLoad << QStringLiteral("error-writes=1") << QList<int>{4}
+        << QStringLiteral("Refused by the amplifier: memory 05.") +
+               readBack.arg(QStringLiteral("memory 05"));
+    QTest::newRow("preset file load, refused")
+        << Operation::PresetLoad << QStringLiteral("error-writes=1") << QList<int>{4}
         << QStringLiteral("Refused by the amplifier: memory 05.") +
                readBack.arg(QStringLiteral("memory 05"));
     QTest::newRow("paste, three writes refused")
@@ -154,6 +159,15 @@ void MemoryOpsNetTest::sendingKeepsTheProgramTrueToTheAmplifier() {
         QTest::mouseClick(app.box(0)->BLoadMemory, Qt::LeftButton);
         break;
     }
+    case Operation::PresetLoad: {
+        what = QStringLiteral("Load Preset File");
+        const QString presetFile = files.filePath(QStringLiteral("one.prs"));
+        QVERIFY(writeFile(presetFile, library.mid(5 * 1024 + 320, 150)));
+        QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
+        app.dialogs.openAnswers << presetFile;
+        QTest::mouseClick(app.info.Bload[2], Qt::LeftButton);
+        break;
+    }
     case Operation::Paste:
         what = QStringLiteral("Paste Amplifier");
         chooseFromBadgeMenu(app, 1, app.fondo->MClone);
@@ -170,7 +184,8 @@ void MemoryOpsNetTest::sendingKeepsTheProgramTrueToTheAmplifier() {
 
     // Every memory was sent; the ones not acknowledged were read back, in that order, and the
     // current memory activated last.
-    QCOMPARE(writesSince(sim, before), operation == Operation::MemoryFileLoad ? 1 : 64);
+    const bool one = operation == Operation::MemoryFileLoad || operation == Operation::PresetLoad;
+    QCOMPARE(writesSince(sim, before), one ? 1 : 64);
     QCOMPARE(readsSince(sim, before), readBack);
     const std::vector<Recorded> sent = since(sim, before);
     QVERIFY(sent.back().isCommand(5));
@@ -184,6 +199,23 @@ void MemoryOpsNetTest::sendingKeepsTheProgramTrueToTheAmplifier() {
     QCOMPARE(app.box(0)->LabelPreset->text(), fromRecordText(registry.record(0, 4).name()));
     QVERIFY(!app.hud.isVisible());
     QVERIFY(app.fondo->TimerVU->isActive());
+}
+
+void MemoryOpsNetTest::saveChangesReportsARefusedSave() {
+    SimProcess sim(windowSimArgs(
+        {"--amps", "1", "--amp", "1:name=Front,memory=4", "--fault", "1:error-saves=1"}));
+    QVERIFY(sim.ready());
+    AppFixture app(StartChoice::NewScene);
+    const std::size_t before = sim.received().size();
+    QTest::mouseClick(app.box(0)->Bsavemem, Qt::LeftButton);
+    QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral("Memory 05 was not saved: amplifier 1 "
+                                                           "\"Front\" at 127.0.0.2 refused it.")});
+    QTest::mouseClick(app.box(0)->Bsavemem, Qt::LeftButton);
+    QCOMPARE(app.dialogs.shown.size(), 1);
+    int saves = 0;
+    for (const Recorded& r : since(sim, before))
+        saves += r.localPort == 2861 && r.isCommand(32) && r.arg(0) == 4;
+    QCOMPARE(saves, 2);
 }
 
 void MemoryOpsNetTest::librarySaveReadsEveryMemoryFromTheAmplifier_data() {

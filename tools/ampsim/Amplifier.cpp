@@ -148,6 +148,10 @@ Amplifier::Reply Amplifier::onKind4(Bytes f) {
         return std::vector<std::uint8_t>(s_.name.begin(), s_.name.end());
     case Command::SaveMemory:
         if (arg >= kMemoryCount) return reply(ack::kBadIndex);
+        if (faults_.errorSaves > 0) {
+            --faults_.errorSaves;
+            return reply(ack::kFlashRefused);
+        }
         if (arg != s_.currentMemory) s_.memories[arg] = s_.current();
         return reply(ack::kOk);
     case Command::RequestMemoryNames:

@@ -98,6 +98,7 @@ struct AmpState {
 struct DeviceFaults {
     unsigned badCrcReads = 0;
     unsigned errorWrites = 0;
+    unsigned errorSaves = 0;    // saves refused with EE 04 and not done
     unsigned loseWriteAcks = 0; // writes stored but not acknowledged
     unsigned badCrcMemory = 0;  // 1..64: the first read of this memory carries a wrong CRC
 };
