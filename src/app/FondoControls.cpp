@@ -12,7 +12,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
-#include <numeric>
+#include <functional>
+#include <utility>
 
 namespace amp {
 
@@ -26,8 +27,11 @@ ops::Reply replyOf(const action::Ended& end) {
 // The memory exchanges of an operation on one amplifier, each without a message of its own.
 class LinkPort : public ops::MemoryPort {
 public:
-    LinkPort(DeviceLink& link, AmpRegistry& registry, int slot, const MemoryBank* before)
-        : link_(link), registry_(registry), slot_(slot), before_(before) {}
+    // `before`: the copies restore() puts back (none: nothing is put back).
+    LinkPort(DeviceLink& link, AmpRegistry& registry, int slot, const MemoryBank* before,
+             std::function<void(int done, int total)> onProgress = {})
+        : link_(link), registry_(registry), slot_(slot), before_(before),
+          onProgress_(std::move(onProgress)) {}
 
     ops::Reply write(int memory) override { return run(ExchangeState::WriteAck, memory); }
     ops::Reply read(int memory) override { return run(ExchangeState::MemoryData, memory); }
@@ -35,15 +39,20 @@ public:
     void restore(int memory) override {
         if (before_ != nullptr) registry_.record(slot_, memory) = before_->record(memory);
     }
+    void progress(int done, int total) override {
+        if (onProgress_) onProgress_(done, total);
+    }
+
+private:
     ops::Reply run(ExchangeState state, int memory) {
         return replyOf(link_.QuietMemoryExchange(state, slot_, memory));
     }
 
-private:
     DeviceLink& link_;
     AmpRegistry& registry_;
     int slot_;
     const MemoryBank* before_;
+    std::function<void(int, int)> onProgress_;
 };
 
 } // namespace
@@ -80,21 +89,17 @@ bool TFormFondo::sendMemories(int slot, const std::vector<int>& memories, const 
 
 bool TFormFondo::readAllMemories(int slot) {
     if (registry_.demo()) return true;
-    // The link's own progress text names the IP; this one counts the memories.
-    int reading = 0;
+    // The link's own progress text names the IP; the overlay counts the memories instead.
+    const auto counted = [](int memory) {
+        return QStringLiteral("Reading Memory: %1 of %2")
+            .arg(memory, 2, 10, QLatin1Char('0'))
+            .arg(MemoryBank::kRecords);
+    };
+    int reading = 1;
     const QMetaObject::Connection counting =
-        connect(&link_, &DeviceLink::progressText, this, [this, &reading] {
-            hud_.setText(QStringLiteral("Reading Memory: %1 of %2")
-                             .arg(reading, 2, 10, QLatin1Char('0'))
-                             .arg(MemoryBank::kRecords));
-        });
-    struct Counting : LinkPort {
-        using LinkPort::LinkPort;
-        int* reading = nullptr;
-        void progress(int done, int) override { *reading = done; }
-    } port(link_, registry_, slot, nullptr);
-    port.reading = &reading;
-    hud_.showText(QStringLiteral("Reading Memory: 01 of 64"), this);
+        connect(&link_, &DeviceLink::progressText, this, [&] { hud_.setText(counted(reading)); });
+    LinkPort port(link_, registry_, slot, nullptr, [&](int done, int) { reading = done; });
+    hud_.showText(counted(reading), this);
     const ops::ReadOutcome outcome = ops::readMemories(port, MemoryBank::kRecords);
     disconnect(counting);
     hud_.hide();

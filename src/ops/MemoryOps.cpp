@@ -109,8 +109,8 @@ std::optional<std::string> sendMessage(const SendOutcome& o, std::string_view wh
                 " (shown as the amplifier holds them).";
     if (!o.kept.empty())
         text +=
-            "\nCould not be read back: " + memoriesText(o.kept) + " (shown as before the load).";
-    if (!o.notSent.empty()) text += "\nNot sent memories are shown as before the load.";
+            "\nCould not be read back: " + memoriesText(o.kept) + " (shown as they were before).";
+    if (!o.notSent.empty()) text += "\nMemories not sent are shown as they were before.";
     if (o.activation && o.activated != Reply::Acknowledged)
         text += "\nMemory " + number(*o.activation) + " was not activated.";
     return text;

@@ -217,8 +217,8 @@ TEST(Messages, NameEveryMemoryOnce) {
               "Not sent (the amplifier stopped answering): memories 09-64.\n"
               "Read back from the amplifier: memories 01, 02 (shown as the amplifier holds "
               "them).\n"
-              "Could not be read back: memory 06 (shown as before the load).\n"
-              "Not sent memories are shown as before the load.\n"
+              "Could not be read back: memory 06 (shown as they were before).\n"
+              "Memories not sent are shown as they were before.\n"
               "Memory 08 was not activated.");
     EXPECT_EQ(saveMessage(Reply::Acknowledged, 3, "a"), std::nullopt);
     EXPECT_EQ(saveMessage(Reply::Refused, 3, "amplifier 1"),
