@@ -300,11 +300,17 @@ void TFormFondo::StartUp() {
         hud_.showText(hud_.text(), this);
         for (int i = 0; i < registry_.count(); ++i) {
             if (!present(i) || !registry_.slot(i).statusRead) continue;
-            link_.ReadCurrentMemory(i);
+            const bool read = link_.ReadCurrentMemory(i, true);
+            for (ScanOutcome& o : scanOutcomes_)
+                if (o.slot == i) o.currentMissing = !read;
             log(QStringLiteral("Caja Actual:") + QString::number(i + 1));
         }
         hud_.hide();
     }
+    // Whatever went missing in the reads is told once, in one message.
+    if (const std::string report = scanReport(scanOutcomes_); !report.empty())
+        dialogs_.information(qtext(report));
+    scanOutcomes_.clear();
 
     int first = 0;
     while (first < registry_.count() && !present(first))
@@ -403,8 +409,7 @@ bool TFormFondo::scan() {
             outcomes.push_back(o);
         }
     }
-    if (const std::string report = scanReport(outcomes); !report.empty())
-        dialogs_.information(qtext(report));
+    scanOutcomes_ = std::move(outcomes);
     return true;
 }
 

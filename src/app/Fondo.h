@@ -188,6 +188,7 @@ private:
     bool present(int slot) const;
     void setCaption();
     bool scan();
+    BoxState boxStateOf(int slot) const; // the one state box `slot` shows
     void fallBackToDemo();
     void buildBoxes();
     // One box for slot i, placed, connected, shown and filled from its slot (showBox).
@@ -233,6 +234,7 @@ private:
     bool fastScan_ = false;
     bool startingUp_ = false; // StartUp runs: the window (shown early by --fast-scan) stays
     QSet<int> reading_;       // slots whose boxes wait for the reads at once
+    std::vector<ScanOutcome> scanOutcomes_; // the start-up reads, told once they have all ended
     bool blinkPhase_ = false;
     bool dragging_ = false;
     QPoint grab_;

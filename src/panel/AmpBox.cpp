@@ -289,38 +289,25 @@ void AmpBox::showLock(bool locked) {
     ImLock->setProperty("imageIndex", locked ? 1 : 0);
 }
 
-void AmpBox::showPresent(bool present, const QString& why) {
-    Labalive->setText(why);
-    Labalive->setStyleSheet(QStringLiteral("color: #ff4040; background: transparent;"));
-    if (present) {
-        Rectangle1->setGraphicsEffect(nullptr);
-    } else {
+void AmpBox::showState(BoxState state) {
+    state_ = state;
+    const BoxStateLook look = boxStateLook(state);
+    if (look.opacity < 1.0) {
         auto* dim = new QGraphicsOpacityEffect(Rectangle1);
-        dim->setOpacity(0.3);
-        Rectangle1->setGraphicsEffect(dim);
-    }
-    Labalive->setVisible(!present);
-    Labalive->raise();
-    setEnabled(present);
-}
-
-void AmpBox::showReading() {
-    showPresent(false, QStringLiteral("Reading..."));
-    Labalive->setStyleSheet(QStringLiteral("color: #c0c4cc; background: transparent;"));
-}
-
-void AmpBox::showOffline(bool offline) {
-    if (offline == offline_) return;
-    offline_ = offline;
-    if (offline) {
-        auto* dim = new QGraphicsOpacityEffect(Rectangle1);
-        dim->setOpacity(0.45);
+        dim->setOpacity(look.opacity);
         Rectangle1->setGraphicsEffect(dim);
     } else {
         Rectangle1->setGraphicsEffect(nullptr);
     }
-    Laboffline->setVisible(offline);
-    Laboffline->raise();
+    const bool offline = state == BoxState::Offline;
+    QLabel* mark = offline ? Laboffline : Labalive;
+    (offline ? Labalive : Laboffline)->hide();
+    mark->setText(QString::fromStdString(look.mark));
+    mark->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                            .arg(QColor::fromRgba(look.markColour).name()));
+    mark->setVisible(!look.mark.empty());
+    mark->raise();
+    setEnabled(look.enabled);
 }
 
 void AmpBox::showStatus(const BoxStatusLook& look) {

@@ -45,17 +45,12 @@ public:
     // Firmware (red when not the expected text), serial and IP texts.
     void showNetworkTexts(const AmpSlot& slot, const std::string& expectedFirmware);
     void showLock(bool locked);
-    // An amplifier that is not present: dimmed body, `why` ("Not Found", or "Not Read" for one
-    // that did not report its state), the box disabled.
-    void showPresent(bool present, const QString& why = QStringLiteral("Not Found"));
-    // The amplifier is still being read: dimmed and unusable like an absent one, but marked
-    // "Reading..." in grey, not as a fault.
-    void showReading();
+    // The box's one state (see boxState): the mark over the body, the dimming and whether the
+    // box can be used. "OFFLINE" shows in Laboffline, every other mark in Labalive.
+    void showState(BoxState state);
+    BoxState shownState() const { return state_; }
+    bool shownOffline() const { return state_ == BoxState::Offline; }
     void showStatus(const BoxStatusLook& look);
-    // An amplifier whose status stream has stopped: dimmed body and an "OFFLINE" mark; the box
-    // stays usable (commands still go out).
-    void showOffline(bool offline);
-    bool shownOffline() const { return offline_; }
     void showStandby(bool standby);
     // MUTE lit (red) when every output of the amplifier is muted.
     void showMute(bool allMuted);
@@ -125,7 +120,7 @@ private:
     void connectSignals();
 
     int index_;
-    bool offline_ = false;
+    BoxState state_ = BoxState::Live;
 };
 
 } // namespace amp

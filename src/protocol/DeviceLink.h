@@ -62,8 +62,9 @@ public:
     // or without host address; else the 64-byte frame with byte 0 = kind, then Pause(50).
     void SendCommand(FrameKind kind, int slot);
     // Exchanges: each returns when it has ended; true when its final reply arrived.
-    bool ReadMemory(int slot, int memory);
-    bool ReadCurrentMemory(int slot);
+    // `quiet`: a failure shows no message (the caller tells it, as the start-up does).
+    bool ReadMemory(int slot, int memory, bool quiet = false);
+    bool ReadCurrentMemory(int slot, bool quiet = false);
     bool WriteMemory(int slot, int memory);
     bool ActivateMemory(int slot, int memory);
     bool SaveMemory(int slot, int memory);
@@ -133,6 +134,7 @@ private:
     // dropped, the others kept in the backlog, in order, for readCommandSocket.
     void dropPendingFrom(int slot);
     bool maySend(int slot) const;
+    bool metered(int slot) const; // whether the slot's status stream is asked for
     // The frame buffer to the slot's command port, without the pause; false when not sent.
     bool sendFrame(FrameKind kind, int slot);
     void performScan(const ScanActions& actions);
