@@ -60,6 +60,14 @@ head -c 3000 /dev/urandom >"$work/fw/mcu240.hex"
 head -c 1024 "$work/fw/init.lbr" >"$work/record"
 for _ in $(seq 64); do cat "$work/record"; done >"$work/memories"
 
+# ampctl --help shows upgrade's own synopsis, --boot-port included.
+"$AMPCTL" --help >"$work/help"
+"$AMPCTL" upgrade --help >"$work/upgrade-help"
+check "ampctl --help lists --boot-port" grep -q -- "--boot-port" "$work/help"
+check "ampctl --help and ampctl upgrade --help give one synopsis" sh -c "
+  grep -qxF \"  \$(sed -n '1s/^usage: //p' '$work/upgrade-help')\" '$work/help' &&
+  grep -qxF \"\$(sed -n 2p '$work/upgrade-help')\" '$work/help'"
+
 run --sections memories,bogus
 check "an unknown section is a usage error" status_is 2
 run --lock abc --unlock
