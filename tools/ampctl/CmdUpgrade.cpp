@@ -159,12 +159,14 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
             if (!value(v)) return a + " needs a value";
             o.name = v;
         } else if (a == "--lock") {
-            if (o.lock) return "--lock and --unlock exclude each other";
+            if (o.lock)
+                return *o.lock ? "--lock given twice" : "--lock and --unlock exclude each other";
             if (!value(o.password)) return a + " needs a value";
             if (auto problem = passwordProblem(o.password); !problem.empty()) return problem;
             o.lock = true;
         } else if (a == "--unlock") {
-            if (o.lock) return "--lock and --unlock exclude each other";
+            if (o.lock)
+                return *o.lock ? "--lock and --unlock exclude each other" : "--unlock given twice";
             o.lock = false;
         } else if (a == "--boot-port") {
             if (!value(v)) return a + " needs a value";
