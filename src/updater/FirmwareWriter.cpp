@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "FirmwareImages.h"
 #include "FlashLink.h"
+#include "UpgradePreflight.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,9 +32,9 @@ QString FirmwareWriter::file(const char* name) const {
 
 bool FirmwareWriter::WriteMemories() {
     display_.step(1);
-    const auto library = readWholeFile(file(firmware::kLibrary).toStdString());
-    if (!library) {
-        display_.error(QStringLiteral("Error Loading Library File"));
+    const SectionFile library = readSectionFile(Section::Memories, workDir_.toStdString());
+    if (!library.ok()) {
+        display_.error(QString::fromStdString(library.error));
         return false;
     }
     QCoreApplication::processEvents();
@@ -42,7 +43,7 @@ bool FirmwareWriter::WriteMemories() {
     display_.hideLine(1);
     display_.hideLine(2);
     display_.statusGroup(true);
-    takeFirstLibraryRecord(*library, memoryRecord_);
+    takeFirstLibraryRecord(library.bytes, memoryRecord_);
 
     bool ok = true;
     // Memories 1 to 4 are written twice: once before the run over all 64.
@@ -81,17 +82,11 @@ bool FirmwareWriter::WriteFactoryParameters(bool locked, const std::string& pass
 
 bool FirmwareWriter::WriteDspFirmware() {
     display_.step(3);
-    const auto image = readWholeFile(file(firmware::kDspImage).toStdString());
-    if (!image) {
-        display_.error(QStringLiteral("Dsp file not found. Please re-install application."));
-        display_.statusGroup(false);
-        return false;
-    }
-    const auto area = prepareDspArea(*image);
+    // A missing, empty or oversized image is refused before anything is sent.
+    const SectionFile image = readSectionFile(Section::Dsp, workDir_.toStdString());
+    const auto area = image.ok() ? prepareDspArea(image.bytes) : std::nullopt;
     if (!area) {
-        // It would not fit the flash: refused before anything is sent.
-        display_.error(QStringLiteral("Dsp file is larger than the DSP flash (131072 bytes). "
-                                      "Nothing was written."));
+        display_.error(QString::fromStdString(image.error));
         display_.statusGroup(false);
         return false;
     }
@@ -134,9 +129,9 @@ bool FirmwareWriter::WriteDspFirmware() {
 bool FirmwareWriter::WriteMcuFirmware(bool initialization, const QString& bootAddress) {
     display_.step(4);
     if (!initialization) link_.Request(ExpectedReply::Identity);
-    const auto image = readWholeFile(file(firmware::kMcuImage).toStdString());
-    if (!image) {
-        display_.error(QStringLiteral("MCU file not found. Please re-install application."));
+    const SectionFile image = readSectionFile(Section::Mcu, workDir_.toStdString());
+    if (!image.ok()) {
+        display_.error(QString::fromStdString(image.error));
         display_.statusGroup(false);
         return false;
     }
@@ -157,7 +152,7 @@ bool FirmwareWriter::WriteMcuFirmware(bool initialization, const QString& bootAd
             scratch.isValid() ? scratch.filePath(QLatin1String(firmware::kPreparedMcuImage))
                               : file(firmware::kPreparedMcuImage);
         PreparedMcuImage prepared; // deleted at the end of this block, whatever happened
-        prepared.create(preparedPath.toStdString(), *image);
+        prepared.create(preparedPath.toStdString(), image.bytes);
         QCoreApplication::processEvents();
         QString target = bootAddress;
         if (!initialization) {

@@ -45,6 +45,9 @@ public:
     // to `bootAddress` alone. Success when the transfer finished.
     bool WriteMcuFirmware(bool initialization, const QString& bootAddress);
 
+    // The folder the files are read from.
+    const QString& folder() const { return workDir_; }
+
     // Ends the long loops early (the program is closing).
     void cancel() { cancelled_ = true; }
 

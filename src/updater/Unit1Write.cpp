@@ -4,6 +4,7 @@
 #include "FlashShape.h"
 #include "Text8.h"
 #include "Unit1.h"
+#include "UpgradePreflight.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -85,6 +86,15 @@ void TForm1::TimerallTimer() {
 // ---- WRITE
 
 void TForm1::BAllClick() {
+    // Every selected section's file is checked before anything is sent: a run that cannot
+    // finish does not start.
+    const Preflight files = checkFirmwareFiles({CheckMemories->isChecked(), CheckParam->isChecked(),
+                                                CheckDsp->isChecked(), CheckMcu->isChecked()},
+                                               writer_.folder().toStdString());
+    if (!files.ok()) {
+        dialogs_.error(utf8(files.text()));
+        return;
+    }
     BDiscover->setEnabled(false);
     BTimer->setEnabled(false);
     BAll->setEnabled(false);

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 namespace amp::test {
@@ -92,12 +93,6 @@ struct Flash {
     QString text(const char* name) const { return find<QLabel>(name)->text(); }
 };
 
-bool hasFactoryWrite(const SimProcess& sim) {
-    for (const Recorded& r : sim.received())
-        if (r.isCommand(0x23)) return true;
-    return false;
-}
-
 std::vector<std::uint8_t> readAll(const std::string& path) {
     return readWholeFile(path).value_or(std::vector<std::uint8_t>{});
 }
@@ -110,7 +105,7 @@ private slots:
     void writeBringsTheAmplifierUpToDate();
     void failedSectionsAreNamedAndTheOthersStillRun();
     void initUploadsTheMcuImageToTheBootAddress();
-    void missingFilesAreReportedAndNothingOfThemIsSent();
+    void unusableFilesStopWriteBeforeAnythingIsSent();
     void anAmplifierThatStopsAnsweringEndsTheRun();
     void writeReadsAnotherFirmwareFolderAndWritesNothingIntoIt();
 };
@@ -224,25 +219,67 @@ void FlashWriteTest::initUploadsTheMcuImageToTheBootAddress() {
         QVERIFY2(r.bytes != std::vector<std::uint8_t>{'R'}, "no reset request in INIT");
 }
 
-void FlashWriteTest::missingFilesAreReportedAndNothingOfThemIsSent() {
-    TempDir empty;
-    QDir::setCurrent(QString::fromStdString(empty.path().string()));
+// Every selected section's file is checked when WRITE is pressed: a missing, empty, oversized
+// or non-regular file stops the run before it starts, with one message naming the folder and
+// the files, and nothing is sent (not even the factory record, which needs no file).
+void FlashWriteTest::unusableFilesStopWriteBeforeAnythingIsSent() {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> spoil;
+        QString problems;
+    };
+    const Case cases[] = {
+        {"no files",
+         [](const std::filesystem::path& d) {
+             for (const char* f : {firmware::kLibrary, firmware::kDspImage, firmware::kMcuImage})
+                 std::filesystem::remove(d / f);
+         },
+         QStringLiteral("init.lbr was not found; dsp240.bin was not found; mcu240.hex was not "
+                        "found.")},
+        {"a folder as the DSP image",
+         [](const std::filesystem::path& d) {
+             std::filesystem::remove(d / firmware::kDspImage);
+             std::filesystem::create_directory(d / firmware::kDspImage);
+         },
+         QStringLiteral("dsp240.bin is not a regular file.")},
+        {"empty images",
+         [](const std::filesystem::path& d) {
+             std::filesystem::resize_file(d / firmware::kLibrary, 0);
+             std::filesystem::resize_file(d / firmware::kMcuImage, 0);
+         },
+         QStringLiteral("init.lbr is empty; mcu240.hex is empty.")},
+        {"a DSP image larger than the flash",
+         [](const std::filesystem::path& d) {
+             std::filesystem::resize_file(d / firmware::kDspImage, 131073);
+         },
+         QStringLiteral("dsp240.bin is larger than 131072 bytes.")},
+    };
     SimProcess sim(simArgs({}));
     QVERIFY(sim.ready());
-    Flash app;
-    QVERIFY(app.discover());
-    QVERIFY(app.write());
-    QCOMPARE(app.dialogs.shown,
-             (QStringList{QStringLiteral("Error Loading Library File"),
-                          QStringLiteral("Dsp file not found. Please re-install application."),
-                          QStringLiteral("MCU file not found. Please re-install application."),
-                          QStringLiteral("Update failed: Memories, DSP, MCU")}));
-    QVERIFY(sim.barrier());
-    for (const Recorded& r : sim.received()) {
-        QVERIFY(r.kind() != 8 && r.kind() != 0x11 && r.kind() != 0x12 && r.kind() != 0x13);
-        QVERIFY(r.bytes != std::vector<std::uint8_t>{'R'});
+    for (const Case& c : cases) {
+        WorkFolder work;
+        c.spoil(work.dir.path());
+        Flash app;
+        QVERIFY2(app.discover(), c.what);
+        QVERIFY(sim.barrier());
+        const std::size_t before = sim.received().size();
+        const QSize size = app.form->size();
+        app.click("BAll");
+        QCOMPARE(app.dialogs.shown,
+                 QStringList{QStringLiteral("Nothing was written. In the firmware folder ") +
+                             QString::fromStdString(work.dir.path().string()) +
+                             QStringLiteral(": ") + c.problems});
+        QVERIFY(app.find<QPushButton>("BAll")->isEnabled());
+        QCOMPARE(app.form->size(), size); // the run did not start
+        QVERIFY(!app.find<QWidget>("GroupBox1")->isHidden());
+        QVERIFY(sim.barrier());
+        const auto received = sim.received();
+        for (std::size_t i = before; i < received.size(); ++i) {
+            const Recorded& r = received[i];
+            QVERIFY2(r.localPort != 2861, c.what);
+            QVERIFY2(r.bytes != std::vector<std::uint8_t>{'R'}, c.what);
+        }
     }
-    QVERIFY(hasFactoryWrite(sim));
 }
 
 void FlashWriteTest::anAmplifierThatStopsAnsweringEndsTheRun() {
