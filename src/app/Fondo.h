@@ -76,6 +76,8 @@ public:
     // Sends SetTestGenerator from the generator settings to the selected amplifier; false
     // (nothing sent) when a text cannot be read as a number.
     bool sendTestGenerator();
+    // The same settings with the switch `on`, to `slot`; marks the slot's box.
+    bool sendTestGeneratorTo(int slot, bool on);
 
     // The memory file of a box's slot.
     void LoadMemoryFile(int slot);
@@ -152,6 +154,7 @@ public slots:
     void cajabaseBSaveMemoryClick(int slot);
     void cajabaseBsavememClick(int slot);
     void cajabaseSBFindMouseDown(int slot, Qt::MouseButton button);
+    void cajabaseBTestSignalClick(int slot); // asks to switch the slot's test signal off
     void cajabaseSBFindMouseUp(int slot, Qt::MouseButton button);
     void cajabaseSBmuteClick(int slot);
     void cajabaseSBOnClick(int slot);

@@ -39,6 +39,7 @@ AmpBox* TFormFondo::buildBox(int i) {
     connect(b, &AmpBox::presetEntered, this, &TFormFondo::cajabaseLabelPresetKeyDown);
     connect(b, &AmpBox::memoryListClosed, this, &TFormFondo::cajabaseComboMemoryClosePopup);
     connect(b, &AmpBox::findPressed, this, &TFormFondo::cajabaseSBFindMouseDown);
+    connect(b, &AmpBox::testSignalClicked, this, &TFormFondo::cajabaseBTestSignalClick);
     connect(b, &AmpBox::findReleased, this, &TFormFondo::cajabaseSBFindMouseUp);
     connect(b, &AmpBox::modelBadgeMenuRequested, this, &TFormFondo::cajabaseRectangle2Popup);
     b->show();
@@ -61,6 +62,7 @@ void TFormFondo::showBox(int i) {
     b->showState(boxStateOf(i));
     b->showNetworkTexts(s, registry_.expectedFirmware());
     b->showLock(s.locked());
+    b->showTestSignal(s.generatorOn);
 }
 
 // The window opens at the size of its boxes, within the screen.

@@ -198,6 +198,15 @@ void AmpBox::build() {
     ImLock->setCursor(Qt::PointingHandCursor);
     ImLock->installEventFilter(this);
 
+    BTestSignal = named(new QPushButton(QStringLiteral("TEST SIGNAL"), this), "BTestSignal");
+    BTestSignal->setGeometry(226, 228, 88, 30);
+    BTestSignal->setToolTip(QStringLiteral("The test generator of this amplifier is on"));
+    BTestSignal->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #ffd700; background: #a00000; border: 2px solid #ffd700; "
+        "border-radius: 4px; font-weight: bold; font-size: 8pt; }"));
+    BTestSignal->setCursor(Qt::PointingHandCursor);
+    BTestSignal->hide();
+
     Labalive = label("Labalive", QStringLiteral("Not Found"), {0, 110, kBoxWidth, 50}, 28, true);
     Labalive->setAlignment(Qt::AlignCenter);
     Labalive->setStyleSheet(QStringLiteral("color: #ff4040; background: transparent;"));
@@ -222,6 +231,7 @@ void AmpBox::connectSignals() {
     connect(BLoadMemory, &QPushButton::clicked, this, [this, i] { emit loadClicked(i); });
     connect(BSaveMemory, &QPushButton::clicked, this, [this, i] { emit saveClicked(i); });
     connect(Bsavemem, &QPushButton::clicked, this, [this, i] { emit saveChangesClicked(i); });
+    connect(BTestSignal, &QPushButton::clicked, this, [this, i] { emit testSignalClicked(i); });
     connect(LabelNombre, &QLineEdit::returnPressed, this, [this, i] { emit nameEntered(i); });
     connect(LabelPreset, &QLineEdit::returnPressed, this, [this, i] { emit presetEntered(i); });
     connect(ComboMemory, &MemoryCombo::closed, this, [this, i] { emit memoryListClosed(i); });
@@ -287,6 +297,11 @@ void AmpBox::showNetworkTexts(const AmpSlot& slot, const std::string& expectedFi
 void AmpBox::showLock(bool locked) {
     ImLock->setPixmap(lockImage(locked ? 1 : 0));
     ImLock->setProperty("imageIndex", locked ? 1 : 0);
+}
+
+void AmpBox::showTestSignal(bool on) {
+    BTestSignal->setVisible(on);
+    if (on) BTestSignal->raise();
 }
 
 void AmpBox::showState(BoxState state) {

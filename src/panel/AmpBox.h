@@ -55,6 +55,8 @@ public:
     // MUTE lit (red) when every output of the amplifier is muted.
     void showMute(bool allMuted);
     void showSelected(bool lit);
+    // "TEST SIGNAL": the amplifier's test generator is on; clicking it asks to switch it off.
+    void showTestSignal(bool on);
     // Lock-dependent enabling of the name, memory and clone controls.
     void enableUnlockedControls(bool enabled);
 
@@ -64,6 +66,7 @@ public:
     MemoryCombo* ComboMemory;
     QPushButton* BLoadMemory;
     QPushButton* BSaveMemory;
+    QPushButton* BTestSignal;
     Shape* Rectangle4;
     NameField* LabelPreset;
     QPushButton* Bsavemem;
@@ -99,6 +102,7 @@ signals:
     void loadClicked(int index);
     void saveClicked(int index);
     void saveChangesClicked(int index);
+    void testSignalClicked(int index);
     void nameEntered(int index);
     void presetEntered(int index);
     void memoryListClosed(int index);

@@ -129,9 +129,10 @@ void CommandExchange::settle(Millis now, bool answered) {
     // Copies of the request that got no answer of their own may still be answered: as late
     // as the reply that came (it may answer the first copy), counted from the last copy. A
     // request that got no answer at all may still be answered within one more time-out. And
-    // the next request never leaves sooner than a frame pause after this one: a duplicate of
-    // a quick reply is queued by then, and dropped as that request leaves.
+    // the next request never leaves sooner than a frame pause after this one and after its
+    // reply: a duplicate of the reply has come by then, and is dropped as that request leaves.
     Millis until = sends_ > 0 ? lastSent_ + kPacing : 0;
+    if (answered) until = std::max(until, now + kReplySettle);
     if (answered && sends_ > answered_) {
         const Millis latency = now - firstSent_;
         until = lastSent_ + latency + std::max<Millis>(kQuietMargin, latency / 4);

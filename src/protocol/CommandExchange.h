@@ -19,8 +19,8 @@
 // - an amplifier is never sent a different request while an earlier one may still be
 //   answered: a request asked again and then answered may get a second answer, as late as the
 //   first came; one that got no answer may still get one within another time-out; and no
-//   request leaves sooner than 51 ms after the one before, so a duplicated reply has arrived
-//   (and is dropped) before the next request goes out. The next
+//   request leaves sooner than 51 ms after the one before, nor 50 ms after its reply, so a
+//   duplicate of that reply has arrived (and is dropped) before the next request goes out. The next
 //   request to that amplifier waits (holding, a StartTimeout without a send) until then, and
 //   what arrives meanwhile is ignored. So a reply later than its time-out is never read as the
 //   answer to another request.
@@ -80,6 +80,9 @@ public:
     // The least time between two requests to one amplifier: the 50 ms frame pause, plus one
     // because times are whole milliseconds read by truncation.
     static constexpr Millis kPacing = 51;
+    // The least time between a reply and the next request to its amplifier: duplicates of the
+    // reply come within it and are dropped as the request leaves.
+    static constexpr Millis kReplySettle = 50;
 
     // Reads slot addresses, records to write and the model index from the registry; all
     // changes go out as store actions.

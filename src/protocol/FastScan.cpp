@@ -84,9 +84,9 @@ ScanActions FastScan::onDatagram(std::span<const std::uint8_t> datagram, std::st
     // duplicate, a late reply): dropped, as the serial exchanges drop what is queued before
     // each request.
     if (amp == amps_.end() || !amp->outbox.empty()) return out;
-    // The reply is read as of the time the amplifier's next request may leave, so that
-    // request's time-out runs from its sending, as in the serial exchanges.
-    take(*amp, amp->exchange->onDatagram(datagram, sender, sendTime(*amp, now)), now, out);
+    // The exchange holds its next request until the pause after this reply and the previous
+    // request is over, so that request's time-out runs from its sending.
+    take(*amp, amp->exchange->onDatagram(datagram, sender, now), now, out);
     return out;
 }
 

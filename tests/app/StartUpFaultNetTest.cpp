@@ -157,11 +157,11 @@ void StartUpFaultNetTest::everyBoxEqualsTheAmplifier() {
     if (currentFlagged && timeScale() > 0.15) QSKIP("late rows run at AMP_TIME_SCALE=0.1");
     const int kAmps = amps;
     TempDir dir;
-    std::vector<std::string> args{"--amps",   std::to_string(kAmps),
-                                  "--models", "7,6,5,7",
-                                  "--amp",    "2:memory=5,lock=locked,password=ABCDEFGH",
-                                  "--amp",    "3:memory=63,name=Stage left",
-                                  "--amp",    "4:memory=1"};
+    std::vector<std::string> args{"--amps", std::to_string(kAmps), "--models", "7,6,5,7"};
+    const char* const settings[] = {"2:memory=5,lock=locked,password=ABCDEFGH",
+                                    "3:memory=63,name=Stage left", "4:memory=1"};
+    for (int amp = 2; amp <= std::min(kAmps, 4); ++amp)
+        args.insert(args.end(), {"--amp", settings[amp - 2]});
     for (int amp = 1; amp <= kAmps; ++amp) {
         const std::string file = dir.path().string() + "/amp" + std::to_string(amp) + ".lbr";
         QVERIFY(writeLibraryFile(file, namedBank(amp)));

@@ -143,13 +143,15 @@ TEST_P(EachExchange, HappyPathSendsAwaitsAndStores) {
     EXPECT_EQ(h.logs(), c.logs);
     EXPECT_TRUE(h.messages().empty());
     if (c.checkStored) c.checkStored(h.registry);
-    // Each request has its time-out (the identity chain's three steps one each), and what was
+    // Each request has its own time-out, started right before it leaves (the identity chain's
+    // three steps one each; a step that waits its turn first gets its own wait), and what was
     // queued before it went out is dropped first.
-    const auto sends = h.all<action::SendCommand>();
-    EXPECT_EQ(h.all<action::StartTimeout>().size(), sends.size());
-    for (std::size_t i = 1; i < h.seen.size(); ++i) {
+    for (std::size_t i = 2; i < h.seen.size(); ++i) {
         if (std::holds_alternative<action::SendCommand>(h.seen[i])) {
             EXPECT_TRUE(std::holds_alternative<action::DropPending>(h.seen[i - 1]));
+            const auto* timeout = std::get_if<action::StartTimeout>(&h.seen[i - 2]);
+            ASSERT_TRUE(timeout);
+            EXPECT_EQ(timeout->ms, c.timeoutMs);
         }
     }
 }
@@ -380,6 +382,7 @@ TEST(IdentityChain, SilentStatusIsAskedTwiceThenEndsQuietlyKeepingWhatArrived) {
     h.take(h.exchange.startIdentify(kSlot, h.t));
     h.t += 3000;
     h.reply(bytes64({5, 24}));
+    h.release(); // the status request leaves a frame pause after the identity reply
     EXPECT_TRUE(h.advance(3999).empty()) << "the status step has its own 4000 ms";
     h.advance(1);
     h.advance(4000);
@@ -403,6 +406,7 @@ TEST(IdentityChain, LateButSteadyRepliesCompleteTheChain) {
     ExchangeHarness h;
     h.take(h.exchange.startIdentify(kSlot, h.t));
     for (const auto& r : {bytes64({7, 24}), status10({4, 64}), name32({'S', 'l', 'o', 'w'})}) {
+        h.release();
         EXPECT_TRUE(h.advance(3000).empty());
         h.reply(r);
     }
@@ -490,17 +494,17 @@ TEST(MemoryNames, AReplyLaterThanItsTimeOutIsNeverTakenForTheNextRequest) {
 }
 
 TEST(MemoryNames, ARequestAnsweredFirstTimeOrNeverAnsweredHoldsTheNextOnlyAsLongAsNeeded) {
-    // Answered at once: the next request leaves one frame pause after the first (by then a
+    // Answered at once: the next request leaves one frame pause after the reply (by then a
     // duplicate of the reply has come and is dropped as it leaves).
     ExchangeHarness h;
-    const Millis first = h.t;
     h.take(h.exchange.startMemoryNames(kSlot, 0, h.t));
     h.t += 5;
+    const Millis replied = h.t;
     h.reply(bytes64({'A'}));
     h.take(h.exchange.startMemoryNames(kSlot, 2, h.t));
     EXPECT_TRUE(h.exchange.holding());
-    EXPECT_EQ(*h.exchange.expiry(), first + CommandExchange::kPacing);
-    h.t = first + CommandExchange::kPacing;
+    EXPECT_EQ(*h.exchange.expiry(), replied + CommandExchange::kReplySettle);
+    h.t = replied + CommandExchange::kReplySettle;
     h.take(h.exchange.onExpiry(h.t));
     EXPECT_FALSE(h.exchange.holding());
     EXPECT_EQ(h.all<action::SendCommand>().size(), 2u);

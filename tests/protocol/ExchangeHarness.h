@@ -37,11 +37,15 @@ struct ExchangeHarness {
     // The amplifier's answer to the request in flight: a request held back for its turn
     // leaves first (time moves on to then), as it must before anything can answer it.
     Actions reply(const std::vector<std::uint8_t>& bytes, const std::string& from = kAmpIp) {
+        release();
+        return arrive(bytes, from);
+    }
+    // Lets a request held back for its turn leave (time moves on to then).
+    void release() {
         while (exchange.holding()) {
             t = std::max(t, *exchange.expiry());
             take(exchange.onExpiry(t));
         }
-        return arrive(bytes, from);
     }
     // A datagram arriving now, whatever the exchange is doing.
     Actions arrive(const std::vector<std::uint8_t>& bytes, const std::string& from = kAmpIp) {
