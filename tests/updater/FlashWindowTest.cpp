@@ -131,6 +131,7 @@ private slots:
     void writeParametersSendsRecordLockAndName();
     void ledsOnShowsTheStatusStream();
     void sensorDetection();
+    void latchedButtonsLookPressed();
     void f8WithTheCodeEntersFactoryModeThreeFailuresClose();
     void initializationModeOffersInitInsteadOfDiscover();
 };
@@ -251,8 +252,10 @@ void FlashWindowTest::writeParametersSendsRecordLockAndName() {
     const std::size_t before = commands(sim).size();
     app.click("Button1");
     QVERIFY(sim.barrier());
+    // Once written, the status says so; no empty progress bar is left.
     QVERIFY(!app.find<QWidget>("Groupstatus")->isHidden());
-    QCOMPARE(app.text("L3"), QStringLiteral("Writing Factory Parameters..."));
+    QCOMPARE(app.text("L3"), QStringLiteral("Factory Parameters written."));
+    QVERIFY(app.find<QWidget>("PBar1")->isHidden());
     QCOMPARE(app.text("Labstep"), QStringLiteral("2"));
 
     std::vector<Recorded> sent = commands(sim);
@@ -331,6 +334,37 @@ void FlashWindowTest::sensorDetection() {
     app.click("SBtemp");
     QVERIFY(app.find<QWidget>("Labtemp11")->isHidden());
     QCOMPARE(app.text("Labtemp11"), QString());
+}
+
+// The two buttons that stay pressed show it: pressed, most of the button takes another colour.
+void FlashWindowTest::latchedButtonsLookPressed() {
+    SimProcess sim(simArgs("1:firmware=24"));
+    QVERIFY(sim.ready());
+    Flash app(true);
+    QVERIFY(app.discover());
+    for (const char* name : {"BTimer", "SBtemp"}) {
+        auto* button = app.find<QPushButton>(name);
+        const QImage released = button->grab().toImage();
+        app.click(name);
+        QVERIFY(button->isChecked());
+        const QImage pressed = button->grab().toImage();
+        QCOMPARE(pressed.size(), released.size());
+        int changed = 0;
+        for (int y = 0; y < pressed.height(); ++y)
+            for (int x = 0; x < pressed.width(); ++x) {
+                const QColor a = released.pixelColor(x, y), b = pressed.pixelColor(x, y);
+                changed += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                               std::abs(a.blue() - b.blue()) >
+                           60;
+            }
+        QVERIFY2(changed > pressed.width() * pressed.height() / 2,
+                 qPrintable(QStringLiteral("%1: %2 of %3 pixels changed")
+                                .arg(QLatin1String(name))
+                                .arg(changed)
+                                .arg(pressed.width() * pressed.height())));
+        app.click(name);
+        QVERIFY(!button->isChecked());
+    }
 }
 
 void FlashWindowTest::f8WithTheCodeEntersFactoryModeThreeFailuresClose() {
