@@ -124,3 +124,22 @@ TEST_F(Commands, ThirtyTwoAmplifiersEachAnswerOnTheirOwnAddress) {
         EXPECT_EQ(reply(amp, command(12)).size(), 64u);
     }
 }
+
+TEST_F(Commands, PaddedRepliesAreTheRepliesFollowedByZerosAndMemoryDataStaysWhole) {
+    // Amplifier 1 pads to 64 bytes, amplifier 2 answers the same requests at their own length.
+    SimProcess sim({"--amps", "2", "--announce-interval", "0", "--amp", "all:name=Rack", "--amp",
+                    "1:reply-size=64"});
+    ASSERT_TRUE(sim.ready());
+    const Bytes requests[] = {command(6),      command(28),      command(12), command(39, {0}),
+                              command(5, {0}), command(32, {3}), command(42)};
+    for (const Bytes& request : requests) {
+        const Bytes padded = reply("127.0.0.2", request);
+        Bytes own = reply("127.0.0.3", request);
+        ASSERT_LE(own.size(), 64u) << int(request[2]);
+        own.resize(64, 0);
+        EXPECT_EQ(padded, own) << "command " << int(request[2]);
+    }
+    const Bytes data = reply("127.0.0.2", frame(16, {0}));
+    EXPECT_EQ(data, reply("127.0.0.3", frame(16, {0})));
+    EXPECT_EQ(data.size(), 1026u);
+}

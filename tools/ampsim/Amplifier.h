@@ -70,6 +70,9 @@ struct AmpState {
     std::array<std::uint8_t, 8> password{'9', '0', '4', '1', '7', '2', '6', '3'};
     bool standby = false, selected = false, find = false;
     bool startInBootLoader = false; // as just switched on: the boot loader waits first
+    // Replies on the command port shorter than this are padded with zeros to it (many
+    // firmwares answer from one fixed buffer); 0 sends each reply at its own length.
+    unsigned replySize = 0;
     std::array<bool, 4> muted{};
     TestGenerator generator;
     std::array<bool, 4> sensors{true, true, true, true}; // sensors 1..4

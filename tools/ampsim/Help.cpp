@@ -58,6 +58,9 @@ amplifier settings (--amp):
   standby=0|1          standby (default 0)
   boot-loader=1        starts as if just switched on: the boot loader waits --boot-window
                        for a TFTP write request before the amplifier answers
+  reply-size=N         every command-port reply shorter than N bytes is padded with zeros
+                       to N (e.g. 64, as firmwares that answer from one buffer do); memory
+                       data is never cut
   sensors=BBBB         temperature sensors 1..4 present (1) or not (0) (default 1111)
   library=FILE         this amplifier's memories from a library file
 

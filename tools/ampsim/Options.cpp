@@ -184,6 +184,8 @@ bool applySetting(AmpState& s, const std::string& key, const std::string& v, std
     else if (key == "standby") {
         ok = v == "0" || v == "1";
         s.standby = v == "1";
+    } else if (key == "reply-size") {
+        ok = parseNumber<unsigned>(v, s.replySize, 0u, 1500u);
     } else if (key == "boot-loader") {
         ok = v == "0" || v == "1";
         s.startInBootLoader = v == "1";

@@ -162,7 +162,12 @@ void Simulator::onCommand(Amp& a) {
     drain(a.commandFd, [&](Bytes data, Endpoint from) {
         record(a, kCommandPort, from, data);
         if (a.phase != Phase::Running || a.faults.silent) return;
-        if (auto reply = a.device.onCommand(data)) sendReply(a, from, *reply);
+        if (auto reply = a.device.onCommand(data)) {
+            // Memory data is longer than any padding; a shorter reply is padded with zeros.
+            const std::size_t size = a.device.state().replySize;
+            if (reply->size() < size) reply->resize(size, 0);
+            sendReply(a, from, *reply);
+        }
     });
 }
 
