@@ -124,7 +124,7 @@ void UpdaterLink::end(FlashActions& out, Outcome outcome, Millis now) {
     // Copies of the request that got no answer of their own may still be answered: as late as
     // the answer that came (it may answer the first copy), counted from the last copy. A
     // request that got no answer at all may still get one within two of its time-outs.
-    Millis until = 0;
+    Millis until = answered_ > 0 ? now + kSettle : 0;
     if (answered_ > 0 && sends_ > answered_) {
         const Millis latency = now - firstSent_;
         until = lastSent_ + latency + std::max<Millis>(kQuietMargin, latency / 4);

@@ -15,8 +15,9 @@
 // - and never as the answer to another request than the one it answers: right before each
 //   request the shell drops what the amplifier sent and the program has not yet read
 //   (DropPending), and a request is not sent while an earlier, different one may still be
-//   answered. A copy of a request sent again may be answered twice (the second answer as late
-//   as the first came); a request that got no answer may still get one within two of its
+//   answered, nor sooner than kSettle after an answer (a duplicate sent right behind it lands
+//   and is dropped). A copy of a request sent again may be answered twice (the second answer as
+//   late as the first came); a request that got no answer may still get one within two of its
 //   time-outs. Until then the next request is held (a StartTimer without a send) and what
 //   arrives is ignored. Asking the same request again needs no such wait: any answer to it is
 //   the right one.
@@ -156,6 +157,10 @@ public:
     // acknowledged or refused: writing a page again with the same data is harmless.
     static constexpr int kFlashTransmissions = 4;
     static constexpr Millis kQuietMargin = 250; // least time added to a quiet wait
+    // After an answer the next request waits this long, so that a copy of the answer sent
+    // right behind it (a duplicate) has landed and is dropped before the request leaves. The
+    // pause after each flash page is as long: the DSP write does not get slower.
+    static constexpr Millis kSettle = 10;
     // The least lengths of the replies: the bytes read from them (the identity has a fixed 64).
     static constexpr std::size_t kIdentityLength = 64;
     static constexpr std::size_t kStatusLength = 10; // memory, lock, 8-byte password

@@ -74,7 +74,7 @@ std::vector<std::uint8_t> padded(std::vector<std::uint8_t> bytes, std::size_t si
 }
 
 TEST_F(LinkFixture, RepliesAreReadAsTheExpectedKindAndOnlyFromTheAmplifier) {
-    auto out = link.startRequest(ExpectedReply::Identity, t);
+    auto out = link.startRequest(ExpectedReply::Identity, t += 100);
     const auto sent = all<fa::Send>(out);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bytes.size(), 64u);
@@ -88,18 +88,18 @@ TEST_F(LinkFixture, RepliesAreReadAsTheExpectedKindAndOnlyFromTheAmplifier) {
     EXPECT_EQ(all<fa::ShowIdentity>(out)[0].view.firmware, "2,4");
     EXPECT_EQ(ended(out), Outcome::Ok);
 
-    out = link.startRequest(ExpectedReply::Name, t);
+    out = link.startRequest(ExpectedReply::Name, t += 100);
     EXPECT_EQ(all<fa::Send>(out)[0].bytes[2], 28);
     out = reply(text("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"));
     EXPECT_EQ(all<fa::ShowName>(out), (std::vector<fa::ShowName>{{"ABCDEFGHIJKLMNOPQRSTUVW"}}))
         << "30 bytes show their first 23";
 
-    out = link.startRequest(ExpectedReply::LockStatus, t);
+    out = link.startRequest(ExpectedReply::LockStatus, t += 100);
     EXPECT_EQ(all<fa::Send>(out)[0].bytes[2], 6);
     EXPECT_EQ(all<fa::ShowLock>(reply(hex("00 40 31 32 33 34 35 00 00 00"))),
               (std::vector<fa::ShowLock>{{{true, "12345"}}}));
 
-    out = link.startRequest(ExpectedReply::SensorDetect, t);
+    out = link.startRequest(ExpectedReply::SensorDetect, t += 100);
     EXPECT_EQ(all<fa::Send>(out)[0].bytes[2], 0x2A);
     EXPECT_EQ(all<fa::ShowSensors>(reply(hex("00 01 01 01")))[0].view.present,
               (std::array{true, true, true, false}));
@@ -136,7 +136,7 @@ TEST_F(LinkFixture, RepliesAreTakenAtLeastAsLongAsTheirFieldsPaddedToAnyLength) 
     for (const Case& c : cases) {
         for (const std::size_t length : {c.reply.size(), std::size_t{64}, std::size_t{300}}) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(length));
-            c.start(link, t);
+            c.start(link, t += 100);
             const auto shorter = std::vector(c.reply.begin(), c.reply.end() - 1);
             EXPECT_TRUE(reply(shorter).empty()) << "one byte short";
             EXPECT_EQ(ended(reply(padded(c.reply, length))), Outcome::Ok);
@@ -147,12 +147,26 @@ TEST_F(LinkFixture, RepliesAreTakenAtLeastAsLongAsTheirFieldsPaddedToAnyLength) 
 // Nothing is read while no request waits: a duplicate, or a reply after its wait, shows
 // nothing and answers nothing.
 TEST_F(LinkFixture, NothingIsReadBetweenWaits) {
-    link.startRequest(ExpectedReply::LockStatus, t);
+    link.startRequest(ExpectedReply::LockStatus, t += 100);
     const auto status = hex("00 40 41 42 43 00 00 00 00 00");
     EXPECT_EQ(ended(reply(status)), Outcome::Ok);
     EXPECT_TRUE(reply(status).empty()) << "its duplicate";
     EXPECT_TRUE(reply(padded(hex("07 18"), 64)).empty());
     EXPECT_EQ(link.reportedLock(), (ReportedLock{true, "ABC"}));
+
+    // Right after an answer, the next request waits a moment: a duplicate sent right behind
+    // the answer lands meanwhile and is dropped.
+    link.startRequest(ExpectedReply::Name, t += 100);
+    EXPECT_EQ(ended(reply(padded(text("Rack 3"), 23))), Outcome::Ok);
+    const Millis answered = t;
+    auto out = link.startRequest(ExpectedReply::LockStatus, t);
+    EXPECT_TRUE(all<fa::Send>(out).empty());
+    EXPECT_EQ(link.deadline(), answered + UpdaterLink::kSettle);
+    t = answered + 1;
+    EXPECT_TRUE(link.onDatagram(padded(text("Rack 3"), 23), kAmp, t).empty());
+    out = expire();
+    EXPECT_EQ(all<fa::Send>(out).size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<fa::DropPending>(out.at(out.size() - 2)));
 }
 
 // A reply that comes after its wait ended is never taken for the next request's: the next,
@@ -161,14 +175,14 @@ TEST_F(LinkFixture, ALateReplyIsNeverTakenForTheNextRequest) {
     const auto identity = padded(hex("07 18 01 07 10"), 64);
 
     // No answer to either copy: the next request waits two time-outs after the last copy.
+    EXPECT_EQ(all<fa::Send>(link.startRequest(ExpectedReply::Identity, t += 100)).size(), 1u);
     const Millis sent = t;
-    EXPECT_EQ(all<fa::Send>(link.startRequest(ExpectedReply::Identity, t)).size(), 1u);
     auto out = expire();
     EXPECT_EQ(all<fa::Send>(out).size(), 1u) << "asked once more";
     const Millis resent = t;
     EXPECT_EQ(resent, sent + UpdaterLink::kReplyWait);
     EXPECT_EQ(ended(expire()), Outcome::TimedOut);
-    out = link.startRequest(ExpectedReply::Name, t);
+    out = link.startRequest(ExpectedReply::Name, t += 100);
     EXPECT_TRUE(all<fa::Send>(out).empty()) << "held";
     EXPECT_TRUE(link.holding());
     EXPECT_EQ(link.deadline(), resent + 2 * UpdaterLink::kReplyWait);
@@ -181,14 +195,14 @@ TEST_F(LinkFixture, ALateReplyIsNeverTakenForTheNextRequest) {
 
     // An answer after the copy sent again may answer the first copy: the second answer may
     // come as late, and the next request waits for it.
+    link.startRequest(ExpectedReply::LockStatus, t += 100);
     const Millis first = t;
-    link.startRequest(ExpectedReply::LockStatus, t);
     expire();
     const Millis second = t;
     t = second + 300;
     EXPECT_EQ(ended(link.onDatagram(hex("00 FF 39 30 34 31 37 32 36 33"), kAmp, t)), Outcome::Ok);
     const Millis latency = t - first;
-    out = link.startRequest(ExpectedReply::Name, t);
+    out = link.startRequest(ExpectedReply::Name, t += 100);
     EXPECT_TRUE(all<fa::Send>(out).empty());
     EXPECT_EQ(link.deadline(), second + latency + std::max<Millis>(250, latency / 4));
     EXPECT_TRUE(reply(padded(hex("00 FF 39 30 34 31 37 32 36 33"), 23)).empty())
@@ -198,16 +212,16 @@ TEST_F(LinkFixture, ALateReplyIsNeverTakenForTheNextRequest) {
 TEST_F(LinkFixture, OnlyWhatTheAmplifierReportedIsKeptUntilTheNextAmplifierIsTaken) {
     EXPECT_FALSE(link.reportedLock());
     EXPECT_FALSE(link.reportedName());
-    link.startRequest(ExpectedReply::LockStatus, t);
+    link.startRequest(ExpectedReply::LockStatus, t += 100);
     expire();
     expire(); // lost twice
     EXPECT_FALSE(link.reportedLock());
     t += 10000;
-    link.startRequest(ExpectedReply::LockStatus, t);
+    link.startRequest(ExpectedReply::LockStatus, t += 100);
     reply(hex("00 FF 53 45 43 52 45 54 31 32"));
     EXPECT_EQ(link.reportedLock(), (ReportedLock{false, "SECRET12"}))
         << "the password as reported, also when unlocked";
-    link.startRequest(ExpectedReply::Name, t);
+    link.startRequest(ExpectedReply::Name, t += 100);
     reply(padded(text("Rack 3"), 64));
     EXPECT_EQ(link.reportedName(), "Rack 3");
 
@@ -267,7 +281,7 @@ TEST(UpdaterWaits, EveryWaitEndsOnceAfterItsLastCopy) {
 TEST_F(LinkFixture, AFlashRequestIsSentAgainWhenNotAcknowledgedOrRefused) {
     std::array<std::uint8_t, 256> page{};
     page[0] = 0x42;
-    auto out = link.startWriteFlashPage(0x000300, page, t);
+    auto out = link.startWriteFlashPage(0x000300, page, t += 100);
     const auto first = all<fa::Send>(out);
     out = expire();
     EXPECT_EQ(all<fa::Send>(out), first);
@@ -280,7 +294,7 @@ TEST_F(LinkFixture, AFlashRequestIsSentAgainWhenNotAcknowledgedOrRefused) {
     EXPECT_EQ(ended(out), Outcome::Ok);
 
     t += 100000; // past the quiet time
-    link.startEraseSector(0, t);
+    link.startEraseSector(0, t += 100);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(ended(reply(hex("EE 04"))), std::nullopt);
     EXPECT_EQ(ended(reply(hex("EE 04"))), Outcome::Failed) << "refused four times";
@@ -290,30 +304,30 @@ TEST_F(LinkFixture, FlashFramesTravelWithTheSendLength) {
     const std::array<std::uint8_t, 256> page{};
     auto bytesOf = [](const FlashActions& out) { return all<fa::Send>(out).at(0).bytes; };
 
-    auto out = link.startFlashAccess(true, t);
+    auto out = link.startFlashAccess(true, t += 100);
     EXPECT_EQ(bytesOf(out).size(), 262u);
     EXPECT_EQ(ended(reply(hex("00 00"))), Outcome::Ok);
-    out = link.startEraseSector(0x020000, t);
+    out = link.startEraseSector(0x020000, t += 100);
     EXPECT_EQ(bytesOf(out).size(), 262u);
     EXPECT_EQ(bytesOf(out)[0], 0x13);
     EXPECT_EQ(ended(reply(hex("00 00"))), Outcome::Ok);
-    out = link.startWriteFlashPage(0x020100, page, t);
+    out = link.startWriteFlashPage(0x020100, page, t += 100);
     EXPECT_EQ(bytesOf(out).size(), 262u);
     out = reply(hex("00 00"));
     EXPECT_EQ(all<fa::ShowFlashAddress>(out), (std::vector<fa::ShowFlashAddress>{{0x020100}}));
     EXPECT_EQ(ended(out), Outcome::Ok);
 
-    out = link.startFlashAccess(false, t);
+    out = link.startFlashAccess(false, t += 100);
     EXPECT_EQ(bytesOf(out).size(), 64u);
     EXPECT_EQ(bytesOf(out)[2], 0);
     reply(hex("00 00"));
-    EXPECT_EQ(bytesOf(link.startEraseSector(0, t)).size(), 64u);
+    EXPECT_EQ(bytesOf(link.startEraseSector(0, t += 100)).size(), 64u);
 }
 
 TEST_F(LinkFixture, AMemoryIsTriedFourTimesThenNoMemoryIsSentAgain) {
     MemoryImage record;
     record.bytes[0] = 0x5A;
-    auto out = link.startSendMemory(4, record, t);
+    auto out = link.startSendMemory(4, record, t += 100);
     auto sent = all<fa::Send>(out);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(std::vector(sent[0].bytes.begin(), sent[0].bytes.begin() + 3), hex("08 00 04"));
@@ -335,7 +349,7 @@ TEST_F(LinkFixture, AMemoryIsTriedFourTimesThenNoMemoryIsSentAgain) {
     EXPECT_TRUE(all<fa::Send>(out).empty()) << "four transmissions";
     EXPECT_EQ(ended(out), Outcome::Failed);
 
-    out = link.startSendMemory(5, record, t);
+    out = link.startSendMemory(5, record, t += 100);
     EXPECT_TRUE(all<fa::Send>(out).empty());
     EXPECT_EQ(ended(out), Outcome::Skipped);
     EXPECT_FALSE(link.waiting()) << "a skipped memory waits for nothing";
@@ -343,7 +357,7 @@ TEST_F(LinkFixture, AMemoryIsTriedFourTimesThenNoMemoryIsSentAgain) {
 
 TEST_F(LinkFixture, ASuccessfulMemoryResetsTheRetries) {
     MemoryImage record;
-    link.startSendMemory(0, record, t);
+    link.startSendMemory(0, record, t += 100);
     reply(hex("EE 01"));
     reply(hex("EE 01"));
     EXPECT_EQ(link.memoryRetries(), 2);
