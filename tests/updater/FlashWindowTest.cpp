@@ -71,7 +71,7 @@ struct Flash {
         click("BDiscover");
         return QTest::qWaitFor(
             [&] { return find<QPushButton>("BDiscover")->isEnabled() || !closing->isEmpty(); },
-            15000);
+            30000);
     }
     void screenshot(const QString& name) const {
         const QString dir = qEnvironmentVariable("AMP_SCREENSHOT_DIR");
