@@ -129,6 +129,7 @@ private slots:
     void aFailedWriteKeepsTheFactoryControlsForFactoryMode();
     void factoryParametersNotReportedAreNotWritten();
     void aLostFlashAcknowledgementIsSentAgain();
+    void paddedAndDuplicatedRepliesWriteWhatWasRead();
     void missingFilesAreReportedAndNothingOfThemIsSent();
     void anAmplifierThatStopsAnsweringEndsTheRun();
     void writeReadsAnotherFirmwareFolderAndWritesNothingIntoIt();
@@ -335,6 +336,35 @@ void FlashWriteTest::factoryParametersNotReportedAreNotWritten() {
     const QJsonObject written = simSettings(sim, 1);
     QCOMPARE(written.value(QStringLiteral("name")).toString(), QStringLiteral("Rack 4"));
     QCOMPARE(written.value(QStringLiteral("lock")).toInt(), 255);
+}
+
+// Replies padded to 64 bytes and each sent twice: every one is read once, as what it answers.
+void FlashWriteTest::paddedAndDuplicatedRepliesWriteWhatWasRead() {
+    WorkFolder work;
+    SimProcess sim(simArgs({"--amp", "1:name=Rack 3,lock=locked,password=SECRET12,reply-size=64",
+                            "--fault", "1:duplicate-replies", "--startup-time", "200"}));
+    QVERIFY(sim.ready());
+    Flash app;
+    QVERIFY(app.discover());
+    QCOMPARE(app.find<QLineEdit>("Editampname")->text(), QStringLiteral("Rack 3"));
+    QVERIFY(app.write());
+    QCOMPARE(app.dialogs.shown,
+             QStringList{QStringLiteral("Success. Your Amplifier has been updated")});
+    QVERIFY(sim.dumpState());
+    const QJsonObject state = simSettings(sim, 1);
+    QCOMPARE(state.value(QStringLiteral("name")).toString(), QStringLiteral("Rack 3"));
+    QCOMPARE(state.value(QStringLiteral("lock")).toInt(), 64);
+    QCOMPARE(state.value(QStringLiteral("password")).toString(), QStringLiteral("SECRET12"));
+    QCOMPARE(readAll(sim.ampFile(1, "flash.bin")), prepareDspArea(work.dsp)->bytes);
+    // One transmission of each memory and of each flash frame: no duplicate was taken for
+    // another request's answer.
+    int writes = 0, pages = 0;
+    for (const Recorded& r : sim.received()) {
+        writes += r.localPort == 2861 && r.kind() == 8;
+        pages += r.localPort == 2861 && r.kind() == 0x12;
+    }
+    QCOMPARE(writes, 68);
+    QCOMPARE(pages, 512);
 }
 
 // One lost flash acknowledgement does not abort the DSP write; four in a row do.
