@@ -148,8 +148,9 @@ void TForm1::BAllClick() {
     GroupBox1->setEnabled(true);
     GroupBox1->show();
     BTimer->show();
-    // The window returns to its small size whatever happened: the factory controls below it
-    // stay out of reach until factory mode is entered again.
+    // The window returns to its small size whatever happened, also in factory mode: the factory
+    // controls lie below it until F8 brings the large size back, and in normal mode they stay
+    // hidden.
     setLarge(false);
     if (sequence.firmwareWritten()) {
         // The amplifier runs new firmware now: the verdict shown before the run is stale.
