@@ -301,12 +301,16 @@ void FlashWindowTest::ledsOnShowsTheStatusStream() {
     QVERIFY(number);
     app.screenshot(QStringLiteral("ampflash-leds"));
 
-    const std::vector<Recorded> on = since(sim, before);
-    QVERIFY(on.size() >= 3);
-    QCOMPARE(on[0].localPort, 2862);
-    QCOMPARE(qbytes(on[0].bytes), QByteArray(64, '\0'));
-    QVERIFY(on[1].isCommand(13) && on[1].arg(0) == 0);
-    QVERIFY(on[2].isCommand(34) && on[2].arg(0) == 1);
+    // The subscription on the metering port, then code 13 and metering on, in this order on
+    // the command port (the simulator may record its two ports in either order).
+    std::vector<Recorded> on, subscription;
+    for (const Recorded& r : since(sim, before))
+        (r.localPort == 2862 ? subscription : on).push_back(r);
+    QVERIFY(!subscription.empty());
+    QCOMPARE(qbytes(subscription[0].bytes), QByteArray(64, '\0'));
+    QVERIFY(on.size() >= 2);
+    QVERIFY(on[0].isCommand(13) && on[0].arg(0) == 0);
+    QVERIFY(on[1].isCommand(34) && on[1].arg(0) == 1);
 
     app.click("BTimer");
     QVERIFY(sim.barrier());
