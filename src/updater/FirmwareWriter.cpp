@@ -31,6 +31,7 @@ QString FirmwareWriter::file(const char* name) const {
 }
 
 bool FirmwareWriter::WriteMemories() {
+    failure_.clear();
     display_.step(1);
     const SectionFile library = readSectionFile(Section::Memories, workDir_.toStdString());
     if (!library.ok()) {
@@ -63,24 +64,38 @@ bool FirmwareWriter::WriteMemories() {
     return ok && !cancelled_;
 }
 
-bool FirmwareWriter::WriteFactoryParameters(bool locked, const std::string& password8,
-                                            const std::string& name8) {
+bool FirmwareWriter::WriteFactoryParameters(const FactoryValues& values) {
+    failure_.clear();
     display_.step(2);
+    display_.hideBar(); // nothing here moves it
+    display_.hideLine(1);
+    display_.hideLine(2);
+    const std::string missing = missingFactoryValues(values);
+    if (!missing.empty()) {
+        // Writing a default in place of what was not read would erase the amplifier's name
+        // or change its lock.
+        display_.line(3, QStringLiteral("Factory Parameters not written."));
+        display_.statusGroup(true);
+        display_.error(QString::fromStdString(missing));
+        return false;
+    }
     display_.line(3, QStringLiteral("Writing Factory Parameters..."));
     display_.statusGroup(true);
     // The record is always the one set at start: the revisions the window shows are not sent.
     buildWriteFactoryRecord(link_.frame(), factoryRecord_);
     link_.SendCommand(FrameKind::Command);
     link_.Pause(kFactoryPause);
-    buildSetLock(link_.frame(), locked, password8);
+    buildSetLock(link_.frame(), *values.locked, *values.password8);
     link_.SendCommand(FrameKind::Command);
     link_.Pause(kFactoryPause);
-    buildSetDeviceName(link_.frame(), name8);
+    buildSetDeviceName(link_.frame(), *values.name8);
     link_.SendCommand(FrameKind::Command);
+    display_.line(3, QStringLiteral("Factory Parameters written."));
     return true;
 }
 
 bool FirmwareWriter::WriteDspFirmware() {
+    failure_.clear();
     display_.step(3);
     // A missing, empty or oversized image is refused before anything is sent.
     const SectionFile image = readSectionFile(Section::Dsp, workDir_.toStdString());
@@ -108,15 +123,19 @@ bool FirmwareWriter::WriteDspFirmware() {
     display_.bar(0, static_cast<int>(DspImageArea::kSize));
     display_.hideLine(2);
     display_.statusGroup(true);
-    // A page that is not acknowledged ends the writing: the flash is then known to be
-    // incomplete, and the section reports it.
+    // A page that is not acknowledged even after it was sent again ends the writing: the
+    // flash is then known to be incomplete, and the section reports it.
     for (std::size_t p = 0; ok && p < DspImageArea::kPages && !cancelled_; ++p) {
         const auto address = static_cast<std::uint32_t>(p * DspImageArea::kPageSize);
         ok = link_.WriteFlashPage(address, area->page(p)) == Outcome::Ok;
         QCoreApplication::processEvents();
         link_.Pause(kFlashPagePause);
     }
-    if (!ok) display_.line(1, QStringLiteral("Error: the DSP flash did not answer."));
+    if (!ok) {
+        failure_ = QStringLiteral("Error: the DSP flash did not acknowledge a request, even "
+                                  "sent four times.");
+        display_.line(1, failure_);
+    }
     display_.statusGroup(false);
     display_.bar(0, kRestingProgressMaximum);
     display_.hideBar();
@@ -127,6 +146,7 @@ bool FirmwareWriter::WriteDspFirmware() {
 }
 
 bool FirmwareWriter::WriteMcuFirmware(bool initialization, const QString& bootAddress) {
+    failure_.clear();
     display_.step(4);
     if (!initialization) link_.Request(ExpectedReply::Identity);
     const SectionFile image = readSectionFile(Section::Mcu, workDir_.toStdString());
@@ -180,7 +200,10 @@ bool FirmwareWriter::WriteMcuFirmware(bool initialization, const QString& bootAd
         QCoreApplication::processEvents();
     }
     // The transfer's outcome stays readable while the MCU starts.
-    if (!ok) display_.line(2, outcome);
+    if (!ok) {
+        failure_ = outcome;
+        display_.line(2, outcome);
+    }
     display_.line(1, QStringLiteral("Waiting...The MCU is starting up..."));
     display_.hideBar();
     link_.Pause(kMcuStartUp);

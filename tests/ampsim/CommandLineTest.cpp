@@ -37,6 +37,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndFault) {
           "late-replies",  "duplicate-replies", "foreign-replies", "tftp-error",
           "tftp-lose-acks"})
         EXPECT_NE(r.output.find(word), std::string::npos) << word;
+    EXPECT_NE(r.output.find("lose-flash-ack=N"), std::string::npos);
 }
 
 TEST(CommandLine, MistakesAreRefusedBeforeAnythingIsBound) {
@@ -48,6 +49,7 @@ TEST(CommandLine, MistakesAreRefusedBeforeAnythingIsBound) {
         "--amps 2 --fault 3:silent",
         "--fault 1:lose-fraction=1.5",
         "--fault 1:no-such-fault",
+        "--fault 1:lose-flash-ack=0",
         "--amp 1:mac=short",
         "--amp 1:library=/nonexistent/file.lbr",
         "--models 7,x",

@@ -337,11 +337,6 @@ int upgrade(const Options& o) {
         display.say(summary.text());
         return kNoAmplifier;
     }
-    LockView lock;
-    std::string name8;
-    QObject::connect(&link, &FlashLink::lockShown, [&](const LockView& v) { lock = v; });
-    QObject::connect(&link, &FlashLink::nameShown,
-                     [&](const QString& n) { name8 = toText8(n.toStdString()); });
     bool identified = false; // the later checks read the identity again: say it once
     QObject::connect(&link, &FlashLink::identityShown, [&](const IdentityView& v) {
         if (std::exchange(identified, true)) return;
@@ -356,9 +351,10 @@ int upgrade(const Options& o) {
     link.Request(ExpectedReply::LockStatus);
     link.Request(ExpectedReply::Name);
 
-    const bool locked = o.lock.value_or(lock.locked);
-    const std::string password8 = o.lock.value_or(false) ? toText8(o.password) : lock.password8;
-    const std::string writtenName = o.name ? toText8(*o.name) : name8;
+    // Only what the amplifier reported in this run, or what was given, is written back.
+    const FactoryValues factory =
+        factoryValues(link.core().reportedLock(), link.core().reportedName(), o.lock,
+                      toText8(o.password), o.name ? std::optional(toText8(*o.name)) : std::nullopt);
 
     UpgradeSequence sequence(o.sections);
     using Kind = UpgradeStep::Kind;
@@ -379,7 +375,7 @@ int upgrade(const Options& o) {
                 ok = writer.WriteMemories();
                 break;
             case Section::FactoryParameters:
-                ok = writer.WriteFactoryParameters(locked, password8, writtenName);
+                ok = writer.WriteFactoryParameters(factory);
                 break;
             case Section::Dsp:
                 ok = writer.WriteDspFirmware();

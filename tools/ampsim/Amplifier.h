@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ struct AmpState {
 struct DeviceFaults {
     unsigned badCrcReads = 0;
     unsigned errorWrites = 0;
+    // Numbers (from 1) of the flash acknowledgements (access, erase and page frames counted
+    // together) that are not sent; the frame itself is carried out.
+    std::set<unsigned> lostFlashAcks;
 };
 
 class Amplifier {
@@ -126,6 +130,7 @@ private:
     Reply finishWrite(Bytes data);
     Reply readMemory(int index);
     Reply flash(int kind, Bytes f);
+    Reply flashFrame(int kind, Bytes f);
     std::vector<std::uint8_t> identity() const;
     std::vector<std::uint8_t> status() const;
     std::vector<std::uint8_t> memoryNames(int first) const;
@@ -134,6 +139,7 @@ private:
     AmpState s_;
     DeviceFaults faults_;
     std::optional<int> pendingWrite_; // memory index announced by a kind-8 frame
+    unsigned flashAcks_ = 0;          // flash acknowledgements due so far
 };
 
 } // namespace ampsim

@@ -71,6 +71,9 @@ faults (--fault); counts apply to the first occurrences of the run:
   lose-fraction=F      each reply is lost with probability F (0..1)
   bad-crc-reads=K      the first K memory reads carry a wrong CRC
   error-writes=K       the first K memory writes are refused with EE 01 and not stored
+  lose-flash-ack=N     the N-th flash acknowledgement (access, erase and page frames counted
+                       together from 1) is not sent, the frame is carried out; may be given
+                       more than once
   late-replies=MS      every reply leaves MS milliseconds late
   duplicate-replies[=N]  every reply (or the first N) is sent twice
   foreign-replies[=A]  replies leave from loopback address A (default 127.0.0.254)

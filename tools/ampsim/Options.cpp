@@ -246,7 +246,11 @@ bool applyFault(AmpFaults& f, const std::string& key, const std::string& v, std:
         ok = parseNumber(v, f.device.badCrcReads, 0u, kMax);
     else if (key == "error-writes")
         ok = parseNumber(v, f.device.errorWrites, 0u, kMax);
-    else if (key == "late-replies")
+    else if (key == "lose-flash-ack") {
+        unsigned n = 0;
+        ok = parseNumber(v, n, 1u, kMax);
+        if (ok) f.device.lostFlashAcks.insert(n);
+    } else if (key == "late-replies")
         ok = parseNumber(v, f.lateMs, 1u, 600000u);
     else if (key == "duplicate-replies") {
         if (v.empty())
