@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QtTest>
 
 namespace amp::test {
@@ -75,6 +77,7 @@ private slots:
     void sceneSavedWithThreeAmplifiersIsReadBackAtStartUp();
     void savingKeepsTheKeyOfAnUnheardSceneSlot();
     void demoModeChangesTheRecordsAndSendsNothing();
+    void levelsAndLabelsAreShownWhole();
 };
 
 void MonitorNetTest::mixerRoutesMutesAndFollowsTheMeters() {
@@ -462,12 +465,19 @@ void MonitorNetTest::demoModeChangesTheRecordsAndSendsNothing() {
     QVERIFY(!info.isVisible());
     QVERIFY(!app.fondo->BInfo->isEnabled());
     QVERIFY(vu.isVisible());
+    // The mixer shows why its routing takes no click: "LOCKED" and dimmed crosspoints.
+    QVERIFY(vu.LabLocked->isVisible());
+    QCOMPARE(vu.Shapein[0]->fill(), colour::Navy);
+    QCOMPARE(vu.Shapein[2]->fill(), colour::DimGray);
+    QCOMPARE(vu.Shapein[2]->cursor().shape(), Qt::ForbiddenCursor);
     QTest::mouseClick(vu.Shapein[1], Qt::LeftButton);
     QCOMPARE(record.routing(), 0x8423u);
     QTest::mouseClick(vu.Swmute[0], Qt::LeftButton);
     QVERIFY(!app.registry().selectedSlot().mutes[0]);
     QTest::mouseClick(app.box(0)->ImLock, Qt::LeftButton);
     QVERIFY(app.fondo->BInfo->isEnabled());
+    QVERIFY(!vu.LabLocked->isVisible());
+    QCOMPARE(vu.Shapein[2]->fill(), colour::Gray);
     QTest::mouseClick(vu.Shapein[1], Qt::LeftButton);
     QCOMPARE(record.routing(), 0x8421u);
 
@@ -475,6 +485,51 @@ void MonitorNetTest::demoModeChangesTheRecordsAndSendsNothing() {
     // else.
     QVERIFY(sim.barrier());
     QVERIFY(sim.received().empty());
+}
+
+// "-41.0dBu" lost its minus sign to the meter beside it, and 16-character output labels did
+// not fit the mixer's label or the system window's edit: each is shown whole.
+void MonitorNetTest::levelsAndLabelsAreShownWhole() {
+    MonitorFixture app(StartChoice::Demo);
+    TFormvu& vu = *app.vu;
+    TFormInfo& info = *app.info;
+    QTest::mouseClick(app.fondo->Bvumeters, Qt::LeftButton);
+    QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
+    const auto fits = [](const QLabel* l) {
+        return l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width();
+    };
+
+    // Every reading the meter can show: -56.0 up to 100.0 dBu and the dashes below it.
+    StatusRecord& status = app.registry().selectedSlot().status;
+    for (float level = -80.0f; level <= 78.0f; level += 1.0f) {
+        for (int k = 0; k < 4; ++k)
+            status.setSignalLevel(k, level - 0.5f * static_cast<float>(k));
+        emit app.fondo->meteringTick();
+        for (const QLabel* l : vu.Labvumeter)
+            QVERIFY2(fits(l), qPrintable(l->text()));
+    }
+
+    const QStringList labels{QStringLiteral("WWWWWWWWWWWWWWWW"), QStringLiteral("SUBWOOFER LEFT 1"),
+                             QStringLiteral("MMMMMMMMMMMMMMMM"), QStringLiteral("Out 4")};
+    for (int o = 0; o < 4; ++o) {
+        QLineEdit* edit = info.Lablabel[static_cast<std::size_t>(o)];
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, labels[o]);
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        const int room =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - 4;
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) <= room,
+                 qPrintable(edit->text()));
+        QTest::keyClick(edit, Qt::Key_Return);
+        const QLabel* shown = vu.Lab[static_cast<std::size_t>(o)];
+        QCOMPARE(shown->text(), labels[o]);
+        QVERIFY2(fits(shown), qPrintable(shown->text()));
+    }
+    // A short label keeps the full size.
+    QCOMPARE(vu.Lab[3]->font().pointSize(), 9);
 }
 
 } // namespace amp::test
