@@ -14,13 +14,16 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace amp::test {
 
@@ -78,6 +81,7 @@ private slots:
     void savingKeepsTheKeyOfAnUnheardSceneSlot();
     void demoModeChangesTheRecordsAndSendsNothing();
     void levelsAndLabelsAreShownWhole();
+    void aNamedPipeIsRefusedAsAFile();
 };
 
 void MonitorNetTest::mixerRoutesMutesAndFollowsTheMeters() {
@@ -530,6 +534,28 @@ void MonitorNetTest::levelsAndLabelsAreShownWhole() {
     }
     // A short label keeps the full size.
     QCOMPARE(vu.Lab[3]->font().pointSize(), 9);
+}
+
+// A named pipe chosen as a preset or library file froze the program for good (an open that
+// waits for a writer): it is refused at once with the load or save error, and nothing changes.
+void MonitorNetTest::aNamedPipeIsRefusedAsAFile() {
+    MonitorFixture app(StartChoice::Demo);
+    TFormInfo& info = *app.info;
+    QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("show.prs"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const MemoryImage before = app.registry().selectedRecord();
+    app.dialogs.openAnswers << pipe << pipe;
+    app.dialogs.saveAnswers << pipe;
+    QTest::mouseClick(info.Bload[1], Qt::LeftButton);
+    QTest::mouseClick(info.Bloadlibrary, Qt::LeftButton);
+    QTest::mouseClick(info.Bsave[2], Qt::LeftButton);
+    QCOMPARE(app.dialogs.shown, (QStringList{QStringLiteral("Error Loading Preset File"),
+                                             QStringLiteral("Error Loading Library File"),
+                                             QStringLiteral("Error Saving Preset File")}));
+    QVERIFY(app.registry().selectedRecord() == before);
+    QVERIFY(QFileInfo(pipe).isFile() == false && QFileInfo::exists(pipe));
 }
 
 } // namespace amp::test
