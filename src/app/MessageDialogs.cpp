@@ -21,7 +21,8 @@ bool stayOnTopWindowShown(const QWidget* dialog) {
 // A dialog opened while the progress overlay is up would come up under it (the overlay stays
 // on top of every other window): only its title bar would show and the program would look
 // hung. It stays on top as well then, and being the newer of the two it comes up above the
-// overlay; once shown it is raised and takes the keyboard focus.
+// overlay; once shown it is raised and takes the keyboard focus. The mixer and the system
+// window stay on top too, so a message opened while one of them is shown does the same.
 int execInFront(QDialog& dialog) {
     if (stayOnTopWindowShown(&dialog)) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QTimer::singleShot(0, &dialog, [&dialog] {
