@@ -92,7 +92,9 @@ void removeLeftoverTemporaries(const fs::path& folder) {
     fs::directory_iterator it(folder, ec);
     if (ec) return;
     const std::time_t now = std::time(nullptr);
-    for (const fs::directory_entry& entry : it) {
+    // Stepped without exceptions: a folder that cannot be read further only ends the tidying.
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
         const auto pid = temporaryWriter(entry.path().filename().string());
         if (!pid) continue;
         struct stat st {};
