@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -556,12 +557,13 @@ void WindowsTest::messageOverTheOverlayIsInFrontWithTheFocus_data() {
     QTest::newRow("confirm, Esc") << true << QStringLiteral("confirm") << int(Qt::Key_Escape)
                                   << false;
     QTest::newRow("no overlay") << false << QStringLiteral("error") << int(Qt::Key_Return) << false;
+    QTest::newRow("file dialog") << true << QStringLiteral("open") << int(Qt::Key_Escape) << false;
 }
 
 // A time-out message during a memory exchange came up under the progress overlay, which stays
 // on top of every window: only its title bar showed. The program's real message box, asked
 // while the overlay is up, stays on top as well (the newer of the two, so above the overlay),
-// is the active window and takes the keys that answer it.
+// is the active window and takes the keys that answer it; so does the file dialog.
 void WindowsTest::messageOverTheOverlayIsInFrontWithTheFocus() {
     QFETCH(bool, overlay);
     QFETCH(QString, kind);
@@ -581,12 +583,12 @@ void WindowsTest::messageOverTheOverlayIsInFrontWithTheFocus() {
     QTimer poll;
     QDeadlineTimer deadline(5000);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (box == nullptr || seen) return;
         // Waits for the window system to activate it (or gives up and records that it did not).
         if (QApplication::activeWindow() != box && !deadline.hasExpired()) return;
         seen = true;
-        text = box->text();
+        if (auto* message = qobject_cast<QMessageBox*>(box)) text = message->text();
         active = QApplication::activeWindow() == box;
         onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         QWidget* focus = QApplication::focusWidget();
@@ -600,10 +602,15 @@ void WindowsTest::messageOverTheOverlayIsInFrontWithTheFocus() {
     if (kind == QStringLiteral("error")) dialogs.error(QStringLiteral("Time-out"));
     if (kind == QStringLiteral("information")) dialogs.information(QStringLiteral("Time-out"));
     if (kind == QStringLiteral("confirm")) confirmed = dialogs.confirm(QStringLiteral("Time-out"));
+    if (kind == QStringLiteral("open"))
+        QVERIFY(dialogs
+                    .openFile(QStringLiteral("Load Memory File"), QDir::tempPath(),
+                              QStringLiteral("mem"), QStringLiteral("Memory Files(*.mem)"))
+                    .isEmpty());
     poll.stop();
 
     QVERIFY(seen);
-    QCOMPARE(text, QStringLiteral("Time-out"));
+    if (kind != QStringLiteral("open")) QCOMPARE(text, QStringLiteral("Time-out"));
     QVERIFY(active);
     QVERIFY(focused);
     QVERIFY(answered);
