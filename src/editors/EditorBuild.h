@@ -50,18 +50,21 @@ inline ClosingCombo* selector(const QString& name, QWidget* parent) {
     return c;
 }
 
+// On a dark window the style fills a switch's box with the near-black field colour, so an
+// unchecked switch is all but invisible there: its box is light grey with a dark check.
+inline void clearSwitchBox(QCheckBox* s) {
+    QPalette p = s->palette();
+    if (p.color(QPalette::Window).lightness() >= 128) return;
+    p.setColor(QPalette::Base, QColor(0xC8, 0xCC, 0xD2));
+    p.setColor(QPalette::Text, QColor(0x14, 0x15, 0x17));
+    s->setPalette(p);
+}
+
 inline QCheckBox* switchBox(const QString& name, const QString& text, QWidget* parent) {
     auto* s = named(new QCheckBox(text, parent), name);
     // As wide as its box and text: a layout never stretches it into a dead area.
     s->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // On a dark window the style fills the box with the near-black field colour, so an
-    // unchecked switch is all but invisible there: its box is light grey with a dark check.
-    QPalette p = s->palette();
-    if (p.color(QPalette::Window).lightness() < 128) {
-        p.setColor(QPalette::Base, QColor(0xC8, 0xCC, 0xD2));
-        p.setColor(QPalette::Text, QColor(0x14, 0x15, 0x17));
-        s->setPalette(p);
-    }
+    clearSwitchBox(s);
     return s;
 }
 

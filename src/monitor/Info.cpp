@@ -2,6 +2,7 @@
 
 #include "AmpModel.h"
 #include "Dialogs.h"
+#include "EditorBuild.h"
 #include "FitText.h"
 #include "Fondo.h"
 #include "Hud.h"
@@ -143,6 +144,7 @@ void TFormInfo::build() {
     SwitchEarth = new QCheckBox(this);
     SwitchEarth->setObjectName(QStringLiteral("SwitchEarth"));
     SwitchEarth->setGeometry(380, 214, 24, 24);
+    build::clearSwitchBox(SwitchEarth);
     Label14 = label(this, QStringLiteral("Label14"), QStringLiteral("EARTH LIFT"),
                     {410, 214, 150, 24}, true);
     connect(SwitchEarth, &QCheckBox::toggled, this, &TFormInfo::SwitchEarthSwitch);

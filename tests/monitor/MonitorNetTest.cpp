@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -82,6 +83,7 @@ private slots:
     void demoModeChangesTheRecordsAndSendsNothing();
     void levelsAndLabelsAreShownWhole();
     void aNamedPipeIsRefusedAsAFile();
+    void earthLiftSwitchStandsOutUnchecked();
 };
 
 void MonitorNetTest::mixerRoutesMutesAndFollowsTheMeters() {
@@ -556,6 +558,24 @@ void MonitorNetTest::aNamedPipeIsRefusedAsAFile() {
                                              QStringLiteral("Error Saving Preset File")}));
     QVERIFY(app.registry().selectedRecord() == before);
     QVERIFY(QFileInfo(pipe).isFile() == false && QFileInfo::exists(pipe));
+}
+
+// EARTH LIFT's box, unchecked, was drawn in the field colour on the dark window (about 1.1:1).
+void MonitorNetTest::earthLiftSwitchStandsOutUnchecked() {
+    MonitorFixture app(StartChoice::Demo);
+    TFormInfo& info = *app.info;
+    QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    QVERIFY(!info.SwitchEarth->isChecked());
+    const QImage shown = info.grab().toImage();
+    QStyleOptionButton option;
+    option.initFrom(info.SwitchEarth);
+    const QRect box = info.SwitchEarth->style()
+                          ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, info.SwitchEarth)
+                          .translated(info.SwitchEarth->pos());
+    const double ratio = contrast(shown.pixelColor(box.center()),
+                                  shown.pixelColor(box.right() + 3, box.center().y()));
+    QVERIFY2(ratio >= 3.0, qPrintable(QString::number(ratio)));
 }
 
 } // namespace amp::test
