@@ -1,6 +1,7 @@
 // The windows without amplifiers: splash and factory code, demo mode, the close question, the
 // lock image. The simulator runs beside them only to prove that nothing reaches the network.
 #include "AppFixture.h"
+#include "Contrast.h"
 #include "Input.h"
 #include "MessageDialogs.h"
 #include "Out.h"

@@ -1,5 +1,6 @@
 // The mixer, the system window and the setting files against the simulator: every click or key
 // is checked on the datagrams the simulated amplifiers received and on their memories.
+#include "Contrast.h"
 #include "LibraryFile.h"
 #include "MixerRules.h"
 #include "MonitorFixture.h"
