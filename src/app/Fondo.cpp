@@ -313,6 +313,7 @@ void TFormFondo::StartUp() {
     TimerLed->start();
 
     const bool demo = registry_.demo();
+    if (demo) link_.releasePorts(); // the demo listens to no amplifier
     if (!demo && fastScan_) {
         // The reads at once switched metering off and read the current memories already.
         for (int i = 0; i < registry_.count(); ++i)

@@ -188,7 +188,7 @@ bool DeviceLink::ReadCurrentMemory(int slot, bool quiet) {
 }
 
 bool DeviceLink::WriteMemory(int slot, int memory) {
-    commandSocket();
+    if (!registry_.demo()) commandSocket();
     return runExchange([&](Millis t) { return exchange_.startWrite(slot, memory, t); });
 }
 
@@ -394,11 +394,16 @@ bool DeviceLink::claimPorts() {
     if (discovery && udpCom_->state() == QAbstractSocket::BoundState &&
         udpVu_->state() == QAbstractSocket::BoundState)
         return true;
+    releasePorts();
+    return false;
+}
+
+void DeviceLink::releasePorts() {
     for (QUdpSocket** socket : {&udp1_, &udpCom_, &udpVu_}) {
         delete *socket;
         *socket = nullptr;
     }
-    return false;
+    streamWatch_.clear();
 }
 
 QUdpSocket& DeviceLink::commandSocket() {
@@ -460,7 +465,7 @@ void DeviceLink::MergeIntoRegistry() {
 // ---- metering
 
 void DeviceLink::SetMeteringAll(bool on) {
-    meteringSocket();
+    if (!registry_.demo()) meteringSocket();
     for (int slot = 0; slot < registry_.count(); ++slot) {
         if (!metered(slot)) continue;
         buildSetMetering(frame_, on);

@@ -52,6 +52,10 @@ public:
     // program cannot take the replies and status records meant for this one. False when
     // another program already holds one of them; the sockets bound so far are given up again.
     bool claimPorts();
+    // Gives the three ports up again (demo mode): nothing is received from then on, not even
+    // the status records of amplifiers that still stream to this computer, and demo mode opens
+    // none of them again.
+    void releasePorts();
 
     // The one command frame every command is built in (64 bytes, zero at start; each command
     // overwrites only the bytes it defines).
