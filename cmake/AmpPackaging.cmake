@@ -92,6 +92,16 @@ if(AMP_FIRMWARE_DIR)
     endif()
     install(FILES ${AMP_FIRMWARE_DIR}/${f} DESTINATION ${_fw_dest})
   endforeach()
+  set(_fw_description "")
+else()
+  # Without the files, the installed updater fails every firmware section unless started in a
+  # folder that holds them: said here and in the package's description.
+  message(NOTICE "No firmware folder given (-DAMP_FIRMWARE_DIR=FOLDER): a package built now "
+                 "holds no firmware files, and its ampflash and ampctl upgrade need "
+                 "mcu240.hex, dsp240.bin and init.lbr in the folder they start in (or --dir).")
+  set(_fw_description "\n.\n\
+This build holds no firmware files: ampflash and ampctl upgrade read\n\
+mcu240.hex, dsp240.bin and init.lbr from the folder they start in.")
 endif()
 
 # One package, ampdesk, holding all four programs. Its library dependencies are computed by
@@ -113,7 +123,7 @@ ampflash, the updater, writes memories, factory data and firmware into one\n\
 amplifier.\n\
 .\n\
 The package also holds ampctl, their command-line companion, and ampsim, a\n\
-simulator of the amplifiers on loopback addresses for trying the programs out.")
+simulator of the amplifiers on loopback addresses for trying the programs out.${_fw_description}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "Ipv4Text.h"
 #include "LibraryFile.h"
 #include "MemoryFile.h"
 #include "PresetFile.h"
@@ -26,6 +27,18 @@ bool parseStart(std::string_view value, StartOptions& options) {
     return true;
 }
 
+// The host address must be one (an impossible one such as 192.168.0.300 would otherwise leave
+// the program without an address, silently in demo mode).
+bool parseHostAddress(std::string_view value, StartOptions& options) {
+    if (!parseIpv4(value)) {
+        options.error = "--host-address takes an IPv4 address such as 192.168.0.10, not \"" +
+                        std::string(value) + "\"";
+        return false;
+    }
+    options.hostAddress = std::string(value);
+    return true;
+}
+
 } // namespace
 
 StartOptions parseCommandLine(std::span<const std::string> args) {
@@ -39,10 +52,9 @@ StartOptions parseCommandLine(std::span<const std::string> args) {
         };
         if (arg == "--host-address") {
             const std::string* v = value(arg);
-            if (!v) return options;
-            options.hostAddress = *v;
+            if (!v || !parseHostAddress(*v, options)) return options;
         } else if (arg.starts_with("--host-address=")) {
-            options.hostAddress = std::string(arg.substr(15));
+            if (!parseHostAddress(arg.substr(15), options)) return options;
         } else if (arg == "--start") {
             const std::string* v = value(arg);
             if (!v || !parseStart(*v, options)) return options;

@@ -234,15 +234,38 @@ void TFormFondo::refreshEditors() {
 }
 
 bool TFormFondo::sendTestGenerator() {
-    const auto values = testGeneratorValues({testGenerator_.on, testGenerator_.signal,
-                                             testGenerator_.sineText.toStdString(),
-                                             testGenerator_.levelText.toStdString()},
-                                            registry_.decimalSeparator());
+    return sendTestGeneratorTo(registry_.selected(), testGenerator_.on);
+}
+
+bool TFormFondo::sendTestGeneratorTo(int slot, bool on) {
+    const auto values =
+        testGeneratorValues({on, testGenerator_.signal, testGenerator_.sineText.toStdString(),
+                             testGenerator_.levelText.toStdString()},
+                            registry_.decimalSeparator());
     if (!values) return false;
     buildSetTestGenerator(link_.frame(), *values);
-    emit testGeneratorSent();
-    link_.SendCommand(FrameKind::Command, registry_.selected());
+    if (slot == registry_.selected()) emit testGeneratorSent();
+    link_.SendCommand(FrameKind::Command, slot);
+    registry_.slot(slot).generatorOn = on;
+    if (AmpBox* b = box(slot)) b->showTestSignal(on);
     return true;
+}
+
+void TFormFondo::cajabaseBTestSignalClick(int slot) {
+    const AmpSlot& s = registry_.slot(slot);
+    if (!s.generatorOn) return;
+    const QString text =
+        QStringLiteral("The test signal of amplifier %1 \"%2\" is on. Switch it off?")
+            .arg(slot + 1)
+            .arg(fromRecordText(s.deviceName));
+    if (!dialogs_.confirm(text)) return;
+    if (slot == registry_.selected()) {
+        testGenerator_.on = false;
+        sendTestGenerator();
+        refreshEditors();
+    } else {
+        sendTestGeneratorTo(slot, false);
+    }
 }
 
 void TFormFondo::StartUp() {
@@ -290,6 +313,7 @@ void TFormFondo::StartUp() {
     TimerLed->start();
 
     const bool demo = registry_.demo();
+    if (demo) link_.releasePorts(); // the demo listens to no amplifier
     if (!demo && fastScan_) {
         // The reads at once switched metering off and read the current memories already.
         for (int i = 0; i < registry_.count(); ++i)
@@ -300,11 +324,17 @@ void TFormFondo::StartUp() {
         hud_.showText(hud_.text(), this);
         for (int i = 0; i < registry_.count(); ++i) {
             if (!present(i) || !registry_.slot(i).statusRead) continue;
-            link_.ReadCurrentMemory(i);
+            const bool read = link_.ReadCurrentMemory(i, true);
+            for (ScanOutcome& o : scanOutcomes_)
+                if (o.slot == i) o.currentMissing = !read;
             log(QStringLiteral("Caja Actual:") + QString::number(i + 1));
         }
         hud_.hide();
     }
+    // Whatever went missing in the reads is told once, in one message.
+    if (const std::string report = scanReport(scanOutcomes_); !report.empty())
+        dialogs_.information(qtext(report));
+    scanOutcomes_.clear();
 
     int first = 0;
     while (first < registry_.count() && !present(first))
@@ -403,8 +433,7 @@ bool TFormFondo::scan() {
             outcomes.push_back(o);
         }
     }
-    if (const std::string report = scanReport(outcomes); !report.empty())
-        dialogs_.information(qtext(report));
+    scanOutcomes_ = std::move(outcomes);
     return true;
 }
 
@@ -475,6 +504,10 @@ void TFormFondo::shutdownCommands(int firstPauseMs) {
     Pause(firstPauseMs);
     testGenerator_.on = false;
     sendTestGenerator();
+    // Amplifiers left with their generator on would go on putting out the test signal.
+    for (int i = 0; i < registry_.count(); ++i)
+        if (i != registry_.selected() && registry_.slot(i).generatorOn)
+            sendTestGeneratorTo(i, false);
     for (int i = 0; i < registry_.count(); ++i)
         send(i, [](CommandFrame& f) { buildSetSelected(f, false); });
     Pause(200);

@@ -77,6 +77,8 @@ public:
     // Sends SetTestGenerator from the generator settings to the selected amplifier; false
     // (nothing sent) when a text cannot be read as a number.
     bool sendTestGenerator();
+    // The same settings with the switch `on`, to `slot`; marks the slot's box.
+    bool sendTestGeneratorTo(int slot, bool on);
 
     // Sends `memories` of slot (the program's copy) to its amplifier and then activates the
     // current memory; what the amplifier refuses or leaves unanswered is read back, and what
@@ -164,6 +166,7 @@ public slots:
     void cajabaseBSaveMemoryClick(int slot);
     void cajabaseBsavememClick(int slot);
     void cajabaseSBFindMouseDown(int slot, Qt::MouseButton button);
+    void cajabaseBTestSignalClick(int slot); // asks to switch the slot's test signal off
     void cajabaseSBFindMouseUp(int slot, Qt::MouseButton button);
     void cajabaseSBmuteClick(int slot);
     void cajabaseSBOnClick(int slot);
@@ -200,6 +203,7 @@ private:
     bool present(int slot) const;
     void setCaption();
     bool scan();
+    BoxState boxStateOf(int slot) const; // the one state box `slot` shows
     void fallBackToDemo();
     void buildBoxes();
     // One box for slot i, placed, connected, shown and filled from its slot (showBox).
@@ -249,6 +253,7 @@ private:
     bool fastScan_ = false;
     bool startingUp_ = false; // StartUp runs: the window (shown early by --fast-scan) stays
     QSet<int> reading_;       // slots whose boxes wait for the reads at once
+    std::vector<ScanOutcome> scanOutcomes_; // the start-up reads, told once they have all ended
     bool blinkPhase_ = false;
     bool dragging_ = false;
     QPoint grab_;

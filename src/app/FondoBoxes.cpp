@@ -39,10 +39,17 @@ AmpBox* TFormFondo::buildBox(int i) {
     connect(b, &AmpBox::presetEntered, this, &TFormFondo::cajabaseLabelPresetKeyDown);
     connect(b, &AmpBox::memoryListClosed, this, &TFormFondo::cajabaseComboMemoryClosePopup);
     connect(b, &AmpBox::findPressed, this, &TFormFondo::cajabaseSBFindMouseDown);
+    connect(b, &AmpBox::testSignalClicked, this, &TFormFondo::cajabaseBTestSignalClick);
     connect(b, &AmpBox::findReleased, this, &TFormFondo::cajabaseSBFindMouseUp);
     connect(b, &AmpBox::modelBadgeMenuRequested, this, &TFormFondo::cajabaseRectangle2Popup);
     b->show();
     return b;
+}
+
+BoxState TFormFondo::boxStateOf(int i) const {
+    const AmpSlot& s = registry_.slot(i);
+    const bool demo = registry_.demo();
+    return boxState(demo, s.present, s.statusRead, reading_.contains(i), !demo && link_.offline(i));
 }
 
 void TFormFondo::showBox(int i) {
@@ -52,14 +59,10 @@ void TFormFondo::showBox(int i) {
     b->showMemories(registry_.bank(i), s.currentMemory);
     // A heard amplifier that never reported its state shows as not read, not as a box
     // with default settings that look real.
-    const bool read = registry_.demo() || s.statusRead;
-    if (reading_.contains(i))
-        b->showReading();
-    else
-        b->showPresent(s.present && read,
-                       s.present ? QStringLiteral("Not Read") : QStringLiteral("Not Found"));
+    b->showState(boxStateOf(i));
     b->showNetworkTexts(s, registry_.expectedFirmware());
     b->showLock(s.locked());
+    b->showTestSignal(s.generatorOn);
 }
 
 // The window opens at the size of its boxes, within the screen.
@@ -97,7 +100,7 @@ void TFormFondo::TimerVUTimer() {
         if (AmpBox* b = box(i)) {
             const bool offline = !demo && link_.offline(i);
             b->showStatus(boxStatusLook(registry_.slot(i).status, demo, offline));
-            b->showOffline(offline);
+            if (const BoxState state = boxStateOf(i); state != b->shownState()) b->showState(state);
             b->showMute(registry_.slot(i).allMuted());
         }
     }

@@ -1,11 +1,44 @@
 #include "MessageDialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTimer>
+#include <algorithm>
 
 namespace amp {
 
 namespace {
+
+// A window that stays on top (the progress overlay) is shown, other than `dialog`.
+bool stayOnTopWindowShown(const QWidget* dialog) {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [dialog](const QWidget* w) {
+        return w != dialog && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
+
+// A dialog opened while the progress overlay is up would come up under it (the overlay stays
+// on top of every other window): only its title bar would show and the program would look
+// hung. It stays on top as well then, and being the newer of the two it comes up above the
+// overlay; once shown it is raised and takes the keyboard focus. The mixer and the system
+// window stay on top too, so a message opened while one of them is shown does the same.
+int execInFront(QDialog& dialog) {
+    if (stayOnTopWindowShown(&dialog)) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.raise();
+        dialog.activateWindow();
+    });
+    return dialog.exec();
+}
+
+int message(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setObjectName(QStringLiteral("message"));
+    box.setDefaultButton(QMessageBox::Ok);
+    return execInFront(box);
+}
 
 QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title,
                       const QString& folder, const QString& suffix, const QString& filter) {
@@ -14,23 +47,23 @@ QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(suffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (execInFront(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }
 
 } // namespace
 
 void MessageDialogs::information(const QString& text) {
-    QMessageBox::information(parent_, QStringLiteral("Information"), text);
+    message(parent_, QMessageBox::Information, QStringLiteral("Information"), text);
 }
 
 void MessageDialogs::error(const QString& text) {
-    QMessageBox::critical(parent_, QStringLiteral("Error"), text);
+    message(parent_, QMessageBox::Critical, QStringLiteral("Error"), text);
 }
 
 bool MessageDialogs::confirm(const QString& text) {
-    return QMessageBox::question(parent_, QStringLiteral("Confirm"), text,
-                                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return message(parent_, QMessageBox::Question, QStringLiteral("Confirm"), text,
+                   QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 QString MessageDialogs::openFile(const QString& title, const QString& folder,

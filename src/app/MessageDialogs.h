@@ -1,6 +1,7 @@
 #pragma once
 // The program's modal messages and file dialogs: QMessageBox with one OK button (Cancel added
-// for confirmations) and the platform's file dialogs.
+// for confirmations) and the platform's file dialogs. Shown while the progress overlay is up,
+// each comes up above the overlay with the keyboard focus.
 
 #include "Dialogs.h"
 

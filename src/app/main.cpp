@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const StartOptions options = parseCommandLine(args);
     if (!options.error.empty()) {
-        std::cerr << "ampdesk: " << options.error << "\n\n" << usageText();
+        // One line that names what is wrong; --help gives the whole usage.
+        std::cerr << "ampdesk: " << options.error << " (see ampdesk --help)\n";
         return 2;
     }
     if (options.help) {

@@ -27,6 +27,7 @@ inline constexpr std::uint8_t kLockUnlocked = 255;
 
 // Answers RequestStatus.
 struct StatusReply {
+    static constexpr std::size_t kFields = 10; // memory, lock, 8-byte password
 
     std::uint8_t currentMemory = 0;
     std::uint8_t lockState = 0;
@@ -85,6 +86,7 @@ struct MemoryNamesReply {
 // Answers WriteMemory, ActivateMemory and SaveMemory. After WriteMemory both bytes are zero
 // when the amplifier found the CRC correct.
 struct Acknowledge {
+    static constexpr std::size_t kFields = 2;
     std::uint8_t result0 = 0;
     std::uint8_t result1 = 0;
 

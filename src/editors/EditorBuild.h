@@ -5,8 +5,12 @@
 #include "EditorWidgets.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -46,11 +50,43 @@ inline ClosingCombo* selector(const QString& name, QWidget* parent) {
     return c;
 }
 
+// On a dark window the style fills a switch's box with the near-black field colour, so an
+// unchecked switch is all but invisible there: its box is light grey with a dark check.
+inline void clearSwitchBox(QCheckBox* s) {
+    QPalette p = s->palette();
+    if (p.color(QPalette::Window).lightness() >= 128) return;
+    p.setColor(QPalette::Base, QColor(0xC8, 0xCC, 0xD2));
+    p.setColor(QPalette::Text, QColor(0x14, 0x15, 0x17));
+    s->setPalette(p);
+}
+
 inline QCheckBox* switchBox(const QString& name, const QString& text, QWidget* parent) {
     auto* s = named(new QCheckBox(text, parent), name);
     // As wide as its box and text: a layout never stretches it into a dead area.
     s->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    clearSwitchBox(s);
     return s;
+}
+
+// The equaliser's band type selectors: 10 pixels high text, smaller (down to 8) until the widest
+// type ("High Shelv") fits the field beside the arrow at the selector's present width.
+inline void fitWidestItem(QComboBox* combo) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.rect = QRect(QPoint(), combo->size());
+    const int room =
+        combo->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+            .width();
+    QFont f = combo->font();
+    for (int pixels = 10; pixels >= 8; --pixels) {
+        f.setPixelSize(pixels);
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = std::max(widest, QFontMetrics(f).horizontalAdvance(combo->itemText(i)));
+        if (widest <= room) break;
+    }
+    combo->setFont(f);
 }
 
 inline QGroupBox* group(const QString& title, QWidget* parent) {

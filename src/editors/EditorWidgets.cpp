@@ -5,8 +5,26 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace amp {
+
+EditorPlaces editorPlaces(const QRect& screen, const QSize& output, const QSize& input) {
+    // Room for the window frames the window system adds around each.
+    constexpr int kFrame = 12;
+    const int width = output.width() + input.width() + 3 * kFrame;
+    if (width <= screen.width()) {
+        const int left = screen.left() + (screen.width() - width) / 2;
+        const auto top = [&](const QSize& s) {
+            return screen.top() + std::max(0, (screen.height() - s.height()) / 2);
+        };
+        return {QPoint(left, top(output)), QPoint(left + output.width() + 2 * kFrame, top(input))};
+    }
+    const QPoint input0(screen.right() + 1 - input.width() - kFrame,
+                        screen.bottom() + 1 - input.height() - 2 * kFrame);
+    return {screen.topLeft(),
+            QPoint(std::max(screen.left(), input0.x()), std::max(screen.top(), input0.y()))};
+}
 
 ChannelMarker::ChannelMarker(QWidget* parent) : QWidget(parent) {
     setFixedSize(12, 12);

@@ -10,6 +10,16 @@ class QLabel;
 
 namespace amp {
 
+// Where the output and the input editor open the first time in a run, on a screen whose free
+// area is `screen`: side by side and centred when the area is wide enough for both, else each
+// in its own corner (output top left, input bottom right), so that neither opens squarely on
+// top of the other. Afterwards each window stays where the user puts it.
+struct EditorPlaces {
+    QPoint output;
+    QPoint input;
+};
+EditorPlaces editorPlaces(const QRect& screen, const QSize& output, const QSize& input);
+
 // The small blue circle beside a channel button: opaque on the selected channel.
 class ChannelMarker : public QWidget {
     Q_OBJECT

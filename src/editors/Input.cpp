@@ -57,7 +57,7 @@ void TFormampli::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
         if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+            move(editorPlaces(screen->availableGeometry(), device_.size(), size()).input);
     }
     QWidget::showEvent(event);
     device_.FormRefresh(); // ends with this window's refresh

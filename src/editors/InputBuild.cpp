@@ -41,7 +41,9 @@ void TFormampli::buildWindow() {
         etiqdb[std::size_t(n)] = l;
     }
     SwitchPEQ = switchBox(QStringLiteral("SwitchPEQ"), QStringLiteral("Bypass"), PaintBox1);
-    SwitchPEQ->setStyleSheet(QStringLiteral("color: white;"));
+    QPalette onGraph = SwitchPEQ->palette(); // white text on the black graph
+    onGraph.setColor(QPalette::WindowText, Qt::white);
+    SwitchPEQ->setPalette(onGraph);
     SwitchPEQ->move(ResponseGraph::kWidth - 90, 6);
     connect(SwitchPEQ, &QCheckBox::clicked, this, &TFormampli::SwitchPEQClick);
     LabelscaleX =
@@ -75,10 +77,8 @@ void TFormampli::buildEqualiser() {
         addItems(eqcombo[n], kBandTypeTexts);
         eqcombo[n]->setMaxVisibleItems(9);
         eqcombo[n]->setFocusPolicy(Qt::ClickFocus);
-        QFont small = eqcombo[n]->font();
-        small.setPixelSize(10);
-        eqcombo[n]->setFont(small);
         eqcombo[n]->setGeometry(x, kTop, 78, 24);
+        fitWidestItem(eqcombo[n]);
         connect(eqcombo[n], &ClosingCombo::closed, this, [this, i] { eqcomboClosePopup(i); });
         eqeditg[n] = numberField(QStringLiteral("eqeditg") + nn, {InField::BandGain, i}, this);
         eqeditfrec[n] =
@@ -119,6 +119,12 @@ QWidget* TFormampli::buildSidePanel() {
         b->setFixedSize(110, 30);
         SBChan[n] = b;
         CSBChan[n] = named(new ChannelMarker(side), QStringLiteral("CSBChan%1").arg(c + 1));
+        // A model with fewer inputs hides the buttons it lacks; the groups below stay put.
+        for (QWidget* w : std::initializer_list<QWidget*>{b, CSBChan[n]}) {
+            QSizePolicy policy = w->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            w->setSizePolicy(policy);
+        }
         row->addWidget(b);
         row->addWidget(CSBChan[n]);
         row->addStretch(1);

@@ -7,6 +7,7 @@
 #include "ChannelParams.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"
+#include "Input.h"
 #include "Text8.h"
 
 #include <QGuiApplication>
@@ -50,7 +51,9 @@ void TFormDevice::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
         if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+            move(editorPlaces(screen->availableGeometry(), size(),
+                              QSize(TFormampli::kWidth, TFormampli::kHeight))
+                     .output);
     }
     QWidget::showEvent(event);
     FormRefresh();

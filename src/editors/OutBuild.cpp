@@ -137,10 +137,8 @@ void TFormDevice::buildEqualiser(QWidget* area) {
         eqcombo[n]->setMaxVisibleItems(9);
         eqcombo[n]->setCurrentIndex(0);
         eqcombo[n]->setFocusPolicy(Qt::ClickFocus); // not a tab stop
-        QFont small = eqcombo[n]->font();
-        small.setPixelSize(10); // "High Shelv" fits the column
-        eqcombo[n]->setFont(small);
         place(eqcombo[n], eqcombobase, QString());
+        fitWidestItem(eqcombo[n]);
         connect(eqcombo[n], &ClosingCombo::closed, this, [this, i] { eqcomboClosePopup(i); });
     }
 

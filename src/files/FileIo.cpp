@@ -1,10 +1,14 @@
 #include "FileIo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -13,17 +17,37 @@ namespace amp {
 
 namespace fs = std::filesystem;
 
+std::optional<std::size_t> readRegularFile(const std::string& path, std::span<std::uint8_t> out) {
+    // O_NONBLOCK: opening a pipe for reading otherwise waits until something opens it for
+    // writing. Whatever opened is then refused unless it is a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::size_t> result;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            if (n == 0) {
+                result = done;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (done == out.size()) result = done;
+    }
+    ::close(fd);
+    return result;
+}
+
 ReadStatus readFileStart(const std::string& path, std::span<std::uint8_t> out) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return ReadStatus::CannotOpen;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ReadStatus::CannotOpen;
-    std::vector<char> buffer(out.size());
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    if (in.bad()) return ReadStatus::CannotOpen;
-    if (static_cast<std::size_t>(in.gcount()) != out.size()) return ReadStatus::TooShort;
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<std::uint8_t>(buffer[i]);
+    std::vector<std::uint8_t> buffer(out.size());
+    const auto read = readRegularFile(path, buffer);
+    if (!read) return ReadStatus::CannotOpen;
+    if (*read != out.size()) return ReadStatus::TooShort;
+    std::copy(buffer.begin(), buffer.end(), out.begin());
     return ReadStatus::Ok;
 }
 
@@ -40,11 +64,46 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-bool writeInPlace(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = writeAll(fd, bytes);
-    return ::close(fd) == 0 && ok;
+constexpr const char* kTemporaryMark = ".tmp-";
+constexpr std::time_t kAbandonedAfterSeconds = 600;
+
+// The process id of a save's temporary file name ".NAME.tmp-PID-N"; nothing for other names.
+std::optional<long> temporaryWriter(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.') return std::nullopt;
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark < 2) return std::nullopt;
+    const std::string rest = name.substr(mark + std::strlen(kTemporaryMark));
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size()) return std::nullopt;
+    const auto digits = [](std::string_view t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(std::string_view(rest).substr(0, dash)) ||
+        !digits(std::string_view(rest).substr(dash + 1)) || dash > 9)
+        return std::nullopt;
+    return std::stol(rest.substr(0, dash));
+}
+
+// Removes the temporary files that saves into `folder` left behind when they were cut off (the
+// program killed, the machine switched off between the write and the rename). A file whose
+// process still runs and that was written to lately may belong to a save in progress.
+void removeLeftoverTemporaries(const fs::path& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return;
+    const std::time_t now = std::time(nullptr);
+    // Stepped without exceptions: a folder that cannot be read further only ends the tidying.
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
+        const auto pid = temporaryWriter(entry.path().filename().string());
+        if (!pid) continue;
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const bool writerGone =
+            *pid <= 0 || (::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH);
+        if (writerGone || now - st.st_mtime > kAbandonedAfterSeconds)
+            ::unlink(entry.path().c_str());
+    }
 }
 
 // A new, exclusive file next to the target; its name starts with a dot so that file dialogs
@@ -53,7 +112,7 @@ int createTemporary(const fs::path& target, fs::path& temporary) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary =
-            target.parent_path() / ("." + target.filename().string() + ".tmp-" +
+            target.parent_path() / ("." + target.filename().string() + kTemporaryMark +
                                     std::to_string(::getpid()) + "-" + std::to_string(counter++));
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -74,9 +133,9 @@ bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     }
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) return false;
-    if (exists && !S_ISREG(old.st_mode)) return writeInPlace(target, bytes);
+    if (exists && !S_ISREG(old.st_mode)) return false;
     if (target.parent_path().empty()) target = fs::path(".") / target;
+    removeLeftoverTemporaries(target.parent_path());
 
     fs::path temporary;
     const int fd = createTemporary(target, temporary);

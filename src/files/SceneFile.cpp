@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
-#include <fstream>
 
 namespace amp {
 
@@ -60,15 +58,10 @@ Scene decodeScene(std::span<const std::uint8_t, Scene::kFileSize> bytes) {
 }
 
 bool readSceneFile(const std::string& path, Scene& scene) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
     SceneBytes bytes{};
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     // An empty or cut-off file (a save that did not finish, a copy that broke off) is not a
     // scene: taking it would place boxes and amplifiers from whatever the slots held before.
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return false;
+    if (readRegularFile(path, bytes) != bytes.size()) return false;
     scene = decodeScene(bytes);
     return true;
 }

@@ -32,6 +32,9 @@ struct AmpSlot {
     bool statusRead = false;
     bool present = true;
     std::array<bool, 4> mutes{};
+    // The test generator was last switched on in this amplifier (it keeps running when
+    // another amplifier is selected).
+    bool generatorOn = false;
     std::uint8_t lockState = kLockUnlocked; // as the status reply reports it
     std::array<std::uint8_t, 8> password{'9', '0', '4', '1', '7', '2', '6', '3'};
     SceneKey sceneKey = kUnsavedSceneKey;

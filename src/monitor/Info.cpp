@@ -2,6 +2,8 @@
 
 #include "AmpModel.h"
 #include "Dialogs.h"
+#include "EditorBuild.h"
+#include "FitText.h"
 #include "Fondo.h"
 #include "Hud.h"
 #include "InfoRules.h"
@@ -21,6 +23,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <numeric>
 
@@ -48,6 +52,20 @@ QPixmap amplifierPicture(int width, int height) {
     p.setBrush(QColor(0x00, 0xBF, 0xFF));
     p.drawEllipse(QRectF(width - 30, height / 2.0 - 5, 10, 10));
     return pixmap;
+}
+
+// The width a line edit shows its text in: inside its frame and padding, less the margin it
+// keeps either side of the text.
+int lineEditRoom(const QLineEdit& edit) {
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.rect();
+    option.lineWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit);
+    const QRect contents =
+        edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+    const QMargins margins = edit.textMargins();
+    constexpr int kSideMargin = 2; // the edit's own, either side of the text
+    return contents.width() - margins.left() - margins.right() - 2 * kSideMargin;
 }
 
 } // namespace
@@ -127,6 +145,7 @@ void TFormInfo::build() {
     SwitchEarth = new QCheckBox(this);
     SwitchEarth->setObjectName(QStringLiteral("SwitchEarth"));
     SwitchEarth->setGeometry(380, 214, 24, 24);
+    build::clearSwitchBox(SwitchEarth);
     Label14 = label(this, QStringLiteral("Label14"), QStringLiteral("EARTH LIFT"),
                     {410, 214, 150, 24}, true);
     connect(SwitchEarth, &QCheckBox::toggled, this, &TFormInfo::SwitchEarthSwitch);
@@ -169,6 +188,12 @@ void TFormInfo::build() {
              std::initializer_list<QObject*>{Lablabel[i], Labpreset[i], Im[i], Bload[i], Bsave[i]})
             w->setProperty("Tag", o);
         connect(Lablabel[i], &QLineEdit::returnPressed, this, [this, o] { Lablabel1KeyDown(o); });
+        // Any label of 16 characters is shown whole, in a smaller font where it needs one.
+        connect(Lablabel[i], &QLineEdit::textChanged, this, [this, o](const QString& text) {
+            QLineEdit* edit = Lablabel[static_cast<std::size_t>(o)];
+            edit->setFont(fittedFont(edit->font(), text, lineEditRoom(*edit),
+                                     QApplication::font(edit).pointSize(), 6));
+        });
         connect(Labpreset[i], &QLineEdit::returnPressed, this, [this, o] { Labpreset1KeyDown(o); });
         connect(Bload[i], &QPushButton::clicked, this, [this, o] { Bload1Click(o); });
         connect(Bsave[i], &QPushButton::clicked, this, [this, o] { Bsave1Click(o); });

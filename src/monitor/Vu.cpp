@@ -1,6 +1,7 @@
 #include "Vu.h"
 
 #include "AmpModel.h"
+#include "FitText.h"
 #include "Fondo.h"
 #include "MixerRules.h"
 #include "ParameterChange.h"
@@ -23,6 +24,7 @@ constexpr int kRowTop = 38;
 constexpr int kRowStep = 30;
 constexpr int kLimiterX = 474;
 constexpr int kLimiterWidth = 136;
+constexpr int kLabelX = 644;
 
 int rowY(int row) {
     return kRowTop + kRowStep * row;
@@ -63,8 +65,7 @@ TFormvu::TFormvu(TFormFondo& fondo, QWidget* parent)
 
     connect(&fondo_, &TFormFondo::editorsRefreshRequested, this, &TFormvu::refresh);
     connect(&fondo_, &TFormFondo::meteringTick, this, &TFormvu::meterRefresh);
-    connect(&fondo_, &TFormFondo::lockApplied, Panel1,
-            [this](bool locked) { Panel1->setEnabled(!locked); });
+    connect(&fondo_, &TFormFondo::lockApplied, this, &TFormvu::showLock);
     fondo_.registerEditorWindow(this, false);
     if (fondo_.Bvumeters) {
         connect(fondo_.Bvumeters, &QPushButton::clicked, this, [this] {
@@ -131,8 +132,15 @@ void TFormvu::FormCreate() {
                    {170, 10, 120, 20}, 10, true);
     Label2 = label(Panel1, QStringLiteral("Label2"), QStringLiteral("LIMITERS"),
                    {kLimiterX, 10, 120, 20}, 10, true);
-    Label10 = label(Panel1, QStringLiteral("Label10"), QStringLiteral("LABELS"), {648, 10, 120, 20},
-                    10, true);
+    Label10 = label(Panel1, QStringLiteral("Label10"), QStringLiteral("LABELS"),
+                    {kLabelX, 10, 120, 20}, 10, true);
+    // A locked amplifier's routing and labels cannot be changed here: the panel says so.
+    LabLocked = label(this, QStringLiteral("LabLocked"), QStringLiteral("LOCKED"), {84, 10, 80, 20},
+                      10, true);
+    LabLocked->setStyleSheet(QStringLiteral("color: #ff4040; background: transparent;"));
+    LabLocked->setToolTip(
+        QStringLiteral("This amplifier is locked: its routing cannot be changed"));
+    LabLocked->hide();
     const std::array<const char*, 4> scaleNames{"Label47", "Label3", "Label4", "Label5"};
     for (int k = 0; k < 4; ++k) {
         const auto i = static_cast<std::size_t>(k);
@@ -143,13 +151,13 @@ void TFormvu::FormCreate() {
 
         VUMETER[i] = new QProgressBar(Panel1);
         VUMETER[i]->setObjectName(QStringLiteral("VUMETER") + n);
-        VUMETER[i]->setGeometry(170, y - 1, 240, 23);
+        VUMETER[i]->setGeometry(170, y - 1, 224, 23);
         VUMETER[i]->setRange(-30, 20);
         VUMETER[i]->setValue(-30);
         VUMETER[i]->setTextVisible(false);
         VUMETER[i]->setStyleSheet(vuMeterStyle(colour::Lime));
         Labvumeter[i] = label(Panel1, QStringLiteral("Labvumeter") + n, QString(),
-                              {414, y + 1, 58, 20}, 9, true);
+                              {396, y + 1, 76, 20}, 9, true);
         Labvumeter[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
         ShapeLIMback[i] = new Shape(Shape::Form::Rect, Panel1);
@@ -172,9 +180,9 @@ void TFormvu::FormCreate() {
 
         Recta[i] = new Shape(Shape::Form::RoundRect, Panel1);
         Recta[i]->setObjectName(QStringLiteral("Recta") + n);
-        Recta[i]->setGeometry(648, y - 1, 140, 23);
+        Recta[i]->setGeometry(kLabelX, y - 1, 152, 23);
         Recta[i]->setColours(colour::DimGray, colour::DimGray);
-        Lab[i] = label(Recta[i], QStringLiteral("Lab") + n, QString(), {6, 0, 130, 23}, 9, true);
+        Lab[i] = label(Recta[i], QStringLiteral("Lab") + n, QString(), {5, 0, 142, 23}, 9, true);
     }
 
     Label11 = label(this, QStringLiteral("Label11"), QStringLiteral("MUTE"),
@@ -218,19 +226,37 @@ void TFormvu::refresh() {
                  LabV[i], VUMETER[i], Labvumeter[i], ShapeLIMback[i], ShapeLIMbar[i], LabelScale[i],
                  LedLim[i], Recta[i], Swmute[i]})
             w->setVisible(shown);
-        Lab[i]->setText(fromRecordText(record.label(k)));
+        const QString text = fromRecordText(record.label(k));
+        Lab[i]->setText(text);
+        // Any label of 16 characters is shown whole, in a smaller font where it needs one.
+        Lab[i]->setFont(fittedFont(Lab[i]->font(), text, Lab[i]->contentsRect().width(), 9, 6));
         const LightLook look = muteLook(slot.mutes[i]);
         Swmute[i]->setColours(look.fill, look.stroke);
     }
     setFixedHeight(mixerHeight(slot.modelIndex));
     Panel1->setFixedHeight(height());
+    showLock(slot.locked());
 }
 
+void TFormvu::showLock(bool locked) {
+    Panel1->setEnabled(!locked);
+    LabLocked->setVisible(locked);
+    for (Shape* s : Shapein)
+        s->setCursor(locked ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
+    paintRouting();
+}
+
+// Crosspoints of a locked amplifier are dimmed: they take no click.
 void TFormvu::paintRouting() {
     const std::uint32_t routing = fondo_.registry().selectedRecord().routing();
-    for (int n = 0; n < kCrosspoints; ++n)
-        Shapein[static_cast<std::size_t>(n)]->setFill(crosspointSet(routing, n) ? colour::Blue
-                                                                                : colour::Gray);
+    const bool locked = !Panel1->isEnabled();
+    for (int n = 0; n < kCrosspoints; ++n) {
+        const bool set = crosspointSet(routing, n);
+        Shapein[static_cast<std::size_t>(n)]->setColours(
+            set ? (locked ? colour::Navy : colour::Blue)
+                : (locked ? colour::DimGray : colour::Gray),
+            locked ? colour::DimGray : colour::Black);
+    }
 }
 
 void TFormvu::ShapeinbaseMouseDown(int n) {

@@ -44,12 +44,16 @@ public:
     std::array<QLabel*, 4> Lab{};
     QLabel* Label11;
     std::array<Shape*, 4> Swmute{};
+    QLabel* LabLocked; // shown while the selected amplifier is locked
 
 public slots:
     void ShapeinbaseMouseDown(int n);
     void SwmuteMouseDown(int output);
     // Levels, limiter bars and lights from the selected amplifier's status record.
     void meterRefresh();
+    // A locked amplifier's routing and labels take no click: the panel is disabled, its
+    // crosspoints dimmed and "LOCKED" shown beside ROUTING.
+    void showLock(bool locked);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -198,6 +198,15 @@ void AmpBox::build() {
     ImLock->setCursor(Qt::PointingHandCursor);
     ImLock->installEventFilter(this);
 
+    BTestSignal = named(new QPushButton(QStringLiteral("TEST SIGNAL"), this), "BTestSignal");
+    BTestSignal->setGeometry(226, 228, 88, 30);
+    BTestSignal->setToolTip(QStringLiteral("The test generator of this amplifier is on"));
+    BTestSignal->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #ffd700; background: #a00000; border: 2px solid #ffd700; "
+        "border-radius: 4px; font-weight: bold; font-size: 8pt; }"));
+    BTestSignal->setCursor(Qt::PointingHandCursor);
+    BTestSignal->hide();
+
     Labalive = label("Labalive", QStringLiteral("Not Found"), {0, 110, kBoxWidth, 50}, 28, true);
     Labalive->setAlignment(Qt::AlignCenter);
     Labalive->setStyleSheet(QStringLiteral("color: #ff4040; background: transparent;"));
@@ -222,6 +231,7 @@ void AmpBox::connectSignals() {
     connect(BLoadMemory, &QPushButton::clicked, this, [this, i] { emit loadClicked(i); });
     connect(BSaveMemory, &QPushButton::clicked, this, [this, i] { emit saveClicked(i); });
     connect(Bsavemem, &QPushButton::clicked, this, [this, i] { emit saveChangesClicked(i); });
+    connect(BTestSignal, &QPushButton::clicked, this, [this, i] { emit testSignalClicked(i); });
     connect(LabelNombre, &QLineEdit::returnPressed, this, [this, i] { emit nameEntered(i); });
     connect(LabelPreset, &QLineEdit::returnPressed, this, [this, i] { emit presetEntered(i); });
     connect(ComboMemory, &MemoryCombo::closed, this, [this, i] { emit memoryListClosed(i); });
@@ -289,38 +299,30 @@ void AmpBox::showLock(bool locked) {
     ImLock->setProperty("imageIndex", locked ? 1 : 0);
 }
 
-void AmpBox::showPresent(bool present, const QString& why) {
-    Labalive->setText(why);
-    Labalive->setStyleSheet(QStringLiteral("color: #ff4040; background: transparent;"));
-    if (present) {
-        Rectangle1->setGraphicsEffect(nullptr);
-    } else {
-        auto* dim = new QGraphicsOpacityEffect(Rectangle1);
-        dim->setOpacity(0.3);
-        Rectangle1->setGraphicsEffect(dim);
-    }
-    Labalive->setVisible(!present);
-    Labalive->raise();
-    setEnabled(present);
+void AmpBox::showTestSignal(bool on) {
+    BTestSignal->setVisible(on);
+    if (on) BTestSignal->raise();
 }
 
-void AmpBox::showReading() {
-    showPresent(false, QStringLiteral("Reading..."));
-    Labalive->setStyleSheet(QStringLiteral("color: #c0c4cc; background: transparent;"));
-}
-
-void AmpBox::showOffline(bool offline) {
-    if (offline == offline_) return;
-    offline_ = offline;
-    if (offline) {
+void AmpBox::showState(BoxState state) {
+    state_ = state;
+    const BoxStateLook look = boxStateLook(state);
+    if (look.opacity < 1.0) {
         auto* dim = new QGraphicsOpacityEffect(Rectangle1);
-        dim->setOpacity(0.45);
+        dim->setOpacity(look.opacity);
         Rectangle1->setGraphicsEffect(dim);
     } else {
         Rectangle1->setGraphicsEffect(nullptr);
     }
-    Laboffline->setVisible(offline);
-    Laboffline->raise();
+    const bool offline = state == BoxState::Offline;
+    QLabel* mark = offline ? Laboffline : Labalive;
+    (offline ? Labalive : Laboffline)->hide();
+    mark->setText(QString::fromStdString(look.mark));
+    mark->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                            .arg(QColor::fromRgba(look.markColour).name()));
+    mark->setVisible(!look.mark.empty());
+    mark->raise();
+    setEnabled(look.enabled);
 }
 
 void AmpBox::showStatus(const BoxStatusLook& look) {

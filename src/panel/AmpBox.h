@@ -45,21 +45,18 @@ public:
     // Firmware (red when not the expected text), serial and IP texts.
     void showNetworkTexts(const AmpSlot& slot, const std::string& expectedFirmware);
     void showLock(bool locked);
-    // An amplifier that is not present: dimmed body, `why` ("Not Found", or "Not Read" for one
-    // that did not report its state), the box disabled.
-    void showPresent(bool present, const QString& why = QStringLiteral("Not Found"));
-    // The amplifier is still being read: dimmed and unusable like an absent one, but marked
-    // "Reading..." in grey, not as a fault.
-    void showReading();
+    // The box's one state (see boxState): the mark over the body, the dimming and whether the
+    // box can be used. "OFFLINE" shows in Laboffline, every other mark in Labalive.
+    void showState(BoxState state);
+    BoxState shownState() const { return state_; }
+    bool shownOffline() const { return state_ == BoxState::Offline; }
     void showStatus(const BoxStatusLook& look);
-    // An amplifier whose status stream has stopped: dimmed body and an "OFFLINE" mark; the box
-    // stays usable (commands still go out).
-    void showOffline(bool offline);
-    bool shownOffline() const { return offline_; }
     void showStandby(bool standby);
     // MUTE lit (red) when every output of the amplifier is muted.
     void showMute(bool allMuted);
     void showSelected(bool lit);
+    // "TEST SIGNAL": the amplifier's test generator is on; clicking it asks to switch it off.
+    void showTestSignal(bool on);
     // Lock-dependent enabling. The name and memory-name fields, memory list, Load, Save, Save
     // Changes and the model badge: enabled, or disabled and faded to kLockedOpacity (a locked
     // amplifier).
@@ -72,6 +69,7 @@ public:
     MemoryCombo* ComboMemory;
     QPushButton* BLoadMemory;
     QPushButton* BSaveMemory;
+    QPushButton* BTestSignal;
     Shape* Rectangle4;
     NameField* LabelPreset;
     QPushButton* Bsavemem;
@@ -107,6 +105,7 @@ signals:
     void loadClicked(int index);
     void saveClicked(int index);
     void saveChangesClicked(int index);
+    void testSignalClicked(int index);
     void nameEntered(int index);
     void presetEntered(int index);
     void memoryListClosed(int index);
@@ -128,7 +127,7 @@ private:
     void connectSignals();
 
     int index_;
-    bool offline_ = false;
+    BoxState state_ = BoxState::Live;
 };
 
 } // namespace amp

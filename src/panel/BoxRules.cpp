@@ -78,4 +78,29 @@ StandbyLook standbyLook(bool standby) {
     return standby ? StandbyLook{colour::DimGray, "OFF"} : StandbyLook{colour::Green, "ON"};
 }
 
+BoxState boxState(bool demo, bool present, bool statusRead, bool reading, bool offline) {
+    if (demo) return BoxState::Live;
+    if (reading) return BoxState::Reading;
+    if (!present) return BoxState::NotFound;
+    if (!statusRead) return BoxState::NotRead;
+    return offline ? BoxState::Offline : BoxState::Live;
+}
+
+BoxStateLook boxStateLook(BoxState state) {
+    constexpr std::uint32_t kFault = 0xFFFF4040, kWaiting = 0xFFC0C4CC, kOffline = 0xFFFFA500;
+    switch (state) {
+    case BoxState::Live:
+        return {};
+    case BoxState::Reading:
+        return {"Reading...", kWaiting, 0.3, false};
+    case BoxState::NotFound:
+        return {"Not Found", kFault, 0.3, false};
+    case BoxState::NotRead:
+        return {"Not Read", kFault, 0.3, false};
+    case BoxState::Offline:
+        return {"OFFLINE", kOffline, 0.45, true};
+    }
+    return {};
+}
+
 } // namespace amp

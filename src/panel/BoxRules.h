@@ -100,6 +100,30 @@ std::optional<std::string> temperatureText(std::uint8_t value);
 // temperature reads "--"; only its last standby state is kept.
 BoxStatusLook boxStatusLook(const StatusRecord& status, bool demo, bool offline = false);
 
+// The one state a box is in; a box never shows two of them at once.
+enum class BoxState : std::uint8_t {
+    Live,     // a read amplifier (or a demo one) whose status comes in
+    Reading,  // still being read at start-up: grey "Reading...", unusable
+    NotFound, // a scene slot nobody answered for: "Not Found", dimmed, unusable
+    NotRead,  // heard but never reported its state: "Not Read", dimmed, unusable, not metered
+    Offline,  // read, but its status stream has stopped: "OFFLINE", dimmed, still usable
+};
+
+// Reading wins over everything, then absence, then a missing report, then a silent stream.
+// Demo amplifiers are always live.
+BoxState boxState(bool demo, bool present, bool statusRead, bool reading, bool offline);
+
+// How a box paints its state: the mark over its body (empty: none), the mark's colour, the
+// body's opacity and whether the box can be used.
+struct BoxStateLook {
+    std::string mark;
+    std::uint32_t markColour = 0;
+    double opacity = 1.0;
+    bool enabled = true;
+    friend bool operator==(const BoxStateLook&, const BoxStateLook&) = default;
+};
+BoxStateLook boxStateLook(BoxState state);
+
 // Standby display: "OFF" on DimGray in standby, "ON" on Green when playing.
 struct StandbyLook {
     std::uint32_t fill;

@@ -6,6 +6,7 @@
 #include "MemoryData.h"
 #include "Text8.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace amp {
@@ -40,23 +41,27 @@ std::array<std::uint8_t, 32> nameField(std::span<const std::uint8_t> datagram, s
 
 } // namespace
 
-bool replyFits(ExchangeState state, std::size_t length) {
+std::size_t replyMinimum(ExchangeState state) {
     switch (state) {
     case ExchangeState::Identity:
     case ExchangeState::MemoryNames:
-        return length == 64;
+        return 64; // a fixed length: anything shorter is not this reply
     case ExchangeState::Status:
-        return length >= 10 && length <= 22;
+        return StatusReply::kFields;
     case ExchangeState::DeviceName:
-        return length >= DeviceNameReply::kNameSize && length <= 63;
+        return DeviceNameReply::kNameSize;
     case ExchangeState::WriteAck:
     case ExchangeState::ActivateAck:
     case ExchangeState::SaveAck:
-        return length >= 2 && length <= 9;
+        return Acknowledge::kFields;
     case ExchangeState::MemoryData:
-        return true;
+        return 0; // a wrong length counts as a failed check and is asked again
     }
-    return false;
+    return 0;
+}
+
+bool replyFits(ExchangeState state, std::size_t length) {
+    return length >= replyMinimum(state) && length <= kMaxDatagram;
 }
 
 std::string progressText(ExchangeState state, int memory, std::string_view ip) {
@@ -83,16 +88,36 @@ Actions CommandExchange::begin(ExchangeState state, int slot, int memory, int ti
     slot_ = slot;
     memory_ = memory;
     retries_ = 0;
-    quiet_ = state == ExchangeState::Identity || state == ExchangeState::MemoryNames;
+    quiet_ = quietStart_ || state == ExchangeState::Identity || state == ExchangeState::MemoryNames;
+    quietStart_ = false;
     address_ = registry_.slot(slot).ipAddress;
     addressValue_ = parseIpv4(address_);
     Actions out;
     const std::string progress = progressText(state, memory, address_);
     if (!progress.empty()) out.push_back(action::Progress{progress});
+    launch(out, timeoutMs, now);
+    return out;
+}
+
+void CommandExchange::launch(Actions& out, int timeoutMs, Millis now) {
+    timeoutMs_ = timeoutMs;
+    sends_ = 0;
+    answered_ = 0;
+    const auto known = addressValue_ ? quietUntil_.find(*addressValue_) : quietUntil_.end();
+    const Millis quietUntil = known != quietUntil_.end() ? known->second : 0;
+    if (now < quietUntil) {
+        // An earlier request to this amplifier may still be answered: this one leaves when
+        // that can no longer happen, so that reply cannot be taken for this one's.
+        holding_ = true;
+        deadline_ = quietUntil;
+        out.push_back(action::StartTimeout{static_cast<int>(quietUntil - now)});
+        return;
+    }
+    holding_ = false;
     // The time-out runs before the request leaves: a reply can arrive during the pause that
     // follows the send, and the exchange must not be timed out after it has ended.
     restartTimeout(out, timeoutMs, now);
-    return out;
+    request(out, now);
 }
 
 void CommandExchange::restartTimeout(Actions& out, int ms, Millis now) {
@@ -100,7 +125,32 @@ void CommandExchange::restartTimeout(Actions& out, int ms, Millis now) {
     out.push_back(action::StartTimeout{ms});
 }
 
-void CommandExchange::request(Actions& out) const {
+void CommandExchange::settle(Millis now, bool answered) {
+    // Copies of the request that got no answer of their own may still be answered: as late
+    // as the reply that came (it may answer the first copy), counted from the last copy. A
+    // request that got no answer at all may still be answered within one more time-out. And
+    // the next request never leaves sooner than a frame pause after this one and after its
+    // reply: a duplicate of the reply has come by then, and is dropped as that request leaves.
+    Millis until = sends_ > 0 ? lastSent_ + kPacing : 0;
+    if (answered) until = std::max(until, now + kReplySettle);
+    if (answered && sends_ > answered_) {
+        const Millis latency = now - firstSent_;
+        until = lastSent_ + latency + std::max<Millis>(kQuietMargin, latency / 4);
+    } else if (!answered && sends_ > 0) {
+        until = lastSent_ + 2 * static_cast<Millis>(timeoutMs_);
+    }
+    if (addressValue_ && until > 0) {
+        Millis& quiet = quietUntil_[*addressValue_];
+        quiet = std::max(quiet, until);
+    }
+    sends_ = 0;
+    answered_ = 0;
+}
+
+void CommandExchange::request(Actions& out, Millis now) {
+    if (sends_ == 0) firstSent_ = now;
+    lastSent_ = now;
+    ++sends_;
     out.push_back(action::DropPending{});
     const auto memory = static_cast<std::uint8_t>(memory_);
     switch (state_) {
@@ -141,42 +191,36 @@ Actions CommandExchange::refuseUnread(int slot) const {
             action::Ended{false}};
 }
 
-void CommandExchange::end(Actions& out, bool success) {
+void CommandExchange::end(Actions& out, bool success, Millis now) {
+    settle(now, success);
     busy_ = false;
     out.push_back(action::StopTimeout{});
     out.push_back(action::Ended{success});
 }
 
-Actions CommandExchange::startRead(int slot, int memory, Millis now) {
+Actions CommandExchange::startRead(int slot, int memory, Millis now, bool quiet) {
     if (busy_) return {};
+    quietStart_ = quiet;
     crcFailures_ = 0;
-    Actions out = begin(ExchangeState::MemoryData, slot, memory, kReadTimeout, now);
-    request(out);
-    return out;
+    return begin(ExchangeState::MemoryData, slot, memory, kReadTimeout, now);
 }
 
 Actions CommandExchange::startWrite(int slot, int memory, Millis now) {
     if (busy_) return {};
     if (!registry_.slot(slot).statusRead) return refuseUnread(slot);
-    Actions out = begin(ExchangeState::WriteAck, slot, memory, kWriteTimeout, now);
-    request(out);
-    return out;
+    return begin(ExchangeState::WriteAck, slot, memory, kWriteTimeout, now);
 }
 
 Actions CommandExchange::startActivate(int slot, int memory, Millis now) {
     if (busy_) return {};
     if (!registry_.slot(slot).statusRead) return refuseUnread(slot);
-    Actions out = begin(ExchangeState::ActivateAck, slot, memory, kActivateTimeout, now);
-    request(out);
-    return out;
+    return begin(ExchangeState::ActivateAck, slot, memory, kActivateTimeout, now);
 }
 
 Actions CommandExchange::startSave(int slot, int memory, Millis now) {
     if (busy_) return {};
     if (!registry_.slot(slot).statusRead) return refuseUnread(slot);
-    Actions out = begin(ExchangeState::SaveAck, slot, memory, kSaveTimeout, now);
-    request(out);
-    return out;
+    return begin(ExchangeState::SaveAck, slot, memory, kSaveTimeout, now);
 }
 
 Actions CommandExchange::startQuiet(ExchangeState state, int slot, int memory, Millis now) {
@@ -204,16 +248,12 @@ Actions CommandExchange::startQuiet(ExchangeState state, int slot, int memory, M
 
 Actions CommandExchange::startIdentify(int slot, Millis now) {
     if (busy_) return {};
-    Actions out = begin(ExchangeState::Identity, slot, 0, kStartupTimeout, now);
-    request(out);
-    return out;
+    return begin(ExchangeState::Identity, slot, 0, kStartupTimeout, now);
 }
 
 Actions CommandExchange::startMemoryNames(int slot, int memory, Millis now) {
     if (busy_) return {};
-    Actions out = begin(ExchangeState::MemoryNames, slot, memory, kStartupTimeout, now);
-    request(out);
-    return out;
+    return begin(ExchangeState::MemoryNames, slot, memory, kStartupTimeout, now);
 }
 
 Actions CommandExchange::onDatagram(std::span<const std::uint8_t> datagram, std::string_view sender,
@@ -224,10 +264,12 @@ Actions CommandExchange::onDatagram(std::span<const std::uint8_t> datagram, std:
     const auto from = parseIpv4(sender);
     if (!busy_ || !from || from != addressValue_) return out;
     datagram = clipDatagram(datagram);
-    if (!replyFits(state_, datagram.size())) {
+    // While the request waits for its turn, whatever comes answers an earlier one.
+    if (holding_ || !replyFits(state_, datagram.size())) {
         ++ignored_;
         return out;
     }
+    ++answered_;
     switch (state_) {
     case ExchangeState::Identity:
         onIdentity(out, datagram, now);
@@ -239,36 +281,36 @@ Actions CommandExchange::onDatagram(std::span<const std::uint8_t> datagram, std:
         const std::string name = DeviceNameReply::decode(datagram).name;
         out.push_back(action::StoreDeviceName{slot_, name});
         out.push_back(action::Log{"Nombre:" + fromText8(name)});
-        end(out, true);
+        end(out, true, now);
         break;
     }
     case ExchangeState::MemoryData:
         onMemoryData(out, datagram, now);
         break;
     case ExchangeState::WriteAck:
-        onAcknowledge(out, datagram, "crc response: ");
+        onAcknowledge(out, datagram, "crc response: ", now);
         break;
     case ExchangeState::ActivateAck:
-        onAcknowledge(out, datagram, "Dsp cargado: ");
+        onAcknowledge(out, datagram, "Dsp cargado: ", now);
         break;
     case ExchangeState::SaveAck:
-        onAcknowledge(out, datagram, "SalvaBoxToEeprom: ");
+        onAcknowledge(out, datagram, "SalvaBoxToEeprom: ", now);
         break;
     case ExchangeState::MemoryNames:
         out.push_back(action::StoreMemoryNames{slot_, memory_, nameField(datagram, 0),
                                                nameField(datagram, MemoryNamesReply::kSecond)});
-        end(out, true);
+        end(out, true, now);
         break;
     }
     return out;
 }
 
 void CommandExchange::onAcknowledge(Actions& out, std::span<const std::uint8_t> datagram,
-                                    const char* label) {
+                                    const char* label, Millis now) {
     out.push_back(action::Log{label + ackText(datagram)});
     // Anything but 00 00 says the amplifier did not do it (EE 01: the data failed its check).
     const bool done = Acknowledge::decode(datagram).bothZero();
-    end(out, done);
+    end(out, done, now);
     std::get<action::Ended>(out.back()).refused = !done;
 }
 
@@ -281,20 +323,20 @@ void CommandExchange::onIdentity(Actions& out, std::span<const std::uint8_t> dat
     out.push_back(action::Log{"Modelo:" + std::to_string(model)});
     // Each step of the chain has its own time-out and its own retry: a slow amplifier answers
     // every step, however long the three take together.
+    settle(now, true);
     state_ = ExchangeState::Status;
     retries_ = 0;
-    restartTimeout(out, kStartupTimeout, now);
-    request(out);
+    launch(out, kStartupTimeout, now);
 }
 
 void CommandExchange::onStatus(Actions& out, std::span<const std::uint8_t> datagram, Millis now) {
     const StatusReply reply = StatusReply::decode(datagram);
     out.push_back(action::StoreStatus{slot_, reply});
     out.push_back(action::Log{"Memory Actual:" + std::to_string(reply.currentMemory + 1)});
+    settle(now, true);
     state_ = ExchangeState::DeviceName;
     retries_ = 0;
-    restartTimeout(out, kStartupTimeout, now);
-    request(out);
+    launch(out, kStartupTimeout, now);
 }
 
 void CommandExchange::onMemoryData(Actions& out, std::span<const std::uint8_t> datagram,
@@ -302,24 +344,28 @@ void CommandExchange::onMemoryData(Actions& out, std::span<const std::uint8_t> d
     if (const auto image = MemoryData::read(datagram)) {
         out.push_back(action::StoreRecord{slot_, memory_, *image});
         crcFailures_ = 0;
-        end(out, true);
+        end(out, true, now);
         return;
     }
     if (++crcFailures_ >= kMaxCrcFailures) {
         crcFailures_ = 0;
-        end(out, false);
+        end(out, false, now);
         if (!quiet_)
             out.push_back(
                 action::ShowMessage{"Timeout. Device IP: " + address_ + " is not responding"});
         return;
     }
     restartTimeout(out, kReadTimeout, now);
-    request(out);
+    request(out, now);
 }
 
 Actions CommandExchange::onExpiry(Millis now) {
     Actions out;
     if (!busy_ || now < deadline_) return out;
+    if (holding_) {
+        launch(out, timeoutMs_, now);
+        return out;
+    }
     const bool changesNothing = state_ != ExchangeState::WriteAck &&
                                 state_ != ExchangeState::ActivateAck &&
                                 state_ != ExchangeState::SaveAck;
@@ -327,10 +373,10 @@ Actions CommandExchange::onExpiry(Millis now) {
         ++retries_;
         const int ms = state_ == ExchangeState::MemoryData ? kReadTimeout : kStartupTimeout;
         restartTimeout(out, ms, now);
-        request(out);
+        request(out, now);
         return out;
     }
-    end(out, false);
+    end(out, false, now);
     if (!quiet_) out.push_back(action::ShowMessage{"Timeout. Device is not responding"});
     return out;
 }

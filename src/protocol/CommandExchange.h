@@ -11,10 +11,19 @@
 // - a datagram whose sender is not the exchange's amplifier is ignored;
 // - one exchange runs at a time: start*() while busy() refuses (returns no actions); the shell
 //   waits for the running exchange to end first;
-// - a datagram is read only as a reply it can be: each state accepts its reply's length only
-//   (replyFits), so a duplicated or late identity reply is never read as a status;
+// - a datagram is read as the awaited reply when it holds that reply's fields (replyFits): at
+//   least as long as the bytes read from it, padded to any length (many firmwares answer from
+//   one 64-byte buffer); the identity and memory-names replies have a fixed 64 bytes;
 // - before every request the shell drops what is already queued on the command socket
-//   (action::DropPending): those datagrams answer earlier requests.
+//   (action::DropPending): those datagrams answer earlier requests;
+// - an amplifier is never sent a different request while an earlier one may still be
+//   answered: a request asked again and then answered may get a second answer, as late as the
+//   first came; one that got no answer may still get one within another time-out; and no
+//   request leaves sooner than 51 ms after the one before, nor 50 ms after its reply, so a
+//   duplicate of that reply has arrived (and is dropped) before the next request goes out. The next
+//   request to that amplifier waits (holding, a StartTimeout without a send) until then, and
+//   what arrives meanwhile is ignored. So a reply later than its time-out is never read as the
+//   answer to another request.
 //
 // A request that changes nothing in the amplifier (memory read, identity chain, memory names)
 // is asked once more when its time-out runs out; the start-up exchanges (identity chain,
@@ -31,6 +40,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,9 +63,12 @@ enum class ExchangeState : std::uint8_t {
     MemoryNames = 18, // MemoryNamesReply: store; end
 };
 
-// Whether a datagram of `length` bytes can be the reply awaited in `state`: identity and memory
-// names 64 bytes, status 10..22, device name 23..63, acknowledges 2..9. Memory data takes any
-// length here: a wrong one counts as a failed check and is asked again.
+// The least length of the reply awaited in `state`: the bytes its fields take (status 10,
+// device name 23, acknowledges 2), or its fixed length (identity and memory names 64). Memory
+// data: 0, a wrong length counts as a failed check and is asked again.
+std::size_t replyMinimum(ExchangeState state);
+// Whether a datagram of `length` bytes can be the reply awaited in `state`: at least its
+// minimum, at most the datagram limit.
 bool replyFits(ExchangeState state, std::size_t length);
 
 class CommandExchange {
@@ -67,13 +80,22 @@ public:
     static constexpr int kSaveTimeout = 8000;
     static constexpr int kStartupTimeout = 4000; // identity chain, memory names
     static constexpr int kMaxCrcFailures = 4;
-    static constexpr int kTimeoutRetries = 1; // requests asked again after their time-out
+    static constexpr int kTimeoutRetries = 1;   // requests asked again after their time-out
+    static constexpr Millis kQuietMargin = 250; // least time added to an amplifier's quiet wait
+    // The least time between two requests to one amplifier: the 50 ms frame pause, plus one
+    // because times are whole milliseconds read by truncation.
+    static constexpr Millis kPacing = 51;
+    // The least time between a reply and the next request to its amplifier: duplicates of the
+    // reply come within it and are dropped as the request leaves.
+    static constexpr Millis kReplySettle = 50;
 
     // Reads slot addresses, records to write and the model index from the registry; all
     // changes go out as store actions.
     explicit CommandExchange(const AmpRegistry& registry) : registry_(registry) {}
 
-    Actions startRead(int slot, int memory, Millis now);
+    // `quiet`: no message of its own when it fails (the caller reports it, as the start-up
+    // does in its one message).
+    Actions startRead(int slot, int memory, Millis now, bool quiet = false);
     Actions startWrite(int slot, int memory, Millis now);
     Actions startActivate(int slot, int memory, Millis now);
     Actions startSave(int slot, int memory, Millis now);
@@ -89,6 +111,7 @@ public:
 
     bool busy() const { return busy_; }
     ExchangeState state() const { return state_; }
+    bool holding() const { return busy_ && holding_; }
     std::optional<Millis> expiry() const { return busy_ ? std::optional(deadline_) : std::nullopt; }
     int crcFailures() const { return crcFailures_; }
     int ignoredReplies() const { return ignored_; } // datagrams that fitted no awaited reply
@@ -97,12 +120,18 @@ public:
 
 private:
     Actions begin(ExchangeState state, int slot, int memory, int timeoutMs, Millis now);
+    // Sends the current state's request with its time-out, or holds it until the amplifier's
+    // earlier requests can no longer be answered.
+    void launch(Actions& out, int timeoutMs, Millis now);
     void restartTimeout(Actions& out, int ms, Millis now);
-    void request(Actions& out) const; // (re)sends the request of the current state
+    void request(Actions& out, Millis now); // (re)sends the request of the current state
+    // The current request is over (answered or not): how long its amplifier stays quiet.
+    void settle(Millis now, bool answered);
     Actions refuseUnread(int slot) const;
-    void end(Actions& out, bool success);
+    void end(Actions& out, bool success, Millis now);
     // An acknowledge of a write, activation or save: logged under `label`, the exchange ended.
-    void onAcknowledge(Actions& out, std::span<const std::uint8_t> datagram, const char* label);
+    void onAcknowledge(Actions& out, std::span<const std::uint8_t> datagram, const char* label,
+                       Millis now);
     void onMemoryData(Actions& out, std::span<const std::uint8_t> datagram, Millis now);
     void onIdentity(Actions& out, std::span<const std::uint8_t> datagram, Millis now);
     void onStatus(Actions& out, std::span<const std::uint8_t> datagram, Millis now);
@@ -115,6 +144,14 @@ private:
     int crcFailures_ = 0;
     int retries_ = 0;    // time-out retries of the current request
     bool quiet_ = false; // start-up exchange: no message on its final time-out
+    bool quietStart_ = false;
+    bool holding_ = false; // the request waits for the amplifier's quiet time to pass
+    int timeoutMs_ = 0;    // the current request's time-out
+    int sends_ = 0;        // copies of the current request sent
+    int answered_ = 0;     // datagrams taken as its reply
+    Millis firstSent_ = 0, lastSent_ = 0;
+    // Per amplifier address: until when a reply to an earlier request may still arrive.
+    std::map<std::uint32_t, Millis> quietUntil_;
     int ignored_ = 0;
     Millis deadline_ = 0;
     std::string address_;                       // the slot's address when the exchange started

@@ -180,19 +180,19 @@ void DeviceLink::continueExchange(const Actions& actions) {
     perform(actions, exchangeStarted_);
 }
 
-bool DeviceLink::ReadMemory(int slot, int memory) {
-    return runExchange([&](Millis t) { return exchange_.startRead(slot, memory, t); });
+bool DeviceLink::ReadMemory(int slot, int memory, bool quiet) {
+    return runExchange([&](Millis t) { return exchange_.startRead(slot, memory, t, quiet); });
 }
 
-bool DeviceLink::ReadCurrentMemory(int slot) {
+bool DeviceLink::ReadCurrentMemory(int slot, bool quiet) {
     // A current memory the amplifier never reported is a default: reading it would show
     // another memory's settings as the one in use.
     if (!registry_.slot(slot).statusRead) return false;
-    return ReadMemory(slot, registry_.slot(slot).currentMemory);
+    return ReadMemory(slot, registry_.slot(slot).currentMemory, quiet);
 }
 
 bool DeviceLink::WriteMemory(int slot, int memory) {
-    commandSocket();
+    if (!registry_.demo()) commandSocket();
     return runExchange([&](Millis t) { return exchange_.startWrite(slot, memory, t); });
 }
 
@@ -403,11 +403,16 @@ bool DeviceLink::claimPorts() {
     if (discovery && udpCom_->state() == QAbstractSocket::BoundState &&
         udpVu_->state() == QAbstractSocket::BoundState)
         return true;
+    releasePorts();
+    return false;
+}
+
+void DeviceLink::releasePorts() {
     for (QUdpSocket** socket : {&udp1_, &udpCom_, &udpVu_}) {
         delete *socket;
         *socket = nullptr;
     }
-    return false;
+    streamWatch_.clear();
 }
 
 QUdpSocket& DeviceLink::commandSocket() {
@@ -469,8 +474,9 @@ void DeviceLink::MergeIntoRegistry() {
 // ---- metering
 
 void DeviceLink::SetMeteringAll(bool on) {
-    meteringSocket();
+    if (!registry_.demo()) meteringSocket();
     for (int slot = 0; slot < registry_.count(); ++slot) {
+        if (!metered(slot)) continue;
         buildSetMetering(frame_, on);
         SendCommand(FrameKind::Command, slot);
     }
@@ -478,7 +484,14 @@ void DeviceLink::SetMeteringAll(bool on) {
     if (on) streamWatch_.restart(now());
 }
 
+bool DeviceLink::metered(int slot) const {
+    // An amplifier that never reported its state is not asked for its status stream: its box
+    // says "Not Read", and a silent stream must not make it look offline as well.
+    return registry_.slot(slot).statusRead;
+}
+
 void DeviceLink::Subscribe(int slot) {
+    if (!metered(slot)) return;
     if (maySend(slot)) {
         sendTo(meteringSocket(), slot, port::kMetering, subscriptionFrame().span());
         streamWatch_.watch(slot, now());
@@ -491,7 +504,7 @@ void DeviceLink::SubscribeAllAtOnce() {
     meteringSocket();
     bool sent = false;
     for (int slot = 0; slot < registry_.count(); ++slot) {
-        if (!registry_.slot(slot).present) continue;
+        if (!registry_.slot(slot).present || !metered(slot)) continue;
         if (maySend(slot)) {
             sendTo(meteringSocket(), slot, port::kMetering, subscriptionFrame().span());
             streamWatch_.watch(slot, now());
@@ -502,6 +515,7 @@ void DeviceLink::SubscribeAllAtOnce() {
     // One pause for the round: every amplifier's next frame comes after it.
     if (sent) Pause(static_cast<int>(FastScan::kPacing));
     for (int slot = 0; slot < registry_.count(); ++slot) {
+        if (!metered(slot)) continue;
         buildSetMetering(frame_, true);
         sendFrame(FrameKind::Command, slot);
     }

@@ -52,6 +52,10 @@ public:
     // program cannot take the replies and status records meant for this one. False when
     // another program already holds one of them; the sockets bound so far are given up again.
     bool claimPorts();
+    // Gives the three ports up again (demo mode): nothing is received from then on, not even
+    // the status records of amplifiers that still stream to this computer, and demo mode opens
+    // none of them again.
+    void releasePorts();
 
     // The one command frame every command is built in (64 bytes, zero at start; each command
     // overwrites only the bytes it defines).
@@ -62,8 +66,9 @@ public:
     // or without host address; else the 64-byte frame with byte 0 = kind, then Pause(50).
     void SendCommand(FrameKind kind, int slot);
     // Exchanges: each returns when it has ended; true when its final reply arrived.
-    bool ReadMemory(int slot, int memory);
-    bool ReadCurrentMemory(int slot);
+    // `quiet`: a failure shows no message (the caller tells it, as the start-up does).
+    bool ReadMemory(int slot, int memory, bool quiet = false);
+    bool ReadCurrentMemory(int slot, bool quiet = false);
     bool WriteMemory(int slot, int memory);
     bool ActivateMemory(int slot, int memory);
     bool SaveMemory(int slot, int memory);
@@ -138,6 +143,7 @@ private:
     // dropped, the others kept in the backlog, in order, for readCommandSocket.
     void dropPendingFrom(int slot);
     bool maySend(int slot) const;
+    bool metered(int slot) const; // whether the slot's status stream is asked for
     // The frame buffer to the slot's command port, without the pause; false when not sent.
     bool sendFrame(FrameKind kind, int slot);
     void performScan(const ScanActions& actions);

@@ -17,7 +17,13 @@ FastScan::FastScan(const AmpRegistry& registry, std::vector<int> slots, Plan pla
         amp.outcome.slot = slot;
         amp.outcome.ip = registry.slot(slot).ipAddress;
         amp.address = parseIpv4(amp.outcome.ip);
-        amp.exchange = std::make_unique<CommandExchange>(registry);
+        for (std::size_t i = amps_.size() - 1; amp.address && i-- > 0;) {
+            if (amps_[i].address != amp.address) continue;
+            amp.after = i; // the latest slot before this one at the same address
+            amp.exchange = amps_[i].exchange;
+            break;
+        }
+        if (!amp.exchange) amp.exchange = std::make_shared<CommandExchange>(registry);
     }
 }
 
@@ -49,15 +55,21 @@ ScanActions FastScan::start(Millis now) {
     ScanActions out;
     out.push_back({-1, action::Progress{progress()}});
     for (Amp& amp : amps_) {
+        if (amp.after) continue; // starts when the slot before it at its address is read
         if (plan_.meteringOffFirst) {
             amp.outbox.push_back(action::SendCommand{
                 amp.slot, FrameKind::Command, static_cast<std::uint8_t>(CommandCode::SetMetering),
                 std::uint8_t{0}});
             flush(amp, now, out);
         }
-        take(amp, amp.exchange->startIdentify(amp.slot, sendTime(amp, now)), now, out);
+        startAmp(amp, now, out);
     }
     return out;
+}
+
+void FastScan::startAmp(Amp& amp, Millis now, ScanActions& out) {
+    amp.started = true;
+    take(amp, amp.exchange->startIdentify(amp.slot, sendTime(amp, now)), now, out);
 }
 
 ScanActions FastScan::onDatagram(std::span<const std::uint8_t> datagram, std::string_view sender,
@@ -66,21 +78,22 @@ ScanActions FastScan::onDatagram(std::span<const std::uint8_t> datagram, std::st
     const auto from = parseIpv4(sender);
     if (!from) return out;
     const auto amp = std::find_if(amps_.begin(), amps_.end(), [&](const Amp& a) {
-        return a.address == from && a.exchange->busy();
+        return a.address == from && a.active() && a.exchange->busy();
     });
     // What arrives before the amplifier's request has left answers an earlier one (a
     // duplicate, a late reply): dropped, as the serial exchanges drop what is queued before
     // each request.
     if (amp == amps_.end() || !amp->outbox.empty()) return out;
-    // The reply is read as of the time the amplifier's next request may leave, so that
-    // request's time-out runs from its sending, as in the serial exchanges.
-    take(*amp, amp->exchange->onDatagram(datagram, sender, sendTime(*amp, now)), now, out);
+    // The exchange holds its next request until the pause after this reply and the previous
+    // request is over, so that request's time-out runs from its sending.
+    take(*amp, amp->exchange->onDatagram(datagram, sender, now), now, out);
     return out;
 }
 
 ScanActions FastScan::onTimer(Millis now) {
     ScanActions out;
     for (Amp& amp : amps_) {
+        if (!amp.active()) continue;
         const auto deadline = amp.exchange->expiry();
         if (deadline && *deadline <= now)
             take(amp, amp.exchange->onExpiry(sendTime(amp, now)), now, out);
@@ -95,6 +108,7 @@ std::optional<Millis> FastScan::nextWake() const {
     const auto earlier = [&](Millis t) { wake = wake ? std::min(*wake, t) : t; };
     for (const Amp& amp : amps_) {
         if (!amp.outbox.empty()) earlier(amp.lastSent ? *amp.lastSent + kPacing : 0);
+        if (!amp.active()) continue;
         if (const auto deadline = amp.exchange->expiry()) earlier(*deadline);
     }
     return wake;
@@ -150,18 +164,30 @@ void FastScan::next(Amp& amp, bool success, Millis now, ScanActions& out) {
         }
         if (plan_.currentMemory) {
             amp.step = Step::CurrentMemory;
-            take(amp, exchange.startRead(amp.slot, registry_.slot(amp.slot).currentMemory, at), now,
-                 out);
+            // Quiet: a failure is told in the scan's one message, not in a dialog of its own.
+            take(amp,
+                 exchange.startRead(amp.slot, registry_.slot(amp.slot).currentMemory, at, true),
+                 now, out);
             return;
         }
         break;
     case Step::CurrentMemory:
+        amp.outcome.currentMissing = !success;
+        break;
     case Step::Done:
         break;
     }
     amp.step = Step::Done;
     ++finished_;
     out.push_back({amp.slot, action::Progress{progress()}});
+    // The next slot at the same address goes on where this one left: same pause, same
+    // exchange (so the same wait for replies still owed).
+    const auto self = static_cast<std::size_t>(&amp - amps_.data());
+    for (Amp& later : amps_) {
+        if (later.after != self) continue;
+        later.lastSent = amp.lastSent;
+        startAmp(later, now, out);
+    }
 }
 
 void FastScan::flush(Amp& amp, Millis now, ScanActions& out) {

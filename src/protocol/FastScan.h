@@ -8,8 +8,9 @@
 // to it.
 //
 // Replies are told apart by their sender: a datagram goes to the exchange of the amplifier
-// whose address sent it, which reads it only as the reply it awaits (by its length) and ignores
-// it while it awaits nothing. What an amplifier sends before its next request has left answers
+// whose address sent it, which reads it only as the reply it awaits and ignores it while it
+// awaits nothing. Slots that name the same address (a scene can) are read one after the
+// other through one exchange. What an amplifier sends before its next request has left answers
 // an earlier one and is dropped: the scan ignores what it is given meanwhile, and right before
 // each request it asks the shell (a DropPending with that amplifier's slot) to drop what that
 // amplifier sent and the shell has not yet read. Nothing is dropped wholesale, as the serial
@@ -47,7 +48,7 @@ using ScanActions = std::vector<ScanAction>;
 class FastScan {
 public:
     static constexpr int kFramePause = 50;
-    static constexpr Millis kPacing = kFramePause + 1; // see the header: truncated times
+    static constexpr Millis kPacing = CommandExchange::kPacing; // see the header: truncated times
 
     struct Plan {
         bool meteringOffFirst = false; // SetMetering off before the identity request
@@ -85,7 +86,12 @@ private:
     struct Amp {
         int slot = 0;
         std::optional<std::uint32_t> address;
-        std::unique_ptr<CommandExchange> exchange;
+        // Slots that name one amplifier share its exchange and are read one after the other:
+        // its replies cannot tell them apart. `after` is the slot read before this one.
+        std::shared_ptr<CommandExchange> exchange;
+        std::optional<std::size_t> after;
+        bool started = false;
+        bool active() const { return started && step != Step::Done; }
         Step step = Step::Identify;
         int memory = 0; // the memory-name pair asked for
         std::optional<Millis> lastSent;
@@ -97,6 +103,7 @@ private:
     static Millis sendTime(const Amp& amp, Millis now);
     void take(Amp& amp, const Actions& actions, Millis now, ScanActions& out);
     void next(Amp& amp, bool success, Millis now, ScanActions& out);
+    void startAmp(Amp& amp, Millis now, ScanActions& out);
     static void flush(Amp& amp, Millis now, ScanActions& out);
 
     const AmpRegistry& registry_;

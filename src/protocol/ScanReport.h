@@ -10,9 +10,10 @@ namespace amp {
 struct ScanOutcome {
     int slot = 0;
     std::string ip;
-    bool statusRead = false;  // identity and status arrived
-    bool nameRead = false;    // the device name arrived too
-    int namePairsMissing = 0; // memory-name requests left unanswered (0..32)
+    bool statusRead = false;     // identity and status arrived
+    bool nameRead = false;       // the device name arrived too
+    int namePairsMissing = 0;    // memory-name requests left unanswered (0..32)
+    bool currentMissing = false; // the current memory's settings were asked for and not read
     friend bool operator==(const ScanOutcome&, const ScanOutcome&) = default;
 };
 

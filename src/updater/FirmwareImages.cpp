@@ -3,9 +3,14 @@
 #include "ScrambleKey.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
-#include <iterator>
+#include <limits>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 
 namespace amp {
 
@@ -30,13 +35,80 @@ std::filesystem::path chooseFirmwareFolder(const std::filesystem::path& startFol
     return startFolder;
 }
 
+namespace {
+
+// Opens `path` for reading without blocking and checks that it is a regular file of at most
+// `limit` bytes. On Ok, fd is open (the caller closes it) and size is the file's length.
+FileRead openRegular(const std::filesystem::path& path, std::size_t limit, int& fd,
+                     std::size_t& size) {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
+    struct stat info {};
+    FileRead status = FileRead::Ok;
+    if (::fstat(fd, &info) != 0)
+        status = FileRead::Unreadable;
+    else if (!S_ISREG(info.st_mode))
+        status = FileRead::NotRegular;
+    else if (static_cast<std::uintmax_t>(info.st_size) > limit)
+        status = FileRead::TooLarge;
+    if (status != FileRead::Ok) {
+        ::close(fd);
+        fd = -1;
+        return status;
+    }
+    size = static_cast<std::size_t>(info.st_size);
+    return status;
+}
+
+} // namespace
+
+FirmwareFile readFirmwareFile(const std::filesystem::path& path, std::size_t limit) {
+    FirmwareFile result;
+    int fd = -1;
+    std::size_t size = 0;
+    result.status = openRegular(path, limit, fd, size);
+    if (result.status != FileRead::Ok) return result;
+    // The file may grow while it is read: read up to one byte past the limit to tell.
+    const std::size_t most = limit + 1;
+    result.bytes.resize(std::min(most, size + 1));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == result.bytes.size()) {
+            if (got == most) break;
+            result.bytes.resize(got + std::min<std::size_t>(most - got, 65536));
+        }
+        const ssize_t n = ::read(fd, result.bytes.data() + got, result.bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.status = FileRead::Unreadable;
+            break;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (result.status == FileRead::Ok && got > limit) result.status = FileRead::TooLarge;
+    if (result.status == FileRead::Ok)
+        result.bytes.resize(got);
+    else
+        result.bytes.clear();
+    return result;
+}
+
+FileRead probeFirmwareFile(const std::filesystem::path& path, std::size_t limit,
+                           std::size_t& size) {
+    int fd = -1;
+    size = 0;
+    const FileRead status = openRegular(path, limit, fd, size);
+    if (fd >= 0) ::close(fd);
+    return status;
+}
+
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    FirmwareFile file = readFirmwareFile(path, std::numeric_limits<std::size_t>::max() - 1);
+    if (file.status != FileRead::Ok) return std::nullopt;
+    return std::move(file.bytes);
 }
 
 bool PreparedMcuImage::create(const std::filesystem::path& path,

@@ -33,7 +33,28 @@ std::filesystem::path chooseFirmwareFolder(const std::filesystem::path& startFol
 // XORs byte i with key character (start + i) mod 168. Its own inverse.
 void scrambleMcuImage(std::span<std::uint8_t> bytes, std::size_t start = 0);
 
-// The whole file, or nothing when it cannot be opened or read.
+// What reading a firmware file gave.
+enum class FileRead : std::uint8_t {
+    Ok,         // bytes holds the whole file
+    Missing,    // no such file
+    NotRegular, // a folder, a pipe, a device...: never read
+    TooLarge,   // longer than the limit
+    Unreadable  // it exists but could not be opened or read
+};
+
+struct FirmwareFile {
+    FileRead status = FileRead::Missing;
+    std::vector<std::uint8_t> bytes; // the file when status is Ok
+};
+
+// A regular file of at most `limit` bytes. The file is opened without blocking (a named pipe
+// or a device cannot hold the caller up) and at most limit + 1 bytes are ever read, so a huge
+// or endless file costs no more memory than a file at the limit.
+FirmwareFile readFirmwareFile(const std::filesystem::path& path, std::size_t limit);
+// The same checks without reading: Ok with the file's length in `size`, or what is wrong.
+FileRead probeFirmwareFile(const std::filesystem::path& path, std::size_t limit, std::size_t& size);
+
+// The whole regular file, or nothing when it is missing, not a regular file or unreadable.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path);
 
 // The scrambled MCU image as a file for the TFTP client, which reads its source from a file.

@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "FirmwareImages.h"
 #include "FlashLink.h"
+#include "UpgradePreflight.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,10 +31,11 @@ QString FirmwareWriter::file(const char* name) const {
 }
 
 bool FirmwareWriter::WriteMemories() {
+    failure_.clear();
     display_.step(1);
-    const auto library = readWholeFile(file(firmware::kLibrary).toStdString());
-    if (!library) {
-        display_.error(QStringLiteral("Error Loading Library File"));
+    const SectionFile library = readSectionFile(Section::Memories, workDir_.toStdString());
+    if (!library.ok()) {
+        display_.error(QString::fromStdString(library.error));
         return false;
     }
     QCoreApplication::processEvents();
@@ -42,7 +44,7 @@ bool FirmwareWriter::WriteMemories() {
     display_.hideLine(1);
     display_.hideLine(2);
     display_.statusGroup(true);
-    takeFirstLibraryRecord(*library, memoryRecord_);
+    takeFirstLibraryRecord(library.bytes, memoryRecord_);
 
     bool ok = true;
     // Memories 1 to 4 are written twice: once before the run over all 64.
@@ -62,36 +64,44 @@ bool FirmwareWriter::WriteMemories() {
     return ok && !cancelled_;
 }
 
-bool FirmwareWriter::WriteFactoryParameters(bool locked, const std::string& password8,
-                                            const std::string& name8) {
+bool FirmwareWriter::WriteFactoryParameters(const FactoryValues& values) {
+    failure_.clear();
     display_.step(2);
+    display_.hideBar(); // nothing here moves it
+    display_.hideLine(1);
+    display_.hideLine(2);
+    const std::string missing = missingFactoryValues(values);
+    if (!missing.empty()) {
+        // Writing a default in place of what was not read would erase the amplifier's name
+        // or change its lock.
+        display_.line(3, QStringLiteral("Factory Parameters not written."));
+        display_.statusGroup(true);
+        display_.error(QString::fromStdString(missing));
+        return false;
+    }
     display_.line(3, QStringLiteral("Writing Factory Parameters..."));
     display_.statusGroup(true);
     // The record is always the one set at start: the revisions the window shows are not sent.
     buildWriteFactoryRecord(link_.frame(), factoryRecord_);
     link_.SendCommand(FrameKind::Command);
     link_.Pause(kFactoryPause);
-    buildSetLock(link_.frame(), locked, password8);
+    buildSetLock(link_.frame(), *values.locked, *values.password8);
     link_.SendCommand(FrameKind::Command);
     link_.Pause(kFactoryPause);
-    buildSetDeviceName(link_.frame(), name8);
+    buildSetDeviceName(link_.frame(), *values.name8);
     link_.SendCommand(FrameKind::Command);
+    display_.line(3, QStringLiteral("Factory Parameters written."));
     return true;
 }
 
 bool FirmwareWriter::WriteDspFirmware() {
+    failure_.clear();
     display_.step(3);
-    const auto image = readWholeFile(file(firmware::kDspImage).toStdString());
-    if (!image) {
-        display_.error(QStringLiteral("Dsp file not found. Please re-install application."));
-        display_.statusGroup(false);
-        return false;
-    }
-    const auto area = prepareDspArea(*image);
+    // A missing, empty or oversized image is refused before anything is sent.
+    const SectionFile image = readSectionFile(Section::Dsp, workDir_.toStdString());
+    const auto area = image.ok() ? prepareDspArea(image.bytes) : std::nullopt;
     if (!area) {
-        // It would not fit the flash: refused before anything is sent.
-        display_.error(QStringLiteral("Dsp file is larger than the DSP flash (131072 bytes). "
-                                      "Nothing was written."));
+        display_.error(QString::fromStdString(image.error));
         display_.statusGroup(false);
         return false;
     }
@@ -113,15 +123,19 @@ bool FirmwareWriter::WriteDspFirmware() {
     display_.bar(0, static_cast<int>(DspImageArea::kSize));
     display_.hideLine(2);
     display_.statusGroup(true);
-    // A page that is not acknowledged ends the writing: the flash is then known to be
-    // incomplete, and the section reports it.
+    // A page that is not acknowledged even after it was sent again ends the writing: the
+    // flash is then known to be incomplete, and the section reports it.
     for (std::size_t p = 0; ok && p < DspImageArea::kPages && !cancelled_; ++p) {
         const auto address = static_cast<std::uint32_t>(p * DspImageArea::kPageSize);
         ok = link_.WriteFlashPage(address, area->page(p)) == Outcome::Ok;
         QCoreApplication::processEvents();
         link_.Pause(kFlashPagePause);
     }
-    if (!ok) display_.line(1, QStringLiteral("Error: the DSP flash did not answer."));
+    if (!ok) {
+        failure_ = QStringLiteral("Error: the DSP flash did not acknowledge a request, even "
+                                  "sent four times.");
+        display_.line(1, failure_);
+    }
     display_.statusGroup(false);
     display_.bar(0, kRestingProgressMaximum);
     display_.hideBar();
@@ -132,11 +146,12 @@ bool FirmwareWriter::WriteDspFirmware() {
 }
 
 bool FirmwareWriter::WriteMcuFirmware(bool initialization, const QString& bootAddress) {
+    failure_.clear();
     display_.step(4);
     if (!initialization) link_.Request(ExpectedReply::Identity);
-    const auto image = readWholeFile(file(firmware::kMcuImage).toStdString());
-    if (!image) {
-        display_.error(QStringLiteral("MCU file not found. Please re-install application."));
+    const SectionFile image = readSectionFile(Section::Mcu, workDir_.toStdString());
+    if (!image.ok()) {
+        display_.error(QString::fromStdString(image.error));
         display_.statusGroup(false);
         return false;
     }
@@ -157,7 +172,7 @@ bool FirmwareWriter::WriteMcuFirmware(bool initialization, const QString& bootAd
             scratch.isValid() ? scratch.filePath(QLatin1String(firmware::kPreparedMcuImage))
                               : file(firmware::kPreparedMcuImage);
         PreparedMcuImage prepared; // deleted at the end of this block, whatever happened
-        prepared.create(preparedPath.toStdString(), *image);
+        prepared.create(preparedPath.toStdString(), image.bytes);
         QCoreApplication::processEvents();
         QString target = bootAddress;
         if (!initialization) {
@@ -185,7 +200,10 @@ bool FirmwareWriter::WriteMcuFirmware(bool initialization, const QString& bootAd
         QCoreApplication::processEvents();
     }
     // The transfer's outcome stays readable while the MCU starts.
-    if (!ok) display_.line(2, outcome);
+    if (!ok) {
+        failure_ = outcome;
+        display_.line(2, outcome);
+    }
     display_.line(1, QStringLiteral("Waiting...The MCU is starting up..."));
     display_.hideBar();
     link_.Pause(kMcuStartUp);

@@ -6,6 +6,7 @@
 
 #include "FlashFrames.h"
 #include "MemoryImage.h"
+#include "UpgradeSequence.h"
 
 #include <QString>
 #include <string>
@@ -37,16 +38,24 @@ public:
 
     bool WriteMemories();
     // The fixed factory record, then the lock state with its password and the name, 8-bit.
-    // Nothing is acknowledged, so it always reports success.
-    bool WriteFactoryParameters(bool locked, const std::string& password8,
-                                const std::string& name8);
+    // Nothing is acknowledged. When a value is not known (the amplifier did not report it and
+    // nobody gave it), nothing is sent, the error says what is missing and it fails.
+    bool WriteFactoryParameters(const FactoryValues& values);
     bool WriteDspFirmware();
     // Update: two reset requests, then the upload to the amplifier. Initialization: the upload
     // to `bootAddress` alone. Success when the transfer finished.
     bool WriteMcuFirmware(bool initialization, const QString& bootAddress);
 
+    // The folder the files are read from.
+    const QString& folder() const { return workDir_; }
+
     // Ends the long loops early (the program is closing).
     void cancel() { cancelled_ = true; }
+
+    // Why the last section failed when only its status lines said so ("Error:No answer." of
+    // the transfer, the DSP flash that did not acknowledge); empty after a success and after a
+    // failure that its own message reported.
+    const QString& failure() const { return failure_; }
 
 private:
     QString file(const char* name) const;
@@ -57,6 +66,7 @@ private:
     FactoryRecord factoryRecord_;
     MemoryImage memoryRecord_;
     bool cancelled_ = false;
+    QString failure_;
 };
 
 } // namespace amp

@@ -80,7 +80,10 @@ std::string flashUsageText() {
            "\n"
            "The firmware files (mcu240.hex, dsp240.bin, init.lbr) are read from the folder\n"
            "ampflash starts in when it holds any of them, otherwise from the installed\n"
-           "firmware folder, share/ampflash/firmware beside the program's bin folder.\n";
+           "firmware folder, share/ampflash/firmware beside the program's bin folder; the\n"
+           "folder used is named on stderr at start. WRITE checks every selected section's\n"
+           "file (present, a regular file, not empty, within its limit) before it sends\n"
+           "anything.\n";
 }
 
 } // namespace amp

@@ -164,9 +164,8 @@ void FlashLink::SendCommand(FrameKind kind) {
     perform(core_.sendCommand(kind));
 }
 
-void FlashLink::RequestSensors() {
-    commandSocket();
-    perform(core_.requestSensors());
+Outcome FlashLink::RequestSensors() {
+    return Request(ExpectedReply::SensorDetect);
 }
 
 bool FlashLink::claimPorts() {
@@ -221,6 +220,8 @@ void FlashLink::perform(const FlashAction& a) {
         armTimer();
     } else if (std::holds_alternative<fa::StopTimer>(a)) {
         timeoutTimer_.stop();
+    } else if (std::holds_alternative<fa::DropPending>(a)) {
+        dropPending();
     } else if (const auto* log = std::get_if<fa::Log>(&a)) {
         addLog(QString::fromStdString(log->line));
     } else if (const auto* id = std::get_if<fa::ShowIdentity>(&a)) {
@@ -294,6 +295,12 @@ void FlashLink::readDiscovery() {
             emit announcementTaken(heard->taken);
         }
     }
+}
+
+void FlashLink::dropPending() {
+    // Read without handing to the core: these datagrams answer earlier requests.
+    while (udpCom_ && udpCom_->hasPendingDatagrams())
+        udpCom_->receiveDatagram();
 }
 
 void FlashLink::readCommands() {

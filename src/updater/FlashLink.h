@@ -55,7 +55,8 @@ public:
     // Opens the listening window on UDP1 and waits 2 s; true when an amplifier has been found
     // (in this or an earlier Discover).
     bool Discover();
-    // The identity, status or name request of Discover: waits until its reply, at most 200 ms.
+    // The identity, status or name request of Discover: waits until its reply (each copy at
+    // most 1 s, asked twice).
     Outcome Request(ExpectedReply which);
     // Identity request with its 2 s limit; true when the amplifier did NOT answer.
     bool CheckAmplifierResponds();
@@ -68,7 +69,8 @@ public:
 
     // The 64-byte frame with byte 0 = kind to the amplifier; no wait, nothing without one.
     void SendCommand(FrameKind kind);
-    void RequestSensors();
+    // The temperature-sensor request: waits for its reply like the requests of Discover.
+    Outcome RequestSensors();
     // The status stream socket: opened and the amplifier subscribed; closed.
     void OpenStatusStream();
     void CloseStatusStream();
@@ -106,6 +108,7 @@ private:
     QUdpSocket& meteringSocket();
     void readDiscovery();
     void readCommands();
+    void dropPending();
     void readStatus();
 
     UpdaterLink core_;

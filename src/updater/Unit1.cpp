@@ -28,6 +28,13 @@ const QString kNoAdapter =
     QStringLiteral("!!No Adapter found!!.The IP range must be: 192.168.0.xxx");
 const QString kNoResponse = QStringLiteral(
     "No response from Device. Please check your network for active firewalls or Antivirus.");
+// A button that stays pressed: lit while pressed, so its state shows at a glance.
+const QString kLatchedLook = QStringLiteral(
+    "QPushButton { background: #34363A; color: white; border: 1px solid #5A5D63; "
+    "border-radius: 3px; padding: 3px; }"
+    "QPushButton:checked { background: #008CD0; color: white; border: 2px solid #00FFFF; "
+    "font-weight: bold; }"
+    "QPushButton:disabled { color: #707070; }");
 constexpr int kShowPause = 200;
 constexpr int kMeteringPause = 500;
 constexpr int kRefreshMs = 200;
@@ -162,6 +169,7 @@ void TForm1::buildHowto() {
     SBtemp =
         button(GroupBox2, "SBtemp", QStringLiteral("Temp Sensor Detection"), {8, 116, 180, 26});
     SBtemp->setCheckable(true);
+    SBtemp->setStyleSheet(kLatchedLook);
     connect(SBtemp, &QPushButton::clicked, this, &TForm1::SBtempClick);
 
     Groupmode = group(this, "Groupmode", QStringLiteral("MODE"), {316, 4, 136, 74});
@@ -222,6 +230,7 @@ void TForm1::buildSections() {
     }
     BTimer = button(this, "BTimer", QStringLiteral("LEDs ON"), {680, 10, 200, 34});
     BTimer->setCheckable(true);
+    BTimer->setStyleSheet(kLatchedLook);
     connect(BTimer, &QPushButton::clicked, this, &TForm1::BTimerClick);
 }
 
@@ -288,6 +297,7 @@ void TForm1::buildParameters() {
     EditFirmware = value("EditFirmware", 3);
     Editampname = named(new QLineEdit(GroupParam), "Editampname");
     Editampname->setGeometry(146, 24 + 26 * 4, 170, 22);
+    connect(Editampname, &QLineEdit::textEdited, this, [this] { nameGiven_ = true; });
     QLineEdit** revisions[4] = {&EditAux, &EditMain, &EditAmp, &EditDsp};
     const char* revisionNames[4] = {"EditAux", "EditMain", "EditAmp", "EditDsp"};
     for (int k = 0; k < 4; ++k) {
@@ -300,8 +310,10 @@ void TForm1::buildParameters() {
     Checklock = named(new QCheckBox(QStringLiteral("UNLOCKED"), Grouplock), "Checklock");
     Checklock->setGeometry(8, 22, 110, 22);
     connect(Checklock, &QCheckBox::toggled, this, &TForm1::ChecklockChange);
+    connect(Checklock, &QCheckBox::clicked, this, [this] { lockGiven_ = true; });
     Editpassword = named(new QLineEdit(QStringLiteral("90417263"), Grouplock), "Editpassword");
     Editpassword->setEchoMode(QLineEdit::Password);
+    connect(Editpassword, &QLineEdit::textEdited, this, [this] { lockGiven_ = true; });
     Editpassword->setGeometry(8, 52, 106, 24);
 
     Button1 =
@@ -412,6 +424,11 @@ void TForm1::enterFactoryMode() {
     factoryMode_ = true;
     Groupstatus->hide();
     setLarge(true);
+    if (!writing_ && !BTimer->isChecked()) showFactoryControls();
+}
+
+void TForm1::showFactoryControls() {
+    GroupParam->setVisible(factoryMode_ && link_.core().amplifierFound());
 }
 
 // ---- F8 and the password
@@ -502,7 +519,11 @@ bool TForm1::amplifierStoppedAnswering() {
 void TForm1::showAnnouncement(const TakenAnnouncement& taken) {
     LabSerial1->setText(QString::fromStdString(fromText8(taken.serial)));
     LabelIP->setText(QStringLiteral("Amplifier Found = ") + utf8(taken.address));
-    GroupParam->show();
+    // Another amplifier, or the same one read again: what the user changed was meant for the
+    // one read before.
+    lockGiven_ = false;
+    nameGiven_ = false;
+    showFactoryControls();
     GroupBox1->show();
     Groupmode->hide();
 }
@@ -542,8 +563,8 @@ void TForm1::SBtempClick() {
     for (QLabel* l : LabtempSensor)
         l->clear();
     if (SBtemp->isChecked()) {
-        link_.RequestSensors();
         setSensorLabelsVisible(true);
+        link_.RequestSensors();
     } else {
         setSensorLabelsVisible(false);
     }
@@ -566,10 +587,22 @@ void TForm1::setStep(int step) {
         shapestep->setColours(colour::kRed, colour::kMaroon);
 }
 
+FactoryValues TForm1::factoryValues() const {
+    FactoryValues v;
+    if (lockGiven_ || link_.core().reportedLock()) {
+        v.locked = Checklock->isChecked();
+        v.password8 = toText8(Editpassword->text().toStdString());
+    }
+    if (nameGiven_ || link_.core().reportedName())
+        v.name8 = toText8(Editampname->text().toStdString());
+    return v;
+}
+
 void TForm1::WriteFactoryParameters() {
-    writer_.WriteFactoryParameters(Checklock->isChecked(),
-                                   toText8(Editpassword->text().toStdString()),
-                                   toText8(Editampname->text().toStdString()));
+    if (!factoryMode_ || writing_) return; // the factory controls are for factory mode only
+    Button1->setEnabled(false);            // its waits keep the window live: one write at a time
+    writer_.WriteFactoryParameters(factoryValues());
+    Button1->setEnabled(true);
 }
 
 // ---- status display

@@ -100,6 +100,11 @@ private:
     void statusGroup(bool visible) override;
     void error(const QString& message) override;
     void setSensorLabelsVisible(bool visible);
+    // The factory group is for factory mode only, once an amplifier is found.
+    void showFactoryControls();
+    // What Write Parameters and the factory section write: the lock group and the name as the
+    // window shows them, each only when the amplifier reported it or the user changed it.
+    FactoryValues factoryValues() const;
     void setStep(int step);
     void paintStatus(const StatusView& view);
 
@@ -116,6 +121,11 @@ private:
     FirmwareWriter writer_;
     quint32 seconds_ = 0;
     bool factoryMode_ = false;
+    bool writing_ = false;
+    // The user changed the lock group (Checklock, Editpassword) or the name since the last
+    // amplifier was taken.
+    bool lockGiven_ = false;
+    bool nameGiven_ = false;
     bool firstShow_ = true;
     bool closing_ = false;
     struct Remembered {

@@ -4,6 +4,7 @@
 #include "FlashShape.h"
 #include "Text8.h"
 #include "Unit1.h"
+#include "UpgradePreflight.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -85,6 +86,16 @@ void TForm1::TimerallTimer() {
 // ---- WRITE
 
 void TForm1::BAllClick() {
+    // Every selected section's file is checked before anything is sent: a run that cannot
+    // finish does not start.
+    const Preflight files = checkFirmwareFiles({CheckMemories->isChecked(), CheckParam->isChecked(),
+                                                CheckDsp->isChecked(), CheckMcu->isChecked()},
+                                               writer_.folder().toStdString());
+    if (!files.ok()) {
+        dialogs_.error(utf8(files.text()));
+        return;
+    }
+    writing_ = true;
     BDiscover->setEnabled(false);
     BTimer->setEnabled(false);
     BAll->setEnabled(false);
@@ -110,6 +121,7 @@ void TForm1::BAllClick() {
         case Kind::Check:
             if (amplifierStoppedAnswering()) {
                 Timerall.stop();
+                writing_ = false;
                 return;
             }
             sequence.report(true);
@@ -138,21 +150,36 @@ void TForm1::BAllClick() {
     L3->show();
     L1->hide();
     setStep(5);
-    L3->setText(utf8(sequence.finalText()));
+    const QString finalText = utf8(sequence.finalText());
+    L3->setText(finalText);
     Timerall.stop();
-    GroupParam->show();
+    writing_ = false;
+    showFactoryControls();
     GroupBox1->setEnabled(true);
     GroupBox1->show();
     BTimer->show();
+    // The window returns to its small size whatever happened, also in factory mode: the factory
+    // controls lie below it until F8 brings the large size back, and in normal mode they stay
+    // hidden.
+    setLarge(false);
+    if (sequence.firmwareWritten()) {
+        // The amplifier runs new firmware now: the verdict shown before the run is stale.
+        if (link_.Request(ExpectedReply::Identity) != Outcome::Ok) {
+            Labversiondetected->setText(
+                QStringLiteral("The version could not be read after the update."));
+            Labversiondetected->setStyleSheet(
+                QStringLiteral("background: transparent; color: white;"));
+        }
+        if (closing_) return;
+    }
     if (sequence.succeeded()) {
-        setLarge(false);
+        dialogs_.information(finalText);
     } else {
-        // A failed run stays in view: the large window keeps the write status with the red
-        // step and the line naming what failed, and the message says it once more.
+        // A failed run keeps the red step and the line naming what failed, and the message
+        // says it over the small window.
         shapestep->setColours(colour::kRed, colour::kMaroon);
         Labstep->setText(QStringLiteral("!"));
-        Groupstatus->show();
-        dialogs_.error(utf8(sequence.finalText()));
+        dialogs_.error(finalText);
     }
     link_.Pause(kIdleAfterWrite);
     BDiscover->setEnabled(true);
@@ -165,9 +192,7 @@ bool TForm1::runSection(Section section) {
     case Section::Memories:
         return writer_.WriteMemories();
     case Section::FactoryParameters:
-        return writer_.WriteFactoryParameters(Checklock->isChecked(),
-                                              toText8(Editpassword->text().toStdString()),
-                                              toText8(Editampname->text().toStdString()));
+        return writer_.WriteFactoryParameters(factoryValues());
     case Section::Dsp:
         return writer_.WriteDspFirmware();
     case Section::Mcu:
@@ -184,8 +209,11 @@ void TForm1::BupdateMCUClick() {
     const QString boot = options_.bootAddress.empty()
                              ? QLatin1String(FirmwareWriter::kBootLoaderAddress)
                              : utf8(options_.bootAddress);
-    if (!writer_.WriteMcuFirmware(true, boot))
-        dialogs_.error(QStringLiteral("The MCU was not updated."));
+    // The write status lies outside the small window: the outcome comes as a message.
+    if (writer_.WriteMcuFirmware(true, boot))
+        dialogs_.information(utf8(UpgradeSequence::kMcuUpdated));
+    else if (!writer_.failure().isEmpty()) // a missing file has said so already
+        dialogs_.error(QStringLiteral("The MCU was not updated. ") + writer_.failure());
     BupdateMCU1->setEnabled(true);
 }
 

@@ -29,6 +29,12 @@ std::string hex2(std::uint8_t b) {
     return text;
 }
 
+std::string hexAddress(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(address));
+    return text;
+}
+
 } // namespace
 
 // ---- discovery
@@ -46,6 +52,9 @@ UpdaterLink::onAnnouncement(std::span<const std::uint8_t> datagram, std::string_
     heard.log = {fa::Log{"MAC:" + a.mac}, fa::Log{"IP:" + a.ip}};
     address_ = heard.taken.address;
     found_ = true;
+    // What an amplifier reported belongs to it: a new Discover reads it again.
+    reportedLock_.reset();
+    reportedName_.reset();
     return heard;
 }
 
@@ -54,12 +63,6 @@ UpdaterLink::onAnnouncement(std::span<const std::uint8_t> datagram, std::string_
 FlashActions UpdaterLink::sendCommand(FrameKind kind) {
     frame_.setByte(CommandFrame::kKind, static_cast<std::uint8_t>(kind));
     return {fa::Send{Channel::Command, copyOf(frame_.span())}};
-}
-
-FlashActions UpdaterLink::requestSensors() {
-    expected_ = ExpectedReply::SensorDetect;
-    buildRequestSensors(frame_);
-    return sendCommand(FrameKind::Command);
 }
 
 FlashActions UpdaterLink::subscribeMetering() const {
@@ -76,61 +79,111 @@ std::optional<Millis> UpdaterLink::deadline() const {
     return waiting() ? std::optional(deadline_) : std::nullopt;
 }
 
-FlashActions UpdaterLink::begin(Wait wait, ExpectedReply expected, int timeoutMs, Millis now) {
+FlashActions UpdaterLink::begin(Wait wait, ExpectedReply expected, int timeoutMs, int transmissions,
+                                Datagrams request, Millis now) {
     wait_ = wait;
     expected_ = expected;
-    deadline_ = now + timeoutMs;
-    return {fa::StartTimer{deadline_}};
+    timeoutMs_ = timeoutMs;
+    transmissions_ = transmissions;
+    request_ = std::move(request);
+    sends_ = 0;
+    answered_ = 0;
+    FlashActions out;
+    if (now < quietUntil_) {
+        // An earlier request may still be answered: this one leaves when that can no longer
+        // happen, so that answer cannot be taken for this one's.
+        holding_ = true;
+        deadline_ = quietUntil_;
+        out.push_back(fa::StartTimer{deadline_});
+        return out;
+    }
+    transmit(out, now);
+    return out;
 }
 
-void UpdaterLink::end(FlashActions& out, Outcome outcome) {
+void UpdaterLink::transmit(FlashActions& out, Millis now) {
+    holding_ = false;
+    if (sends_ == 0) firstSent_ = now;
+    lastSent_ = now;
+    ++sends_;
+    deadline_ = now + timeoutMs_;
+    out.push_back(fa::StartTimer{deadline_});
+    out.push_back(fa::DropPending{});
+    for (const auto& bytes : request_)
+        out.push_back(fa::Send{Channel::Command, bytes});
+}
+
+bool UpdaterLink::again(FlashActions& out, Millis now, const std::string& why) {
+    if (sends_ >= transmissions_) return false;
+    out.push_back(fa::Log{why + ", sent again"});
+    transmit(out, now);
+    return true;
+}
+
+void UpdaterLink::end(FlashActions& out, Outcome outcome, Millis now) {
+    // Copies of the request that got no answer of their own may still be answered: as late as
+    // the answer that came (it may answer the first copy), counted from the last copy. A
+    // request that got no answer at all may still get one within two of its time-outs.
+    Millis until = answered_ > 0 ? now + kSettle : 0;
+    if (answered_ > 0 && sends_ > answered_) {
+        const Millis latency = now - firstSent_;
+        until = lastSent_ + latency + std::max<Millis>(kQuietMargin, latency / 4);
+    } else if (answered_ == 0 && sends_ > 0) {
+        until = lastSent_ + 2 * static_cast<Millis>(timeoutMs_);
+    }
+    quietUntil_ = std::max(quietUntil_, until);
     wait_ = Wait::None;
+    holding_ = false;
+    expected_ = ExpectedReply::None;
     out.push_back(fa::StopTimer{});
     out.push_back(fa::Ended{outcome});
 }
 
 FlashActions UpdaterLink::startRequest(ExpectedReply which, Millis now) {
     if (waiting()) return {fa::Ended{Outcome::Busy}};
-    CommandCode code = CommandCode::RequestIdentity;
-    if (which == ExpectedReply::LockStatus) code = CommandCode::RequestStatus;
-    if (which == ExpectedReply::Name) code = CommandCode::RequestDeviceName;
-    if (which != ExpectedReply::Identity && code == CommandCode::RequestIdentity)
-        return {fa::Ended{Outcome::Busy}}; // only the three Discover requests wait this way
-    FlashActions out = begin(Wait::Reply, which, kReplyWait, now);
-    buildCommand(frame_, code);
-    for (FlashAction& a : sendCommand(FrameKind::Command))
-        out.push_back(std::move(a));
-    return out;
+    switch (which) {
+    case ExpectedReply::Identity:
+        buildCommand(frame_, CommandCode::RequestIdentity);
+        break;
+    case ExpectedReply::LockStatus:
+        buildCommand(frame_, CommandCode::RequestStatus);
+        break;
+    case ExpectedReply::Name:
+        buildCommand(frame_, CommandCode::RequestDeviceName);
+        break;
+    case ExpectedReply::SensorDetect:
+        buildRequestSensors(frame_);
+        break;
+    default:
+        return {fa::Ended{Outcome::Busy}}; // only these requests wait this way
+    }
+    frame_.setByte(CommandFrame::kKind, static_cast<std::uint8_t>(FrameKind::Command));
+    return begin(Wait::Reply, which, kReplyWait, kReplyTransmissions, {copyOf(frame_.span())}, now);
 }
 
 FlashActions UpdaterLink::startCheck(Millis now) {
     if (waiting()) return {fa::Ended{Outcome::Busy}};
-    FlashActions out = begin(Wait::Check, ExpectedReply::Identity, kCheckTimeout, now);
     buildCommand(frame_, CommandCode::RequestIdentity);
-    for (FlashAction& a : sendCommand(FrameKind::Command))
-        out.push_back(std::move(a));
-    return out;
-}
-
-FlashActions UpdaterLink::sendFlash() const {
-    return {fa::Send{Channel::Command, copyOf(flash_.first(sendLength_))}};
+    frame_.setByte(CommandFrame::kKind, static_cast<std::uint8_t>(FrameKind::Command));
+    return begin(Wait::Check, ExpectedReply::Identity, kCheckTimeout, 1, {copyOf(frame_.span())},
+                 now);
 }
 
 FlashActions UpdaterLink::startFlashAccess(bool on, Millis now) {
     if (waiting()) return {fa::Ended{Outcome::Busy}};
     buildSetFlashAccess(flash_, on);
     sendLength_ = on ? FlashFrame::kSize : FlashFrame::kShortSize;
-    FlashActions out = begin(Wait::Flash, ExpectedReply::FlashAccess, kFlashTimeout, now);
-    out.push_back(sendFlash().front());
-    return out;
+    flashWhat_ = on ? "flash access on" : "flash access off";
+    return begin(Wait::Flash, ExpectedReply::FlashAccess, kFlashTimeout, kFlashTransmissions,
+                 {copyOf(flash_.first(sendLength_))}, now);
 }
 
 FlashActions UpdaterLink::startEraseSector(std::uint32_t address, Millis now) {
     if (waiting()) return {fa::Ended{Outcome::Busy}};
     buildEraseFlashSector(flash_, address);
-    FlashActions out = begin(Wait::Flash, ExpectedReply::FlashErase, kEraseTimeout, now);
-    out.push_back(sendFlash().front());
-    return out;
+    flashWhat_ = "erase of sector " + hexAddress(address);
+    return begin(Wait::Flash, ExpectedReply::FlashErase, kEraseTimeout, kFlashTransmissions,
+                 {copyOf(flash_.first(sendLength_))}, now);
 }
 
 FlashActions UpdaterLink::startWriteFlashPage(
@@ -138,10 +191,10 @@ FlashActions UpdaterLink::startWriteFlashPage(
     if (waiting()) return {fa::Ended{Outcome::Busy}};
     buildWriteFlashPage(flash_, address, page);
     flashAddress_ = address;
-    FlashActions out = begin(Wait::Flash, ExpectedReply::FlashPage, kFlashTimeout, now);
+    flashWhat_ = "page " + hexAddress(address);
     // A page always travels whole, whatever the send length.
-    out.push_back(fa::Send{Channel::Command, copyOf(flash_.first(FlashFrame::kSize))});
-    return out;
+    return begin(Wait::Flash, ExpectedReply::FlashPage, kFlashTimeout, kFlashTransmissions,
+                 {copyOf(flash_.first(FlashFrame::kSize))}, now);
 }
 
 FlashActions UpdaterLink::startSendMemory(int index, const MemoryImage& record, Millis now) {
@@ -149,81 +202,114 @@ FlashActions UpdaterLink::startSendMemory(int index, const MemoryImage& record, 
     if (memoryRetries_ >= kMaxMemoryTransmissions) return {fa::Ended{Outcome::Skipped}};
     memoryIndex_ = std::clamp(index, 0, 63);
     memory_ = record;
-    FlashActions out;
-    sendMemory(out, now);
+    frame_.setHeader(FrameKind::WriteMemory, static_cast<std::uint8_t>(memoryIndex_));
+    FlashActions out =
+        begin(Wait::Memory, ExpectedReply::MemoryCrc, kMemoryTimeout, kMaxMemoryTransmissions,
+              {copyOf(frame_.span()), copyOf(MemoryData::fromImage(memory_).span())}, now);
+    const int n = memoryIndex_ + 1; // 1..64
+    const std::string text = (n < 10 ? "0" : "") + std::to_string(n);
+    out.push_back(
+        fa::ShowMemoryProgress{std::string("Sending Memory: ") + text + " to IP: " + address_});
     return out;
 }
 
-void UpdaterLink::sendMemory(FlashActions& out, Millis now) {
-    for (FlashAction& a : begin(Wait::Memory, ExpectedReply::MemoryCrc, kMemoryTimeout, now))
-        out.push_back(std::move(a));
-    frame_.setHeader(FrameKind::WriteMemory, static_cast<std::uint8_t>(memoryIndex_));
-    out.push_back(fa::Send{Channel::Command, copyOf(frame_.span())});
-    out.push_back(fa::Send{Channel::Command, copyOf(MemoryData::fromImage(memory_).span())});
-    const int n = memoryIndex_ + 1; // 1..64
-    const std::string index = (n < 10 ? "0" : "") + std::to_string(n);
-    out.push_back(
-        fa::ShowMemoryProgress{std::string("Sending Memory: ") + index + " to IP: " + address_});
-}
-
 void UpdaterLink::memoryFailed(FlashActions& out, Millis now) {
+    // The retries count over the run: once a memory used them up, no later one is sent.
     ++memoryRetries_;
     if (memoryRetries_ < kMaxMemoryTransmissions) {
-        sendMemory(out, now);
+        transmit(out, now);
         return;
     }
     out.push_back(fa::Log{"memory " + std::to_string(memoryIndex_ + 1) + " not written after " +
                           std::to_string(kMaxMemoryTransmissions) + " transmissions"});
-    end(out, Outcome::Failed);
+    end(out, Outcome::Failed, now);
+}
+
+std::size_t UpdaterLink::replyLength(ExpectedReply which) {
+    switch (which) {
+    case ExpectedReply::Identity:
+        return kIdentityLength;
+    case ExpectedReply::LockStatus:
+        return kStatusLength;
+    case ExpectedReply::Name:
+        return kNameLength;
+    case ExpectedReply::SensorDetect:
+        return kSensorLength;
+    case ExpectedReply::MemoryCrc:
+    case ExpectedReply::FlashAccess:
+    case ExpectedReply::FlashPage:
+    case ExpectedReply::FlashErase:
+        return kAcknowledgeLength;
+    case ExpectedReply::None:
+        break;
+    }
+    return kMaxDatagram + 1; // nothing is awaited: nothing fits
 }
 
 FlashActions UpdaterLink::onDatagram(std::span<const std::uint8_t> datagram,
                                      std::string_view sender, Millis now) {
     FlashActions out;
-    if (!found_ || sender != address_) return out;
+    if (!found_ || sender != address_ || !waiting() || holding_) return out;
+    datagram = clipDatagram(datagram);
+    if (datagram.size() < replyLength(expected_)) return out;
+    ++answered_;
     switch (expected_) {
     case ExpectedReply::None:
         return out;
     case ExpectedReply::Identity:
         out.push_back(fa::ShowIdentity{identityView(datagram, separator_)});
-        if (wait_ == Wait::Check || wait_ == Wait::Reply) end(out, Outcome::Ok);
+        end(out, Outcome::Ok, now);
         return out;
-    case ExpectedReply::LockStatus:
+    case ExpectedReply::LockStatus: {
+        const StatusReply status = StatusReply::decode(datagram);
+        const std::string password = status.passwordText();
+        reportedLock_ = ReportedLock{status.locked(), password.substr(0, password.find('\0'))};
         out.push_back(fa::ShowLock{lockView(datagram)});
-        if (wait_ == Wait::Reply) end(out, Outcome::Ok);
+        end(out, Outcome::Ok, now);
         return out;
+    }
     case ExpectedReply::Name: {
         // Byte 23 is forced to zero: at most 23 characters.
-        const auto name =
-            DeviceNameReply::decode(datagram.first(std::min(datagram.size(), kNameTerminator)));
+        const auto name = DeviceNameReply::decode(datagram.first(kNameTerminator));
+        reportedName_ = name.name;
         out.push_back(fa::ShowName{name.name});
-        if (wait_ == Wait::Reply) end(out, Outcome::Ok);
+        end(out, Outcome::Ok, now);
         return out;
     }
     case ExpectedReply::SensorDetect:
         out.push_back(fa::ShowSensors{sensorView(datagram)});
+        end(out, Outcome::Ok, now);
         return out;
     case ExpectedReply::MemoryCrc: {
         const Acknowledge ack = Acknowledge::decode(datagram);
         out.push_back(fa::Log{"crc response: " + hex2(ack.result0) + "-" + hex2(ack.result1)});
-        if (wait_ != Wait::Memory) return out;
         if (ack.bothZero()) {
             memoryRetries_ = 0;
-            end(out, Outcome::Ok);
+            end(out, Outcome::Ok, now);
         } else {
             memoryFailed(out, now);
         }
         return out;
     }
     case ExpectedReply::FlashPage:
-        if (wait_ != Wait::Flash) return out;
-        out.push_back(fa::ShowFlashAddress{flashAddress_});
-        end(out, Outcome::Ok);
-        return out;
     case ExpectedReply::FlashAccess:
-    case ExpectedReply::FlashErase:
-        if (wait_ == Wait::Flash) end(out, Outcome::Ok);
+    case ExpectedReply::FlashErase: {
+        const Acknowledge ack = Acknowledge::decode(datagram);
+        if (!ack.bothZero()) {
+            if (!again(out, now,
+                       flashWhat_ + " refused (" + hex2(ack.result0) + "-" + hex2(ack.result1) +
+                           ")")) {
+                out.push_back(fa::Log{flashWhat_ + " refused " +
+                                      std::to_string(kFlashTransmissions) + " times"});
+                end(out, Outcome::Failed, now);
+            }
+            return out;
+        }
+        if (expected_ == ExpectedReply::FlashPage)
+            out.push_back(fa::ShowFlashAddress{flashAddress_});
+        end(out, Outcome::Ok, now);
         return out;
+    }
     }
     return out;
 }
@@ -231,12 +317,18 @@ FlashActions UpdaterLink::onDatagram(std::span<const std::uint8_t> datagram,
 FlashActions UpdaterLink::onExpiry(Millis now) {
     FlashActions out;
     if (!waiting() || now < deadline_) return out;
+    if (holding_) {
+        transmit(out, now); // the quiet time is over
+        return out;
+    }
     if (wait_ == Wait::Memory) {
         out.push_back(fa::Log{"no response to memory " + std::to_string(memoryIndex_ + 1)});
         memoryFailed(out, now);
         return out;
     }
-    end(out, Outcome::TimedOut);
+    const std::string what = wait_ == Wait::Flash ? flashWhat_ : "request";
+    if (again(out, now, "no answer to the " + what)) return out;
+    end(out, Outcome::TimedOut, now);
     return out;
 }
 

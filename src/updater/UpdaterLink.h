@@ -6,18 +6,36 @@
 // datagrams of its three sockets and calls onExpiry() when the deadline passes. Time is a
 // parameter in milliseconds from any fixed origin.
 //
-// Replies carry no type: a datagram on the command socket is read as the expected reply, set
-// by the last request. Only datagrams from the amplifier address count; others are stray.
+// Replies carry no type, so a datagram on the command socket is taken only
+// - from the amplifier address (anything else is stray);
+// - while a request waits for its reply, and only as that reply: nothing is read between waits,
+//   so a duplicate or a reply after its time-out never shows as anything;
+// - when it holds the fields read from it (at least that long; amplifiers may pad any reply, to
+//   64 bytes for instance);
+// - and never as the answer to another request than the one it answers: right before each
+//   request the shell drops what the amplifier sent and the program has not yet read
+//   (DropPending), and a request is not sent while an earlier, different one may still be
+//   answered, nor sooner than kSettle after an answer (a duplicate sent right behind it lands
+//   and is dropped). A copy of a request sent again may be answered twice (the second answer as
+//   late as the first came); a request that got no answer may still get one within two of its
+//   time-outs. Until then the next request is held (a StartTimer without a send) and what
+//   arrives is ignored. Asking the same request again needs no such wait: any answer to it is
+//   the right one.
 //
 // Every request that waits for an answer is bounded: a wait ends with action::Ended once, on
 // its reply or at its deadline, so a lost datagram can never hold the program. One wait runs at
 // a time; a start while another waits is refused with Ended{Busy} and sends nothing.
+//
+// The lock state, password and name the amplifier reported since the last announcement taken
+// are kept (reportedLock(), reportedName()): the factory section writes back only those, or
+// values the user gave.
 
 #include "CommandFrame.h"
 #include "FlashFrames.h"
 #include "MemoryImage.h"
 #include "StatusRecord.h"
 #include "UpdaterViews.h"
+#include "UpgradeSequence.h"
 
 #include <cstdint>
 #include <optional>
@@ -75,6 +93,10 @@ struct StartTimer {
 struct StopTimer {
     friend bool operator==(const StopTimer&, const StopTimer&) = default;
 };
+// Drop what arrived on the command socket and has not been read: it answers earlier requests.
+struct DropPending {
+    friend bool operator==(const DropPending&, const DropPending&) = default;
+};
 struct Log { // a diagnostic log line, UTF-8
     std::string line;
     friend bool operator==(const Log&, const Log&) = default;
@@ -114,20 +136,37 @@ struct Ended {
 
 using FlashAction =
     std::variant<flashaction::Send, flashaction::StartTimer, flashaction::StopTimer,
-                 flashaction::Log, flashaction::ShowIdentity, flashaction::ShowLock,
-                 flashaction::ShowName, flashaction::ShowSensors, flashaction::ShowFlashAddress,
-                 flashaction::ShowMemoryProgress, flashaction::Ended>;
+                 flashaction::DropPending, flashaction::Log, flashaction::ShowIdentity,
+                 flashaction::ShowLock, flashaction::ShowName, flashaction::ShowSensors,
+                 flashaction::ShowFlashAddress, flashaction::ShowMemoryProgress,
+                 flashaction::Ended>;
 using FlashActions = std::vector<FlashAction>;
 
 class UpdaterLink {
 public:
     // Limits of the waits, unscaled milliseconds.
-    static constexpr int kReplyWait = 200;      // identity, status and name during Discover
+    static constexpr int kReplyWait = 1000;     // identity, status, name, sensors: each copy
     static constexpr int kCheckTimeout = 2000;  // the responsiveness check
     static constexpr int kMemoryTimeout = 5000; // one memory transmission
     static constexpr int kFlashTimeout = 2000;  // flash access on/off and one page
     static constexpr int kEraseTimeout = 5000;  // one sector erase
     static constexpr int kMaxMemoryTransmissions = 4;
+    // A request of Discover (or the sensor request) is asked once more when its wait runs out.
+    static constexpr int kReplyTransmissions = 2;
+    // A flash request (access, erase, page) is sent up to three more times when it is not
+    // acknowledged or refused: writing a page again with the same data is harmless.
+    static constexpr int kFlashTransmissions = 4;
+    static constexpr Millis kQuietMargin = 250; // least time added to a quiet wait
+    // After an answer the next request waits this long, so that a copy of the answer sent
+    // right behind it (a duplicate) has landed and is dropped before the request leaves. The
+    // pause after each flash page is as long: the DSP write does not get slower.
+    static constexpr Millis kSettle = 10;
+    // The least lengths of the replies: the bytes read from them (the identity has a fixed 64).
+    static constexpr std::size_t kIdentityLength = 64;
+    static constexpr std::size_t kStatusLength = 10; // memory, lock, 8-byte password
+    static constexpr std::size_t kNameLength = 23;
+    static constexpr std::size_t kAcknowledgeLength = 2;
+    static constexpr std::size_t kSensorLength = 4;
 
     explicit UpdaterLink(char decimalSeparator = ',') : separator_(decimalSeparator) {}
 
@@ -146,25 +185,30 @@ public:
     bool amplifierFound() const { return found_; }
     const std::string& amplifierAddress() const { return address_; }
 
+    // What the amplifier reported since the last announcement taken; nothing when its reply
+    // did not come.
+    const std::optional<ReportedLock>& reportedLock() const { return reportedLock_; }
+    const std::optional<std::string>& reportedName() const { return reportedName_; } // 8-bit
+
     // ---- commands without a wait
     // The frame the window builds its commands in (factory record, lock, name, metering).
     CommandFrame& frame() { return frame_; }
-    // The first 64 bytes of the frame with byte 0 = kind. Leaves the expected reply alone.
+    // The first 64 bytes of the frame with byte 0 = kind. Expects no reply.
     FlashActions sendCommand(FrameKind kind);
-    // The sensor request: expected reply SensorDetect, no wait.
-    FlashActions requestSensors();
     // 64 zero bytes to the metering port: subscribes this host to the status stream.
     FlashActions subscribeMetering() const;
     // "R" to the amplifier's port 69: the amplifier restarts into its boot loader.
     FlashActions requestReset() const;
 
     // ---- waits, each ending with Ended
-    // Identity, status and name requests of Discover: each waits up to kReplyWait for its
-    // reply, so a late reply is not read as the answer to the next request.
+    // The identity, status and name requests of Discover and the sensor request: each copy
+    // waits up to kReplyWait for its reply, and the request is asked once more.
     FlashActions startRequest(ExpectedReply which, Millis now);
     // Identity request with its 2 s limit: Ended{Ok} when the amplifier answered.
     FlashActions startCheck(Millis now);
     // Flash access on (262-byte frame; later flash frames travel with 262 bytes) or off (64).
+    // Each of the three is sent again when not acknowledged in time or refused (an acknowledge
+    // other than 00 00), up to kFlashTransmissions in all; then Ended{TimedOut} or {Failed}.
     FlashActions startFlashAccess(bool on, Millis now);
     FlashActions startEraseSector(std::uint32_t address, Millis now);
     FlashActions startWriteFlashPage(std::uint32_t address,
@@ -182,6 +226,8 @@ public:
     FlashActions onExpiry(Millis now);
 
     bool waiting() const { return wait_ != Wait::None; }
+    // The running wait's request is held until an earlier request can no longer be answered.
+    bool holding() const { return waiting() && holding_; }
     std::optional<Millis> deadline() const;
     ExpectedReply expected() const { return expected_; }
     int memoryRetries() const { return memoryRetries_; }
@@ -196,11 +242,18 @@ public:
 private:
     enum class Wait : std::uint8_t { None, Reply, Check, Flash, Memory };
 
-    FlashActions begin(Wait wait, ExpectedReply expected, int timeoutMs, Millis now);
-    void end(FlashActions& out, Outcome outcome);
-    FlashActions sendFlash() const; // the flash frame, send-length bytes
-    void sendMemory(FlashActions& out, Millis now);
+    using Datagrams = std::vector<std::vector<std::uint8_t>>;
+    // Starts a wait for the reply to `request` (sent now, or once the quiet time is over).
+    FlashActions begin(Wait wait, ExpectedReply expected, int timeoutMs, int transmissions,
+                       Datagrams request, Millis now);
+    void transmit(FlashActions& out, Millis now); // (re)sends the request with its deadline
+    // The wait failed once (no answer in time, a refusal): sends again while transmissions
+    // are left; true when it did.
+    bool again(FlashActions& out, Millis now, const std::string& why);
+    void end(FlashActions& out, Outcome outcome, Millis now);
     void memoryFailed(FlashActions& out, Millis now);
+    // The least length of the awaited reply.
+    static std::size_t replyLength(ExpectedReply which);
 
     char separator_;
     bool listening_ = false;
@@ -209,10 +262,21 @@ private:
     ExpectedReply expected_ = ExpectedReply::None;
     Wait wait_ = Wait::None;
     Millis deadline_ = 0;
+    bool holding_ = false;
+    Datagrams request_; // what one transmission of the running request sends
+    int timeoutMs_ = 0;
+    int transmissions_ = 0; // the most the running request may be sent
+    int sends_ = 0;         // copies of the running request sent
+    int answered_ = 0;      // datagrams taken as their answers
+    Millis firstSent_ = 0, lastSent_ = 0;
+    Millis quietUntil_ = 0; // until when an earlier request may still be answered
+    std::optional<ReportedLock> reportedLock_;
+    std::optional<std::string> reportedName_;
     CommandFrame frame_;
     FlashFrame flash_;
     std::size_t sendLength_ = FlashFrame::kShortSize;
     std::uint32_t flashAddress_ = 0;
+    std::string flashWhat_; // "page 0x0100", "erase 0x010000", "access on" in log lines
     int memoryRetries_ = 0;
     int memoryIndex_ = 0;
     MemoryImage memory_;

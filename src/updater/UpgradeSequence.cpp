@@ -6,6 +6,9 @@ namespace {
 
 using Kind = UpgradeStep::Kind;
 
+// The password an unlocked amplifier shows (and an unlock writes when none was reported).
+constexpr const char* kDefaultPassword = "90417263";
+
 UpgradeStep check() {
     return {Kind::Check, Section::Memories, 0, {}};
 }
@@ -33,6 +36,36 @@ std::string sectionName(Section section) {
         return "MCU";
     }
     return {};
+}
+
+FactoryValues factoryValues(const std::optional<ReportedLock>& reportedLock,
+                            const std::optional<std::string>& reportedName,
+                            std::optional<bool> lock, const std::string& password8,
+                            const std::optional<std::string>& name8) {
+    FactoryValues v;
+    if (lock) {
+        v.locked = *lock;
+        if (*lock)
+            v.password8 = password8;
+        else
+            v.password8 = reportedLock ? reportedLock->password8 : std::string(kDefaultPassword);
+    } else if (reportedLock) {
+        v.locked = reportedLock->locked;
+        v.password8 = reportedLock->password8;
+    }
+    v.name8 = name8 ? name8 : reportedName;
+    return v;
+}
+
+std::string missingFactoryValues(const FactoryValues& values) {
+    const bool lock = !values.locked || !values.password8;
+    const bool name = !values.name8;
+    if (!lock && !name) return {};
+    const std::string what = lock && name ? "lock state and password and its name were"
+                             : lock       ? "lock state and password were"
+                                          : "name was";
+    return "Factory Parameters not written: the amplifier's " + what +
+           " not received, so nothing of this section was sent.";
 }
 
 UpgradeSequence::UpgradeSequence(Sections sections) {
@@ -73,7 +106,11 @@ void UpgradeSequence::report(bool ok) {
     if (!awaiting_) return;
     awaiting_ = false;
     const UpgradeStep& step = steps_[at_ - 1];
-    if (ok) return;
+    if (ok) {
+        firmwareWritten_ |= step.kind == Kind::Write &&
+                            (step.section == Section::Dsp || step.section == Section::Mcu);
+        return;
+    }
     if (step.kind == Kind::Check)
         stopped_ = true;
     else

@@ -10,6 +10,7 @@
 // a half-written amplifier is never reported as updated.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,36 @@ struct Sections {
 
 // The name of a section in messages: "Memories", "Factory Parameters", "DSP", "MCU".
 std::string sectionName(Section section);
+
+// The lock state and password as the amplifier reported them (the password up to its first
+// zero byte, at most 8 bytes, whether locked or not).
+struct ReportedLock {
+    bool locked = false;
+    std::string password8;
+    friend bool operator==(const ReportedLock&, const ReportedLock&) = default;
+};
+
+// What the factory section writes besides the fixed factory record: the lock state with its
+// password, and the name, 8-bit. Each is known only when the amplifier reported it in this run
+// or the user gave it; the section runs only when all three are known.
+struct FactoryValues {
+    std::optional<bool> locked;
+    std::optional<std::string> password8;
+    std::optional<std::string> name8;
+    friend bool operator==(const FactoryValues&, const FactoryValues&) = default;
+};
+
+// The values from what the amplifier reported and what was given on a command line: a given
+// lock state (true: lock with `password8`; false: unlock, keeping the reported password or,
+// when none came, the default one) and a given name win over the reported ones.
+FactoryValues factoryValues(const std::optional<ReportedLock>& reportedLock,
+                            const std::optional<std::string>& reportedName,
+                            std::optional<bool> lock, const std::string& password8,
+                            const std::optional<std::string>& name8);
+
+// Why the factory section cannot run (the message names what was not received), or empty
+// when every value is known.
+std::string missingFactoryValues(const FactoryValues& values);
 
 struct UpgradeStep {
     enum class Kind : std::uint8_t {
@@ -60,6 +91,8 @@ public:
     bool stopped() const { return stopped_; } // a responsiveness check failed
     bool succeeded() const { return !stopped_ && failed_.empty(); }
     const std::vector<Section>& failed() const { return failed_; }
+    // A firmware section (DSP or MCU) succeeded: the amplifier's identity has changed.
+    bool firmwareWritten() const { return firmwareWritten_; }
     // The last line of the run: the success text, or what failed.
     std::string finalText() const;
 
@@ -68,6 +101,7 @@ private:
     std::size_t at_ = 0;
     bool awaiting_ = false;
     bool stopped_ = false;
+    bool firmwareWritten_ = false;
     std::vector<Section> failed_;
 };
 

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
                                               QStringLiteral("/../share/ampflash/firmware"));
     started.firmwareFolder =
         chooseFirmwareFolder(QDir::currentPath().toStdString(), installed.toStdString()).string();
+    std::cerr << "ampflash: firmware folder " << started.firmwareFolder << '\n';
     flash::applyFlashLook(app);
 
     const QString separator = QLocale::system().decimalPoint();

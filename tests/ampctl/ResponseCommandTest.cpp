@@ -96,6 +96,9 @@ TEST_F(ResponseCommand, PrintsTheCurveAsCsv) {
     EXPECT_NEAR(gainAt(lines(noCrossover.out), "20.000"), 0.0, 0.01);
     const Result otherChannel = run(mem.string() + " --input 1");
     EXPECT_EQ(lines(otherChannel.out)[400], "1165.512,0.0000");
+    // Every option takes its value after "=" too.
+    EXPECT_EQ(run(mem.string() + " --output=1").out, r.out);
+    EXPECT_EQ(run("--input=1 " + mem.string()).out, otherChannel.out);
 }
 
 TEST_F(ResponseCommand, WritesTheGraphAsPng) {
@@ -132,6 +135,8 @@ TEST_F(ResponseCommand, RefusesBadInput) {
         {good.string() + " --input -1", "channel must be"},
         {good.string(), "--output N or --input N"},
         {good.string() + " --input 0 --png x.png --all-channels", "--all-channels"},
+        {good.string() + " --output=9", "channel must be"},
+        {good.string() + " --output 0 --no-crossover=1", "--no-crossover takes no value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -1,7 +1,10 @@
 // The command line is a contract: help lists the options, mistakes stop the start.
 
+#include "TempDir.h"
+
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -34,6 +37,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndFault) {
           "late-replies",   "duplicate-replies", "foreign-replies", "tftp-error",
           "tftp-lose-acks", "lose-write-acks",   "bad-crc-memory",  "error-saves"})
         EXPECT_NE(r.output.find(word), std::string::npos) << word;
+    EXPECT_NE(r.output.find("lose-flash-ack=N"), std::string::npos);
 }
 
 TEST(CommandLine, MistakesAreRefusedBeforeAnythingIsBound) {
@@ -46,6 +50,7 @@ TEST(CommandLine, MistakesAreRefusedBeforeAnythingIsBound) {
         "--fault 1:lose-fraction=1.5",
         "--fault 1:no-such-fault",
         "--fault 1:bad-crc-memory=65",
+        "--fault 1:lose-flash-ack=0",
         "--amp 1:mac=short",
         "--amp 1:library=/nonexistent/file.lbr",
         "--models 7,x",
@@ -56,5 +61,29 @@ TEST(CommandLine, MistakesAreRefusedBeforeAnythingIsBound) {
         const Outcome r = runAmpsim(args);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.output.rfind("ampsim: ", 0), 0u) << r.output;
+    }
+}
+
+// A library is read only from a regular file and only up to its 64 records: a device, a pipe
+// or a folder is refused at once, and so is a file one byte too long (never read whole).
+TEST(CommandLine, ALibraryIsARegularFileOfAtMost64Records) {
+    amp::test::TempDir dir;
+    dir.write("long.lbr", amp::test::Bytes(64 * 1024 + 1, 0));
+    std::filesystem::create_directory(dir.path() / "folder.lbr");
+    ASSERT_EQ(::mkfifo(dir.file("pipe.lbr").c_str(), 0600), 0);
+    const std::pair<std::string, const char*> cases[] = {
+        {"/dev/zero", "is not a regular file"},
+        {dir.file("pipe.lbr"), "is not a regular file"},
+        {dir.file("folder.lbr"), "is not a regular file"},
+        {dir.file("long.lbr"), "is larger than 64 x 1024 bytes"},
+    };
+    for (const auto& [file, why] : cases) {
+        for (const std::string& args : {"--amp 1:library=" + file, "--library " + file}) {
+            SCOPED_TRACE(args);
+            const Outcome r = runAmpsim(args);
+            EXPECT_EQ(r.code, 2);
+            EXPECT_EQ(r.output.rfind("ampsim: ", 0), 0u) << r.output;
+            EXPECT_NE(r.output.find(why), std::string::npos) << r.output;
+        }
     }
 }

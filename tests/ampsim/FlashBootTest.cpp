@@ -122,6 +122,30 @@ TEST(Flash, ErasesAndWritesPagesOnlyWhileAccessIsOn) {
     EXPECT_EQ(slice(flash, 0x1FF00, 256), p3);
 }
 
+TEST(Flash, ALostAcknowledgementIsTheNumberedOneAndItsFrameIsCarriedOut) {
+    TempDir dir;
+    SimProcess sim({"--amps", "1", "--announce-interval", "0", "--state-dir", dir.path().string(),
+                    "--fault", "1:lose-flash-ack=3,lose-flash-ack=5"});
+    ASSERT_TRUE(sim.ready());
+    UdpPeer peer;
+    auto answered = [&](const Bytes& f) {
+        return peer.ask(kAmp, kCommandPort, f, 300ms).has_value();
+    };
+    const Bytes p1 = pattern(1, 256), p2 = pattern(2, 256);
+    EXPECT_TRUE(answered(flashFrame(17, 1)));             // 1
+    EXPECT_TRUE(answered(flashFrame(19, 0x000000)));      // 2
+    EXPECT_FALSE(answered(flashFrame(18, 0x000100, p1))); // 3: lost, but written
+    EXPECT_TRUE(answered(flashFrame(18, 0x000200, p2)));  // 4
+    EXPECT_FALSE(answered(flashFrame(18, 0x000100, p1))); // 5: the same page again
+    EXPECT_TRUE(answered(flashFrame(18, 0x000300, p1)));  // 6
+    EXPECT_TRUE(answered(command(6))) << "other replies are not counted";
+
+    ASSERT_TRUE(sim.dumpState());
+    const Bytes flash = readFile(dir.file("amp01.flash.bin"));
+    EXPECT_EQ(slice(flash, 0x100, 256), p1);
+    EXPECT_EQ(slice(flash, 0x200, 256), p2);
+}
+
 TEST(Boot, ResetThenTftpUploadKeepsTheUnscrambledImage) {
     TempDir dir;
     SimProcess sim({"--amps", "1", "--announce-interval", "0", "--state-dir", dir.path().string(),

@@ -50,6 +50,16 @@ TEST(CommandLine, Table) {
         {{"--start"}, with([](StartOptions& o) { o.error = "--start needs a value"; })},
         {{"--host-address"},
          with([](StartOptions& o) { o.error = "--host-address needs a value"; })},
+        // An address that cannot be one is a usage error, not a start without address.
+        {{"--host-address", "192.168.0.300"}, with([](StartOptions& o) {
+             o.error = "--host-address takes an IPv4 address such as 192.168.0.10, not "
+                       "\"192.168.0.300\"";
+         })},
+        {{"--host-address=192.168.0", "--no-splash"}, with([](StartOptions& o) {
+             o.error = "--host-address takes an IPv4 address such as 192.168.0.10, not "
+                       "\"192.168.0\"";
+         })},
+        {{"--host-address=10.0.0.7"}, with([](StartOptions& o) { o.hostAddress = "10.0.0.7"; })},
         {{"--bogus"}, with([](StartOptions& o) { o.error = "unknown option --bogus"; })},
         {{"--help"}, with([](StartOptions& o) { o.help = true; })},
         {{"--version"}, with([](StartOptions& o) { o.version = true; })},

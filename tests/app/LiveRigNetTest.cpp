@@ -1,11 +1,14 @@
 // ampdesk against simulators that stop and come back: an amplifier whose status stream stops is
 // shown offline and comes back by itself.
 #include "AppFixture.h"
+#include "Input.h"
 #include "QtSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QtTest>
 #include <csignal>
 
@@ -47,6 +50,7 @@ class LiveRigNetTest : public QObject {
     Q_OBJECT
 private slots:
     void silentAmplifierGoesOfflineAndComesBack();
+    void aGeneratorLeftOnIsMarkedAndSwitchedOffFromItsBox();
 };
 
 void LiveRigNetTest::silentAmplifierGoesOfflineAndComesBack() {
@@ -97,6 +101,53 @@ void LiveRigNetTest::silentAmplifierGoesOfflineAndComesBack() {
     QTRY_VERIFY_WITH_TIMEOUT(!showsOffline(stoppedBox), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(stoppedBox->Labtemp[0]->text() != QStringLiteral("--"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(fondo.LedAlive->fill(), colour::Lime, 5000);
+}
+
+// Selecting another amplifier switches the generator off only in the one selected: the one
+// left keeps putting out its test signal, and its box says so until the user switches it off
+// there (or quits, which switches every generator off).
+void LiveRigNetTest::aGeneratorLeftOnIsMarkedAndSwitchedOffFromItsBox() {
+    SimProcess sim(windowSimArgs({"--amps", "2"}));
+    QVERIFY(sim.ready());
+    AppFixture app(StartChoice::NewScene);
+    TFormFondo& fondo = *app.fondo;
+    const int first = slotOf(fondo, "127.0.0.2"), second = slotOf(fondo, "127.0.0.3");
+    QTest::mouseClick(app.box(first)->ledSel, Qt::LeftButton);
+    QTest::mouseClick(fondo.Binputview, Qt::LeftButton);
+    QCheckBox* signal = fondo.ampli()->findChild<QCheckBox*>(QStringLiteral("CheckNoise"));
+    QVERIFY(signal);
+    const auto generatorFrames = [&](int amp, std::size_t from) {
+        QList<Recorded> out;
+        const auto record = sim.received();
+        for (std::size_t k = from; k < record.size(); ++k)
+            if (record[k].amp == amp && record[k].isCommand(36)) out.append(record[k]);
+        return out;
+    };
+    std::size_t from = sim.received().size();
+    QTest::mouseClick(signal, Qt::LeftButton);
+    QTRY_COMPARE(generatorFrames(1, from).size(), 1);
+    QCOMPARE(generatorFrames(1, from)[0].arg(0), 1);
+    QVERIFY(app.box(first)->BTestSignal->isVisibleTo(app.box(first)));
+
+    QTest::mouseClick(app.box(second)->ledSel, Qt::LeftButton);
+    QVERIFY(app.box(first)->BTestSignal->isVisibleTo(app.box(first)));
+    QVERIFY(!app.box(second)->BTestSignal->isVisibleTo(app.box(second)));
+    QVERIFY2(!signal->isChecked(), "the editor follows the amplifier now selected");
+
+    // Cancelled: nothing sent, still marked. Confirmed: switched off in that amplifier only.
+    from = sim.received().size();
+    QTest::mouseClick(app.box(first)->BTestSignal, Qt::LeftButton);
+    QVERIFY(app.dialogs.shown.last().startsWith(
+        QStringLiteral("The test signal of amplifier %1 \"Sim amplifier 1\" is on.")
+            .arg(first + 1)));
+    QVERIFY(app.box(first)->BTestSignal->isVisibleTo(app.box(first)));
+    app.dialogs.confirmAnswers = {true};
+    QTest::mouseClick(app.box(first)->BTestSignal, Qt::LeftButton);
+    QTRY_COMPARE(generatorFrames(1, from).size(), 1);
+    QCOMPARE(generatorFrames(1, from)[0].arg(0), 0);
+    QVERIFY(!app.box(first)->BTestSignal->isVisibleTo(app.box(first)));
+    QVERIFY(sim.barrier());
+    QCOMPARE(generatorFrames(2, from).size(), 0);
 }
 
 } // namespace amp::test

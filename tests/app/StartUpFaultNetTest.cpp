@@ -86,28 +86,64 @@ void StartUpFaultNetTest::everyBoxEqualsTheAmplifier_data() {
     QTest::addColumn<int>("unreadAmp"); // 0: every amplifier answers
     QTest::addColumn<int>("amps");
     QTest::addColumn<bool>("fastScan");
-    QTest::newRow("none") << QStringList{} << 0 << 4 << false;
+    // Every reply on the command port padded with zeros to 64 bytes, as many firmwares send.
+    QTest::addColumn<bool>("padded");
+    // Replies later than the memory read's two time-outs: the current memory's settings
+    // cannot be read and are named in the one message instead.
+    QTest::addColumn<bool>("currentFlagged");
+    QTest::newRow("none") << QStringList{} << 0 << 4 << false << false << false;
     QTest::newRow("2:duplicate-replies")
-        << QStringList{QStringLiteral("2:duplicate-replies")} << 0 << 4 << false;
-    QTest::newRow("all:duplicate-replies")
-        << QStringList{QStringLiteral("all:duplicate-replies")} << 0 << 4 << false;
+        << QStringList{QStringLiteral("2:duplicate-replies")} << 0 << 4 << false << false << false;
+    QTest::newRow("all:duplicate-replies") << QStringList{QStringLiteral("all:duplicate-replies")}
+                                           << 0 << 4 << false << false << false;
     QTest::newRow("2:late-replies=3000")
-        << QStringList{QString::fromStdString("2:late-replies=" + scaled(3000))} << 0 << 4 << false;
+        << QStringList{QString::fromStdString("2:late-replies=" + scaled(3000))} << 0 << 4 << false
+        << false << false;
     QTest::newRow("all:lose-replies=1")
-        << QStringList{QStringLiteral("all:lose-replies=1")} << 0 << 4 << false;
-    QTest::newRow("3:silent") << QStringList{QStringLiteral("3:silent")} << 3 << 4 << false;
+        << QStringList{QStringLiteral("all:lose-replies=1")} << 0 << 4 << false << false << false;
+    QTest::newRow("3:silent") << QStringList{QStringLiteral("3:silent")} << 3 << 4 << false << false
+                              << false;
     QTest::newRow("3:lose-replies=2")
-        << QStringList{QStringLiteral("3:lose-replies=2")} << 3 << 4 << false;
+        << QStringList{QStringLiteral("3:lose-replies=2")} << 3 << 4 << false << false << false;
     // Read at once. The losses are drawn per amplifier from a fixed seed, and each amplifier
     // is asked the same frames in the same order every run, so the row loses the same replies
     // every time (none of them twice in a row).
-    QTest::newRow("fast 32") << QStringList{} << 0 << 32 << true;
+    QTest::newRow("fast 32") << QStringList{} << 0 << 32 << true << false << false;
     QTest::newRow("fast 32: lose-fraction, duplicate-replies")
         << QStringList{QStringLiteral("3-5:lose-fraction=0.05"),
                        QStringLiteral("10-12:duplicate-replies"),
                        QStringLiteral("20:late-replies=") + QString::fromStdString(scaled(30))}
-        << 0 << 32 << true;
-    QTest::newRow("fast 4: 3:silent") << QStringList{QStringLiteral("3:silent")} << 3 << 4 << true;
+        << 0 << 32 << true << false << false;
+    QTest::newRow("fast 4: 3:silent")
+        << QStringList{QStringLiteral("3:silent")} << 3 << 4 << true << false << false;
+    // Padded replies: read by what they hold, not by their length.
+    QTest::newRow("padded") << QStringList{} << 0 << 4 << false << true << false;
+    QTest::newRow("padded: all:duplicate-replies, 2:late-replies=3000")
+        << QStringList{QStringLiteral("all:duplicate-replies"),
+                       QString::fromStdString("2:late-replies=" + scaled(3000))}
+        << 0 << 4 << false << true << false;
+    QTest::newRow("padded: 3:lose-replies=2")
+        << QStringList{QStringLiteral("3:lose-replies=2")} << 3 << 4 << false << true << false;
+    QTest::newRow("fast 32 padded: lose-fraction, duplicate-replies")
+        << QStringList{QStringLiteral("3-5:lose-fraction=0.05"),
+                       QStringLiteral("10-12:duplicate-replies"),
+                       QStringLiteral("20:late-replies=") + QString::fromStdString(scaled(30))}
+        << 0 << 32 << true << true << false;
+    // Replies later than their time-outs (run at a small time scale: see tests/app/CMake).
+    QTest::newRow("late 4500") << QStringList{QString::fromStdString("all:late-replies=" +
+                                                                     scaled(4500))}
+                               << 0 << 2 << false << false << true;
+    QTest::newRow("late 6000 duplicated padded")
+        << QStringList{QString::fromStdString("all:late-replies=" + scaled(6000)),
+                       QStringLiteral("all:duplicate-replies")}
+        << 0 << 2 << false << true << true;
+    QTest::newRow("fast 32 late 4500 padded")
+        << QStringList{QString::fromStdString("all:late-replies=" + scaled(4500))} << 0 << 32
+        << true << true << true;
+    QTest::newRow("fast 32 late 6000 duplicated")
+        << QStringList{QString::fromStdString("all:late-replies=" + scaled(6000)),
+                       QStringLiteral("all:duplicate-replies")}
+        << 0 << 32 << true << false << true;
 }
 
 void StartUpFaultNetTest::everyBoxEqualsTheAmplifier() {
@@ -115,13 +151,17 @@ void StartUpFaultNetTest::everyBoxEqualsTheAmplifier() {
     QFETCH(int, unreadAmp);
     QFETCH(int, amps);
     QFETCH(bool, fastScan);
+    QFETCH(bool, padded);
+    QFETCH(bool, currentFlagged);
+    // Every request of a late row is asked twice and waited for: minutes at full time.
+    if (currentFlagged && timeScale() > 0.15) QSKIP("late rows run at AMP_TIME_SCALE=0.1");
     const int kAmps = amps;
     TempDir dir;
-    std::vector<std::string> args{"--amps",   std::to_string(kAmps),
-                                  "--models", "7,6,5,7",
-                                  "--amp",    "2:memory=5,lock=locked,password=ABCDEFGH",
-                                  "--amp",    "3:memory=63,name=Stage left",
-                                  "--amp",    "4:memory=1"};
+    std::vector<std::string> args{"--amps", std::to_string(kAmps), "--models", "7,6,5,7"};
+    const char* const settings[] = {"2:memory=5,lock=locked,password=ABCDEFGH",
+                                    "3:memory=63,name=Stage left", "4:memory=1"};
+    for (int amp = 2; amp <= std::min(kAmps, 4); ++amp)
+        args.insert(args.end(), {"--amp", settings[amp - 2]});
     for (int amp = 1; amp <= kAmps; ++amp) {
         const std::string file = dir.path().string() + "/amp" + std::to_string(amp) + ".lbr";
         QVERIFY(writeLibraryFile(file, namedBank(amp)));
@@ -129,6 +169,7 @@ void StartUpFaultNetTest::everyBoxEqualsTheAmplifier() {
     }
     for (const QString& f : faults)
         args.insert(args.end(), {"--fault", f.toStdString()});
+    if (padded) args.insert(args.end(), {"--amp", "all:reply-size=64"});
     SimProcess sim(windowSimArgs(args));
     QVERIFY(sim.ready());
 
@@ -179,13 +220,24 @@ void StartUpFaultNetTest::everyBoxEqualsTheAmplifier() {
                         MemoryImage::kSize);
             const QString where = QStringLiteral("amplifier %1 memory %2").arg(amp).arg(m + 1);
             QVERIFY2(registry.record(i, m).name() == inAmp.name(), qPrintable(where));
-            if (m == current) QVERIFY2(registry.record(i, m) == inAmp, qPrintable(where));
+            if (m == current && !currentFlagged)
+                QVERIFY2(registry.record(i, m) == inAmp, qPrintable(where));
         }
     }
 
     // One message at most, naming the amplifier that did not answer; nothing asked of it after
     // its identity (twice).
-    if (unreadAmp == 0) {
+    if (currentFlagged) {
+        // One message naming every amplifier whose current memory could not be read.
+        QCOMPARE(app.dialogs.shown.size(), 1);
+        for (int amp = 1; amp <= kAmps; ++amp)
+            QVERIFY2(app.dialogs.shown[0].contains(
+                         QStringLiteral("Amplifier %1 (IP: 127.0.0.%2) answered in part: current "
+                                        "memory's settings not read.")
+                             .arg(amp)
+                             .arg(amp + 1)),
+                     qPrintable(app.dialogs.shown[0]));
+    } else if (unreadAmp == 0) {
         QCOMPARE(app.dialogs.shown, QStringList{});
     } else {
         QCOMPARE(app.dialogs.shown.size(), 1);

@@ -37,6 +37,8 @@ private slots:
     void memoryFileSavedOnOneSlotLoadsIntoAnother();
     void quitAndSaveStoresTheMemoryAndShutsDown();
     void sceneKeepsSlotsAndPlacesAndLeavesUnheardSlotsAlone();
+    void sceneNamingOneAmplifierInSeveralSlotsReadsEachSlot_data();
+    void sceneNamingOneAmplifierInSeveralSlotsReadsEachSlot();
     void secondProgramOnTheHostPortsEndsWithoutSending();
 };
 
@@ -366,6 +368,44 @@ void StartUpNetTest::sceneKeepsSlotsAndPlacesAndLeavesUnheardSlotsAlone() {
         identities += r.isCommand(12);
     QCOMPARE(identities, 3);
     QCOMPARE(app.box(0)->LabelNombre->text(), QStringLiteral("Sim amplifier 2"));
+}
+
+void StartUpNetTest::sceneNamingOneAmplifierInSeveralSlotsReadsEachSlot_data() {
+    QTest::addColumn<bool>("fastScan");
+    QTest::newRow("serial") << false;
+    QTest::newRow("at once") << true;
+}
+
+// A scene may place one amplifier in several slots: read one after the other or at once,
+// every slot is read (its replies cannot tell the slots apart, so they take turns).
+void StartUpNetTest::sceneNamingOneAmplifierInSeveralSlotsReadsEachSlot() {
+    QFETCH(bool, fastScan);
+    SimProcess sim(windowSimArgs({"--amps", "2", "--amp", "1:memory=7,name=Twice"}));
+    QVERIFY(sim.ready());
+    Scene scene;
+    for (int i = 0; i < 4; ++i) {
+        scene.entries[i].key.fill(0);
+        const char* mac = i < 3 ? "0A.53.49.4D.00.01" : "0A.53.49.4D.00.02";
+        std::copy_n(mac, 17, scene.entries[i].key.begin());
+        scene.entries[i].x = 20 + 330 * i;
+        scene.entries[i].y = 90;
+    }
+    scene.count = 4;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("twice.scn"));
+    QVERIFY(writeSceneFile(file.toStdString(), scene));
+
+    AppFixture app(StartChoice::Scene, false, {file}, fastScan);
+    const AmpRegistry& registry = app.fondo->registry();
+    QCOMPARE(app.dialogs.shown, QStringList{});
+    for (int i = 0; i < 4; ++i) {
+        const AmpSlot& s = registry.slot(i);
+        QVERIFY2(s.present && s.statusRead, qPrintable(QString::number(i)));
+        QCOMPARE(app.box(i)->shownState(), BoxState::Live);
+        QCOMPARE(app.box(i)->LabelNombre->text(),
+                 i < 3 ? QStringLiteral("Twice") : QStringLiteral("Sim amplifier 2"));
+        QCOMPARE(int(s.currentMemory), i < 3 ? 7 : 0);
+    }
 }
 
 // A program already holds the host ports (here a link of its own, as the first ampdesk has):

@@ -1,21 +1,33 @@
 // The windows without amplifiers: splash and factory code, demo mode, the close question, the
 // lock image. The simulator runs beside them only to prove that nothing reaches the network.
 #include "AppFixture.h"
+#include "Contrast.h"
+#include "Input.h"
+#include "MessageDialogs.h"
+#include "Out.h"
 #include "Password.h"
 #include "QtSupport.h"
 #include "Splash.h"
+#include "Style.h"
+#include "UdpPeer.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 
 namespace amp::test {
 
@@ -80,6 +92,13 @@ private:
     QTimer timer_;
 };
 
+// Both editors opened as a user opens them, with the INPUT and OUTPUT buttons.
+QList<QWidget*> openEditors(AppFixture& app) {
+    QTest::mouseClick(app.fondo->Boutputview, Qt::LeftButton);
+    QTest::mouseClick(app.fondo->Binputview, Qt::LeftButton);
+    return {app.fondo->device(), app.fondo->ampli()};
+}
+
 } // namespace
 
 class WindowsTest : public QObject {
@@ -104,6 +123,13 @@ private slots:
     void longNameShowsItsBeginningAndTooltip();
     void overlayTextFitsItsLabel_data();
     void overlayTextFitsItsLabel();
+    void messageOverTheOverlayIsInFrontWithTheFocus_data();
+    void messageOverTheOverlayIsInFrontWithTheFocus();
+    void editorSwitchesStandOutFromTheWindow();
+    void bandTypesFitTheirSelectors();
+    void inputPanelsStayPutOnTwoChannelModels();
+    void editorsOpenSideBySideWhereTheScreenAllows();
+    void editorsOpenApartAndStayWhereTheUserPutsThem();
 };
 
 void WindowsTest::factoryCodeAfterF8StartsAtOnce_data() {
@@ -178,6 +204,10 @@ void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
     QTRY_COMPARE(fondo.registry().slot(0).currentMemory, 7);
     QTRY_VERIFY(fondo.TimerVU->isActive()); // the handler has ended
     QVERIFY(app.hudTexts.contains(QStringLiteral("Loading Memory...")));
+    // Demo mode listens to no amplifier: amplifiers still streaming to this computer show
+    // nothing, and the host ports (discovery, commands, metering) are free for others.
+    for (const std::uint16_t port : {1110, 30305, 30306})
+        QVERIFY2(UdpPeer("127.0.0.1", port).ok(), qPrintable(QString::number(port)));
 
     QSignalSpy ending(&fondo, &TFormFondo::applicationEnding);
     app.question.answerInAdvance(CloseChoice::QuitAndSave);
@@ -297,6 +327,8 @@ void WindowsTest::cancelledSceneAndSilentNetworkFallBackToDemo() {
     QCOMPARE(app.fondo->registry().count(), 4);
     QCOMPARE(app.fondo->LedAlive->fill(), colour::Red);
     QCOMPARE(app.box(3)->pos(), QPoint(1010, 80));
+    for (const std::uint16_t port : {1110, 30305, 30306}) // given up with the scan
+        QVERIFY2(UdpPeer("127.0.0.1", port).ok(), qPrintable(QString::number(port)));
 }
 
 void WindowsTest::cancelAndContinueRestoresTheOpenWindows() {
@@ -500,12 +532,204 @@ void WindowsTest::overlayTextFitsItsLabel() {
     if (fullSize) QCOMPARE(label->font().pointSize(), 18);
 }
 
+void WindowsTest::messageOverTheOverlayIsInFrontWithTheFocus_data() {
+    QTest::addColumn<bool>("overlay");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("answer"); // what confirm returns
+    QTest::newRow("error") << true << QStringLiteral("error") << int(Qt::Key_Return) << false;
+    QTest::newRow("information") << true << QStringLiteral("information") << int(Qt::Key_Space)
+                                 << false;
+    QTest::newRow("confirm, Return")
+        << true << QStringLiteral("confirm") << int(Qt::Key_Return) << true;
+    QTest::newRow("confirm, Esc") << true << QStringLiteral("confirm") << int(Qt::Key_Escape)
+                                  << false;
+    QTest::newRow("no overlay") << false << QStringLiteral("error") << int(Qt::Key_Return) << false;
+    QTest::newRow("file dialog") << true << QStringLiteral("open") << int(Qt::Key_Escape) << false;
+}
+
+// A time-out message during a memory exchange came up under the progress overlay, which stays
+// on top of every window: only its title bar showed. The program's real message box, asked
+// while the overlay is up, stays on top as well (the newer of the two, so above the overlay),
+// is the active window and takes the keys that answer it; so does the file dialog.
+void WindowsTest::messageOverTheOverlayIsInFrontWithTheFocus() {
+    QFETCH(bool, overlay);
+    QFETCH(QString, kind);
+    QFETCH(int, key);
+    QFETCH(bool, answer);
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TFormHUD hud;
+    if (overlay) hud.showText(QStringLiteral("Reading Memory: 01 from IP: 127.0.0.2"), &window);
+    MessageDialogs dialogs;
+    dialogs.setParent(&window);
+
+    bool seen = false, active = false, onTop = false, focused = false, answered = false;
+    QString text;
+    QTimer poll;
+    QDeadlineTimer deadline(5000);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (box == nullptr || seen) return;
+        // Waits for the window system to activate it (or gives up and records that it did not).
+        if (QApplication::activeWindow() != box && !deadline.hasExpired()) return;
+        seen = true;
+        if (auto* message = qobject_cast<QMessageBox*>(box)) text = message->text();
+        active = QApplication::activeWindow() == box;
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        QWidget* focus = QApplication::focusWidget();
+        focused = focus != nullptr && box->isAncestorOf(focus);
+        QTest::keyClick(focused ? focus : box, static_cast<Qt::Key>(key));
+        answered = !box->isVisible();
+        if (!answered) box->done(-1); // the key did not reach it
+    });
+    poll.start(5);
+    bool confirmed = false;
+    if (kind == QStringLiteral("error")) dialogs.error(QStringLiteral("Time-out"));
+    if (kind == QStringLiteral("information")) dialogs.information(QStringLiteral("Time-out"));
+    if (kind == QStringLiteral("confirm")) confirmed = dialogs.confirm(QStringLiteral("Time-out"));
+    if (kind == QStringLiteral("open"))
+        QVERIFY(dialogs
+                    .openFile(QStringLiteral("Load Memory File"), QDir::tempPath(),
+                              QStringLiteral("mem"), QStringLiteral("Memory Files(*.mem)"))
+                    .isEmpty());
+    poll.stop();
+
+    QVERIFY(seen);
+    if (kind != QStringLiteral("open")) QCOMPARE(text, QStringLiteral("Time-out"));
+    QVERIFY(active);
+    QVERIFY(focused);
+    QVERIFY(answered);
+    QCOMPARE(onTop, overlay);
+    QCOMPARE(confirmed, answer);
+    QCOMPARE(hud.isVisible(), overlay); // the overlay stays where it was
+}
+
+// Unchecked switches drew a box in the field colour on the dark window (about 1.1:1): the box
+// of every switch in both editors, unchecked, stands out from what surrounds it.
+void WindowsTest::editorSwitchesStandOutFromTheWindow() {
+    AppFixture app(StartChoice::Demo);
+    for (QWidget* editor : openEditors(app)) {
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        const QList<QCheckBox*> switches = editor->findChildren<QCheckBox*>();
+        QVERIFY(switches.size() >= 2);
+        for (QCheckBox* s : switches)
+            s->setChecked(false);
+        const QImage shown = editor->grab().toImage();
+        for (QCheckBox* s : switches) {
+            if (!s->isVisible()) continue;
+            QStyleOptionButton option;
+            option.initFrom(s);
+            const QRect box = s->style()
+                                  ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, s)
+                                  .translated(s->mapTo(editor, QPoint()));
+            const QColor inside = shown.pixelColor(box.center());
+            const QColor beside = shown.pixelColor(box.right() + 3, box.center().y());
+            const double ratio = contrast(inside, beside);
+            QVERIFY2(ratio >= 3.0, qPrintable(s->objectName() + QStringLiteral(" \"") + s->text() +
+                                              QStringLiteral("\": %1:1").arg(ratio, 0, 'f', 2)));
+        }
+    }
+}
+
+// "High Shelv" lost its last letter to the selector's arrow in both editors.
+void WindowsTest::bandTypesFitTheirSelectors() {
+    AppFixture app(StartChoice::Demo);
+    for (QWidget* editor : openEditors(app)) {
+        const QList<QComboBox*> selectors =
+            editor->findChildren<QComboBox*>(QRegularExpression(QStringLiteral("^eqcombo\\d\\d$")));
+        QCOMPARE(selectors.size(), 8);
+        for (QComboBox* c : selectors) {
+            QVERIFY(c->findText(QStringLiteral("High Shelv")) >= 0);
+            QStyleOptionComboBox option;
+            option.initFrom(c);
+            const int room =
+                c->style()
+                    ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c)
+                    .width();
+            for (int i = 0; i < c->count(); ++i)
+                QVERIFY2(c->fontMetrics().horizontalAdvance(c->itemText(i)) <= room,
+                         qPrintable(c->objectName() + QStringLiteral(": ") + c->itemText(i)));
+        }
+    }
+}
+
+// A two-channel model hides the input buttons C and D; LEVEL, INPUT DELAY and TEST GENERATOR
+// stay where they are (they moved 68 pixels up).
+void WindowsTest::inputPanelsStayPutOnTwoChannelModels() {
+    AppFixture app(StartChoice::Demo);
+    TFormampli* input = app.fondo->ampli();
+    openEditors(app);
+    const QList<QWidget*> fixed{input->MaskEditlevel, input->Editdelayin, input->CheckNoise,
+                                input->EditLevelNoise};
+    const auto places = [&] {
+        QList<QPoint> at;
+        for (QWidget* w : fixed)
+            at << w->mapTo(input, QPoint());
+        return at;
+    };
+    QCoreApplication::processEvents();
+    const QList<QPoint> fourChannels = places();
+    app.fondo->registry().slot(0).modelIndex = 1; // Quenz DSP: inputs A and B
+    app.fondo->refreshEditors();
+    QTRY_VERIFY(!input->SBChan[2]->isVisible() && !input->SBChan[3]->isVisible());
+    QVERIFY(input->SBChan[1]->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(places(), fourChannels);
+}
+
+void WindowsTest::editorsOpenSideBySideWhereTheScreenAllows() {
+    const QSize output(TFormDevice::kWidth, TFormDevice::kHeight);
+    const QSize input(TFormampli::kWidth, TFormampli::kHeight);
+    for (const QRect& screen :
+         {QRect(0, 0, 2560, 1400), QRect(1920, 0, 3840, 2100), QRect(0, 0, 1920, 1040),
+          QRect(0, 30, 1366, 738), QRect(0, 0, 800, 600)}) {
+        const EditorPlaces at = editorPlaces(screen, output, input);
+        const QRect o(at.output, output), i(at.input, input);
+        const QString where = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+        QVERIFY2(o.topLeft() != i.topLeft(), qPrintable(where));
+        QVERIFY2(screen.contains(o.topLeft()) && screen.contains(i.topLeft()), qPrintable(where));
+        if (screen.width() >= output.width() + input.width() + 40) {
+            // Side by side, frames and all, within the screen.
+            QVERIFY2(o.right() + 12 < i.left(), qPrintable(where));
+            QVERIFY2(screen.contains(o) && screen.contains(i), qPrintable(where));
+        } else {
+            // Each in its own corner: the overlap is as small as the screen allows.
+            QCOMPARE(o.topLeft(), screen.topLeft());
+            QVERIFY2(i.right() >= screen.right() - 20 || i.left() == screen.left(),
+                     qPrintable(where));
+        }
+    }
+}
+
+// The editors opened exactly over each other; they open apart, and each later opening keeps
+// the place the user moved it to.
+void WindowsTest::editorsOpenApartAndStayWhereTheUserPutsThem() {
+    AppFixture app(StartChoice::Demo);
+    const QList<QWidget*> editors = openEditors(app);
+    const EditorPlaces at = editorPlaces(QGuiApplication::primaryScreen()->availableGeometry(),
+                                         editors[0]->size(), editors[1]->size());
+    QCOMPARE(editors[0]->pos(), at.output);
+    QCOMPARE(editors[1]->pos(), at.input);
+
+    editors[0]->move(40, 50);
+    editors[1]->move(70, 90);
+    for (QWidget* w : editors)
+        w->close();
+    openEditors(app);
+    QCOMPARE(editors[0]->pos(), QPoint(40, 50));
+    QCOMPARE(editors[1]->pos(), QPoint(70, 90));
+}
+
 } // namespace amp::test
 
 int main(int argc, char** argv) {
     // Pauses and the splash's wait run at a fifth of their length.
     qputenv("AMP_TIME_SCALE", "0.2");
     QApplication app(argc, argv);
+    amp::applyDarkStyle(app); // as the program looks
     amp::test::WindowsTest test;
     return QTest::qExec(&test, argc, argv);
 }

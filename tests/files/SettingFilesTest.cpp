@@ -1,13 +1,16 @@
 #include "LibraryFile.h"
+#include "MemoryFile.h"
 #include "PresetFile.h"
 #include "SceneFile.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -137,6 +140,61 @@ TEST_F(SettingFilesTest, SavesThroughALinkReplaceTheLinkedFile) {
     EXPECT_EQ(fs::file_size(file("real.lbr")), 65536u);
     EXPECT_FALSE(writeLibraryFile(file("no/such/folder.lbr"), *bank));
     EXPECT_FALSE(writeLibraryFile(dir.string(), *bank));
+}
+
+// A name typed into a file dialog can be a pipe or a device. A load refuses it at once (an
+// open that waited for a writer would hang the program for good); a save refuses it too.
+TEST_F(SettingFilesTest, PipesAndDevicesAreNeitherReadNorWritten) {
+    const std::string pipe = file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ::alarm(20); // a read that blocks ends the test program instead of the test run
+    for (const std::string& path : {pipe, std::string("/dev/zero")}) {
+        std::array<std::uint8_t, kPresetSize> block{};
+        EXPECT_EQ(readPresetFile(path, block), ReadStatus::CannotOpen) << path;
+        auto bank = std::make_unique<MemoryBank>();
+        EXPECT_EQ(readLibraryFile(path, *bank), ReadStatus::CannotOpen) << path;
+        EXPECT_EQ(readMemoryFile(path).status, MemoryFileStatus::CannotOpen) << path;
+        Scene scene;
+        EXPECT_FALSE(readSceneFile(path, scene)) << path;
+    }
+    for (const std::string& path : {pipe, std::string("/dev/null")}) {
+        EXPECT_FALSE(writePresetFile(path, std::array<std::uint8_t, kPresetSize>{})) << path;
+        EXPECT_FALSE(writeMemoryFile(path, MemoryImage{})) << path;
+        EXPECT_FALSE(writeSceneFile(path, Scene{})) << path;
+    }
+    ::alarm(0);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// A save cut off between writing its temporary file and the rename leaves a hidden file; the
+// next save into that folder removes such files once no save can still finish them, and only
+// those.
+TEST_F(SettingFilesTest, NextSaveRemovesLeftoverTemporaryFiles) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string live = std::to_string(::getpid());
+
+    const std::vector<std::pair<std::string, bool>> files = {
+        {".all.lbr.tmp-" + dead + "-3", false}, // its process has ended
+        {".a.prs.tmp-" + live + "-0", true},    // a save in progress
+        {".b.prs.tmp-" + live + "-1", false},   // its process runs, untouched for an hour
+        {".notes.tmp-x1", true},                // other hidden files stay
+        {"c.prs.tmp-" + dead + "-0", true},     // not hidden: not one of ours
+        {".d.prs.tmp-" + dead + "-", true},
+    };
+    for (const auto& [name, kept] : files)
+        writeRaw(file(name.c_str()), pattern(10, 1));
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(file(files[2].first.c_str()), hourAgo);
+    fs::last_write_time(file(files[3].first.c_str()), hourAgo);
+
+    ASSERT_TRUE(writePresetFile(file("new.prs"), std::array<std::uint8_t, kPresetSize>{}));
+    for (const auto& [name, kept] : files)
+        EXPECT_EQ(fs::exists(file(name.c_str())), kept) << name;
+    EXPECT_TRUE(fs::exists(file("new.prs")));
 }
 
 TEST(SceneEntry, SavedKeyAndPosition) {

@@ -1,5 +1,6 @@
 // The mixer, the system window and the setting files against the simulator: every click or key
 // is checked on the datagrams the simulated amplifiers received and on their memories.
+#include "Contrast.h"
 #include "LibraryFile.h"
 #include "MixerRules.h"
 #include "MonitorFixture.h"
@@ -14,11 +15,17 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace amp::test {
 
@@ -75,6 +82,9 @@ private slots:
     void sceneSavedWithThreeAmplifiersIsReadBackAtStartUp();
     void savingKeepsTheKeyOfAnUnheardSceneSlot();
     void demoModeChangesTheRecordsAndSendsNothing();
+    void levelsAndLabelsAreShownWhole();
+    void aNamedPipeIsRefusedAsAFile();
+    void earthLiftSwitchStandsOutUnchecked();
 };
 
 void MonitorNetTest::mixerRoutesMutesAndFollowsTheMeters() {
@@ -462,12 +472,19 @@ void MonitorNetTest::demoModeChangesTheRecordsAndSendsNothing() {
     QVERIFY(!info.isVisible());
     QVERIFY(!app.fondo->BInfo->isEnabled());
     QVERIFY(vu.isVisible());
+    // The mixer shows why its routing takes no click: "LOCKED" and dimmed crosspoints.
+    QVERIFY(vu.LabLocked->isVisible());
+    QCOMPARE(vu.Shapein[0]->fill(), colour::Navy);
+    QCOMPARE(vu.Shapein[2]->fill(), colour::DimGray);
+    QCOMPARE(vu.Shapein[2]->cursor().shape(), Qt::ForbiddenCursor);
     QTest::mouseClick(vu.Shapein[1], Qt::LeftButton);
     QCOMPARE(record.routing(), 0x8423u);
     QTest::mouseClick(vu.Swmute[0], Qt::LeftButton);
     QVERIFY(!app.registry().selectedSlot().mutes[0]);
     QTest::mouseClick(app.box(0)->ImLock, Qt::LeftButton);
     QVERIFY(app.fondo->BInfo->isEnabled());
+    QVERIFY(!vu.LabLocked->isVisible());
+    QCOMPARE(vu.Shapein[2]->fill(), colour::Gray);
     QTest::mouseClick(vu.Shapein[1], Qt::LeftButton);
     QCOMPARE(record.routing(), 0x8421u);
 
@@ -475,6 +492,91 @@ void MonitorNetTest::demoModeChangesTheRecordsAndSendsNothing() {
     // else.
     QVERIFY(sim.barrier());
     QVERIFY(sim.received().empty());
+}
+
+// "-41.0dBu" lost its minus sign to the meter beside it, and 16-character output labels did
+// not fit the mixer's label or the system window's edit: each is shown whole.
+void MonitorNetTest::levelsAndLabelsAreShownWhole() {
+    MonitorFixture app(StartChoice::Demo);
+    TFormvu& vu = *app.vu;
+    TFormInfo& info = *app.info;
+    QTest::mouseClick(app.fondo->Bvumeters, Qt::LeftButton);
+    QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
+    const auto fits = [](const QLabel* l) {
+        return l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width();
+    };
+
+    // Every reading the meter can show: -56.0 up to 100.0 dBu and the dashes below it.
+    StatusRecord& status = app.registry().selectedSlot().status;
+    for (float level = -80.0f; level <= 78.0f; level += 1.0f) {
+        for (int k = 0; k < 4; ++k)
+            status.setSignalLevel(k, level - 0.5f * static_cast<float>(k));
+        emit app.fondo->meteringTick();
+        for (const QLabel* l : vu.Labvumeter)
+            QVERIFY2(fits(l), qPrintable(l->text()));
+    }
+
+    const QStringList labels{QStringLiteral("WWWWWWWWWWWWWWWW"), QStringLiteral("SUBWOOFER LEFT 1"),
+                             QStringLiteral("MMMMMMMMMMMMMMMM"), QStringLiteral("Out 4")};
+    for (int o = 0; o < 4; ++o) {
+        QLineEdit* edit = info.Lablabel[static_cast<std::size_t>(o)];
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, labels[o]);
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        const int room =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - 4;
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) <= room,
+                 qPrintable(edit->text()));
+        QTest::keyClick(edit, Qt::Key_Return);
+        const QLabel* shown = vu.Lab[static_cast<std::size_t>(o)];
+        QCOMPARE(shown->text(), labels[o]);
+        QVERIFY2(fits(shown), qPrintable(shown->text()));
+    }
+    // A short label keeps the full size.
+    QCOMPARE(vu.Lab[3]->font().pointSize(), 9);
+}
+
+// A named pipe chosen as a preset or library file froze the program for good (an open that
+// waits for a writer): it is refused at once with the load or save error, and nothing changes.
+void MonitorNetTest::aNamedPipeIsRefusedAsAFile() {
+    MonitorFixture app(StartChoice::Demo);
+    TFormInfo& info = *app.info;
+    QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("show.prs"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const MemoryImage before = app.registry().selectedRecord();
+    app.dialogs.openAnswers << pipe << pipe;
+    app.dialogs.saveAnswers << pipe;
+    QTest::mouseClick(info.Bload[1], Qt::LeftButton);
+    QTest::mouseClick(info.Bloadlibrary, Qt::LeftButton);
+    QTest::mouseClick(info.Bsave[2], Qt::LeftButton);
+    QCOMPARE(app.dialogs.shown, (QStringList{QStringLiteral("Error Loading Preset File"),
+                                             QStringLiteral("Error Loading Library File"),
+                                             QStringLiteral("Error Saving Preset File")}));
+    QVERIFY(app.registry().selectedRecord() == before);
+    QVERIFY(QFileInfo(pipe).isFile() == false && QFileInfo::exists(pipe));
+}
+
+// EARTH LIFT's box, unchecked, was drawn in the field colour on the dark window (about 1.1:1).
+void MonitorNetTest::earthLiftSwitchStandsOutUnchecked() {
+    MonitorFixture app(StartChoice::Demo);
+    TFormInfo& info = *app.info;
+    QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    QVERIFY(!info.SwitchEarth->isChecked());
+    const QImage shown = info.grab().toImage();
+    QStyleOptionButton option;
+    option.initFrom(info.SwitchEarth);
+    const QRect box = info.SwitchEarth->style()
+                          ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, info.SwitchEarth)
+                          .translated(info.SwitchEarth->pos());
+    const double ratio = contrast(shown.pixelColor(box.center()),
+                                  shown.pixelColor(box.right() + 3, box.center().y()));
+    QVERIFY2(ratio >= 3.0, qPrintable(QString::number(ratio)));
 }
 
 } // namespace amp::test

@@ -59,6 +59,15 @@ for app in ampdesk ampflash; do
             sh -c "file '$png' | grep -q 'PNG image data, $size x $size'"
     done
 done
+# The menu shows the names people look for; the program names find them too.
+check "ampdesk's menu entry is \"Amplifier Control\"" \
+    grep -qx "Name=Amplifier Control" "$share/applications/ampdesk.desktop"
+check "ampflash's menu entry is \"Amplifier Updater\"" \
+    grep -qx "Name=Amplifier Updater" "$share/applications/ampflash.desktop"
+for app in ampdesk ampflash; do
+    check "$app.desktop finds it by its program name" \
+        grep -qE "^Keywords=(.*;)?$app;" "$share/applications/$app.desktop"
+done
 check "ampdesk's menu entry starts it in the documents folder" \
     grep -qx "Exec=ampdesk --documents" "$share/applications/ampdesk.desktop"
 # The menu's start of the installed ampdesk: its working folder is the documents folder's
@@ -89,6 +98,20 @@ done
 check "copyright" test -s "$share/doc/ampdesk/copyright"
 check "changelog names the version" sh -c "zcat '$share/doc/ampdesk/changelog.gz' | head -1 | grep -qF '($version)'"
 check "ampflash's firmware folder" test -s "$share/ampflash/firmware/README"
+# A package without firmware files says so where it is chosen and installed.
+if [ -e "$share/ampflash/firmware/dsp240.bin" ]; then
+    check "the description does not claim missing firmware" \
+        sh -c "! dpkg-deb --field '$deb' Description | grep -q 'holds no firmware files'"
+else
+    check "the description says the package holds no firmware files" \
+        sh -c "dpkg-deb --field '$deb' Description | grep -q 'holds no firmware files'"
+fi
+# ampctl(1) documents each command's options and upgrade's exit statuses.
+ampctl_page=$(zcat "$root/usr/share/man/man1/ampctl.1.gz")
+for word in upgrade --sections --lock --unlock --init --boot-address --boot-port \
+    "Exit status" "usage error" "no amplifier reached" tftp-put --port; do
+    check "ampctl(1) documents $word" grep -qF -- "$(echo "$word" | sed 's/-/\\-/g')" <<<"$ampctl_page"
+done
 
 # lintian: errors and warnings fail; what is left (overridden or informational) is shown.
 if lintian --fail-on error,warning --display-info --show-overrides "$deb" >"$scratch/lintian.log" 2>&1; then

@@ -143,13 +143,15 @@ TEST_P(EachExchange, HappyPathSendsAwaitsAndStores) {
     EXPECT_EQ(h.logs(), c.logs);
     EXPECT_TRUE(h.messages().empty());
     if (c.checkStored) c.checkStored(h.registry);
-    // Each request has its time-out (the identity chain's three steps one each), and what was
+    // Each request has its own time-out, started right before it leaves (the identity chain's
+    // three steps one each; a step that waits its turn first gets its own wait), and what was
     // queued before it went out is dropped first.
-    const auto sends = h.all<action::SendCommand>();
-    EXPECT_EQ(h.all<action::StartTimeout>().size(), sends.size());
-    for (std::size_t i = 1; i < h.seen.size(); ++i) {
+    for (std::size_t i = 2; i < h.seen.size(); ++i) {
         if (std::holds_alternative<action::SendCommand>(h.seen[i])) {
             EXPECT_TRUE(std::holds_alternative<action::DropPending>(h.seen[i - 1]));
+            const auto* timeout = std::get_if<action::StartTimeout>(&h.seen[i - 2]);
+            ASSERT_TRUE(timeout);
+            EXPECT_EQ(timeout->ms, c.timeoutMs);
         }
     }
 }
@@ -380,6 +382,7 @@ TEST(IdentityChain, SilentStatusIsAskedTwiceThenEndsQuietlyKeepingWhatArrived) {
     h.take(h.exchange.startIdentify(kSlot, h.t));
     h.t += 3000;
     h.reply(bytes64({5, 24}));
+    h.release(); // the status request leaves a frame pause after the identity reply
     EXPECT_TRUE(h.advance(3999).empty()) << "the status step has its own 4000 ms";
     h.advance(1);
     h.advance(4000);
@@ -403,6 +406,7 @@ TEST(IdentityChain, LateButSteadyRepliesCompleteTheChain) {
     ExchangeHarness h;
     h.take(h.exchange.startIdentify(kSlot, h.t));
     for (const auto& r : {bytes64({7, 24}), status10({4, 64}), name32({'S', 'l', 'o', 'w'})}) {
+        h.release();
         EXPECT_TRUE(h.advance(3000).empty());
         h.reply(r);
     }
@@ -411,40 +415,37 @@ TEST(IdentityChain, LateButSteadyRepliesCompleteTheChain) {
     EXPECT_EQ(h.registry.slot(kSlot).deviceName, "Slow");
 }
 
-// The fault of a duplicated reply: each reply of the chain comes twice. The second identity
-// reply must not be read as the status, nor the second status as the name.
-TEST(IdentityChain, DuplicatedRepliesAreReadOnlyAsWhatTheyCanBe) {
+// Amplifiers that answer from one fixed buffer: every reply padded with zeros to 64 bytes.
+TEST(IdentityChain, RepliesPaddedTo64BytesCompleteTheChain) {
     ExchangeHarness h;
     h.registry.slot(kSlot).statusRead = false;
     h.take(h.exchange.startIdentify(kSlot, h.t));
-    const auto identity = bytes64({7, 24, 1, 2, 23});
-    const auto status = status10({4, kLockLocked, 'P', 'A', 'S', 'S', 'W', 'O', 'R', 'D'});
-    const auto name = name32({'A', 'm', 'p', ' ', '2'});
-    for (const auto& r : {identity, identity, status, status, name, name})
-        h.reply(r);
+    h.reply(bytes64({7, 24, 1, 2, 23}));
+    h.reply(bytes64({4, kLockLocked, 'P', 'A', 'S', 'S', 'W', 'O', 'R', 'D'}));
+    h.reply(bytes64({'A', 'm', 'p', ' ', '2'}));
     const AmpSlot& s = h.registry.slot(kSlot);
     EXPECT_EQ(s.currentMemory, 4);
     EXPECT_TRUE(s.locked());
     EXPECT_TRUE(s.statusRead);
     EXPECT_EQ(s.deviceName, "Amp 2");
     EXPECT_EQ(h.endings(), std::vector<bool>{true});
-    EXPECT_EQ(h.exchange.ignoredReplies(), 2);
 }
 
-TEST(ReplyFits, EachStateTakesOnlyItsReplyLength) {
+TEST(ReplyFits, EachStateTakesWhatHoldsItsFieldsAtAnyLengthUpToTheDatagramLimit) {
     struct Case {
         ExchangeState state;
         std::vector<std::size_t> fit;
         std::vector<std::size_t> refused;
     };
     const Case cases[] = {
-        {ExchangeState::Identity, {64}, {0, 10, 32, 63, 65, 1026}},
-        {ExchangeState::Status, {10, 22}, {0, 9, 23, 32, 64}},
-        {ExchangeState::DeviceName, {23, 32, 63}, {10, 22, 64}},
-        {ExchangeState::MemoryNames, {64}, {10, 32, 63, 65}},
-        {ExchangeState::WriteAck, {2, 9}, {0, 1, 10, 64}},
-        {ExchangeState::SaveAck, {2}, {64}},
-        {ExchangeState::ActivateAck, {2}, {1026}},
+        {ExchangeState::Identity, {64, 65, 8192}, {0, 10, 32, 63, 8193}},
+        {ExchangeState::Status, {10, 22, 32, 64, 8192}, {0, 9, 8193}},
+        {ExchangeState::DeviceName, {23, 32, 64}, {10, 22}},
+        {ExchangeState::MemoryNames, {64, 1026}, {10, 32, 63}},
+        {ExchangeState::WriteAck, {2, 9, 64}, {0, 1}},
+        {ExchangeState::SaveAck, {2, 64}, {1}},
+        {ExchangeState::ActivateAck, {2, 1026}, {0}},
+        {ExchangeState::MemoryData, {0, 1026, 8192}, {8193}},
     };
     for (const Case& c : cases) {
         for (std::size_t n : c.fit)
@@ -452,6 +453,77 @@ TEST(ReplyFits, EachStateTakesOnlyItsReplyLength) {
         for (std::size_t n : c.refused)
             EXPECT_FALSE(replyFits(c.state, n)) << int(c.state) << " " << n;
     }
+}
+
+// An amplifier whose every reply comes 4500 ms after its request, later than the 4000 ms
+// time-out: the pair is asked again and the first copy's answer taken for it; the second
+// copy's answer (due 4500 ms after the retry) must not be taken for the next pair.
+TEST(MemoryNames, AReplyLaterThanItsTimeOutIsNeverTakenForTheNextRequest) {
+    ExchangeHarness h;
+    const auto names = [](const std::string& a, const std::string& b) {
+        std::vector<std::uint8_t> r(64, 0);
+        std::copy(a.begin(), a.end(), r.begin());
+        std::copy(b.begin(), b.end(), r.begin() + 32);
+        return r;
+    };
+    const Millis start = h.t;
+    h.take(h.exchange.startMemoryNames(kSlot, 0, h.t));
+    h.advance(4000); // asked again
+    h.advance(500);  // the first copy's answer
+    EXPECT_TRUE(h.reply(names("M1", "M2")).size() > 0);
+    EXPECT_EQ(h.endings(), std::vector<bool>{true});
+
+    // The next pair waits: nothing is sent while the retry's answer may still come.
+    const auto before = h.all<action::SendCommand>().size();
+    h.take(h.exchange.startMemoryNames(kSlot, 2, h.t));
+    EXPECT_TRUE(h.exchange.holding());
+    EXPECT_EQ(h.all<action::SendCommand>().size(), before);
+    h.t = start + 8500; // the retry's answer: ignored
+    h.arrive(names("M1", "M2"));
+    EXPECT_NE(h.registry.record(kSlot, 2).name(), "M1");
+    ASSERT_TRUE(h.exchange.expiry());
+    h.t = *h.exchange.expiry();
+    h.take(h.exchange.onExpiry(h.t));
+    ASSERT_EQ(h.all<action::SendCommand>().size(), before + 1);
+    EXPECT_EQ(h.all<action::SendCommand>().back().arg3, 2);
+    h.t += 100;
+    h.reply(names("M3", "M4"));
+    EXPECT_EQ(h.registry.record(kSlot, 0).name(), "M1");
+    EXPECT_EQ(h.registry.record(kSlot, 2).name(), "M3");
+    EXPECT_EQ(h.registry.record(kSlot, 3).name(), "M4");
+}
+
+TEST(MemoryNames, ARequestAnsweredFirstTimeOrNeverAnsweredHoldsTheNextOnlyAsLongAsNeeded) {
+    // Answered at once: the next request leaves one frame pause after the reply (by then a
+    // duplicate of the reply has come and is dropped as it leaves).
+    ExchangeHarness h;
+    h.take(h.exchange.startMemoryNames(kSlot, 0, h.t));
+    h.t += 5;
+    const Millis replied = h.t;
+    h.reply(bytes64({'A'}));
+    h.take(h.exchange.startMemoryNames(kSlot, 2, h.t));
+    EXPECT_TRUE(h.exchange.holding());
+    EXPECT_EQ(*h.exchange.expiry(), replied + CommandExchange::kReplySettle);
+    h.t = replied + CommandExchange::kReplySettle;
+    h.take(h.exchange.onExpiry(h.t));
+    EXPECT_FALSE(h.exchange.holding());
+    EXPECT_EQ(h.all<action::SendCommand>().size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<action::DropPending>(h.seen[h.seen.size() - 2]));
+
+    // Never answered: the next request to that amplifier waits one more time-out, a request
+    // to another amplifier does not.
+    ExchangeHarness g;
+    g.registry.slot(kSlot + 1).ipAddress = "127.0.0.8";
+    g.take(g.exchange.startMemoryNames(kSlot, 0, g.t));
+    g.advance(4000);
+    g.advance(4000);
+    EXPECT_EQ(g.endings(), std::vector<bool>{false});
+    g.take(g.exchange.startMemoryNames(kSlot + 1, 0, g.t));
+    EXPECT_FALSE(g.exchange.holding());
+    g.reply(bytes64({'B'}), "127.0.0.8");
+    g.take(g.exchange.startMemoryNames(kSlot, 2, g.t));
+    EXPECT_TRUE(g.exchange.holding());
+    EXPECT_EQ(*g.exchange.expiry() - (g.t), 4000);
 }
 
 TEST(UnreadAmplifier, MemoryWriteActivationAndSaveAreRefusedWithAReason) {

@@ -6,6 +6,7 @@
 #include "CommandExchange.h"
 #include "MemoryData.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,21 @@ struct ExchangeHarness {
         seen.insert(seen.end(), rest.begin(), rest.end());
         return rest;
     }
+    // The amplifier's answer to the request in flight: a request held back for its turn
+    // leaves first (time moves on to then), as it must before anything can answer it.
     Actions reply(const std::vector<std::uint8_t>& bytes, const std::string& from = kAmpIp) {
+        release();
+        return arrive(bytes, from);
+    }
+    // Lets a request held back for its turn leave (time moves on to then).
+    void release() {
+        while (exchange.holding()) {
+            t = std::max(t, *exchange.expiry());
+            take(exchange.onExpiry(t));
+        }
+    }
+    // A datagram arriving now, whatever the exchange is doing.
+    Actions arrive(const std::vector<std::uint8_t>& bytes, const std::string& from = kAmpIp) {
         return take(exchange.onDatagram(bytes, from, t));
     }
     Actions advance(Millis ms) {

@@ -58,6 +58,7 @@ struct ScanRig {
         return true;
     };
     bool duplicates = false;                  // every reply arrives twice, back to back
+    std::size_t padTo = 0;                    // every shorter reply padded with zeros to this
     Millis latency = 1;                       // from a request to its reply
     std::map<std::pair<int, int>, int> tries; // (slot, code or 100 + memory) -> tries
     struct Due {
@@ -67,12 +68,15 @@ struct ScanRig {
     };
     std::vector<Due> replies;
 
-    explicit ScanRig(int amps, FastScan::Plan plan = {}) {
+    // Slot i at address ipOf(addressOf(i)): several slots may name one amplifier.
+    explicit ScanRig(
+        int amps, FastScan::Plan plan = {},
+        const std::function<int(int)>& addressOf = [](int i) { return i; }) {
         registry.setDemo(false);
         registry.setCount(amps);
         std::vector<int> slots;
         for (int i = 0; i < amps; ++i) {
-            registry.slot(i).ipAddress = ipOf(i);
+            registry.slot(i).ipAddress = ipOf(addressOf(i));
             registry.slot(i).present = true;
             slots.push_back(i);
         }
@@ -84,7 +88,9 @@ struct ScanRig {
             if (applyStore(registry, a.action)) continue;
             // What the amplifier sent up to now is dropped, as the socket's queue would be.
             if (std::holds_alternative<action::DropPending>(a.action)) {
-                std::erase_if(replies, [&](const Due& d) { return d.slot == a.slot && d.t <= t; });
+                std::erase_if(replies, [&](const Due& d) {
+                    return ipOfSlot(d.slot) == ipOfSlot(a.slot) && d.t <= t;
+                });
                 continue;
             }
             if (const auto* s = std::get_if<action::SendCommand>(&a.action)) {
@@ -97,6 +103,7 @@ struct ScanRig {
                                     : s->code;
                 const int n = ++tries[{a.slot, key}];
                 auto bytes = replyTo(*s, 5 + a.slot);
+                if (!bytes.empty() && bytes.size() < padTo) bytes.resize(padTo, 0);
                 if (!bytes.empty() && answers(*s, n)) {
                     replies.push_back({t + latency, a.slot, bytes});
                     if (duplicates) replies.push_back({t + latency, a.slot, bytes});
@@ -106,6 +113,8 @@ struct ScanRig {
             others.push_back(a);
         }
     }
+
+    std::string ipOfSlot(int slot) const { return registry.slot(slot).ipAddress; }
 
     // Delivers one reply now, as a datagram from `from`.
     void deliver(const std::vector<std::uint8_t>& bytes, const std::string& from) {
@@ -129,7 +138,7 @@ struct ScanRig {
                 if (due == replies.end() || due->t > t) break;
                 const Due d = *due;
                 replies.erase(due);
-                deliver(d.bytes, ipOf(d.slot));
+                deliver(d.bytes, ipOfSlot(d.slot));
             }
             take(scan->onTimer(t));
         }
@@ -251,6 +260,62 @@ TEST(FastScan, DuplicatedRepliesAreNeverReadAsTheNextRequests) {
             EXPECT_EQ(rig.scan->outcomes()[slot], (ScanOutcome{slot, ipOf(slot), true, true, 0}));
         }
     }
+}
+
+// Replies padded to 64 bytes, later than their time-outs (4500 and 6000 ms against 4000; the
+// memory read's 2000 ms twice is shorter still), duplicated: every name lands where it belongs,
+// and what could not be read is said in the outcome, never stored from another request.
+TEST(FastScan, PaddedLateAndDuplicatedRepliesLeaveEveryNameInItsPlace) {
+    struct Row {
+        std::size_t padTo;
+        Millis latency;
+        bool duplicates;
+    };
+    for (const Row row : {Row{64, 1, false}, Row{64, 80, true}, Row{0, 4500, false},
+                          Row{64, 4500, true}, Row{0, 6000, true}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << row.padTo << " " << row.latency << " " << row.duplicates);
+        ScanRig rig(2, {.currentMemory = true});
+        rig.padTo = row.padTo;
+        rig.latency = row.latency;
+        rig.duplicates = row.duplicates;
+        rig.run();
+        const bool memoryRead = row.latency < CommandExchange::kReadTimeout * 2;
+        for (int slot = 0; slot < 2; ++slot) {
+            const AmpSlot& a = rig.registry.slot(slot);
+            EXPECT_TRUE(a.statusRead);
+            EXPECT_EQ(a.currentMemory, 5 + slot);
+            EXPECT_EQ(a.deviceName.substr(0, 2), "A" + std::to_string(slot));
+            for (int memory = 0; memory < 64; ++memory) {
+                if (memoryRead && memory == 5 + slot) continue; // the whole record was read
+                EXPECT_EQ(rig.registry.record(slot, memory).name(),
+                          "S" + std::to_string(slot) + "M" + std::to_string(memory))
+                    << memory;
+            }
+            EXPECT_EQ(rig.registry.record(slot, 5 + slot) == patternImage(5 + slot), memoryRead);
+            ScanOutcome want{slot, ipOf(slot), true, true, 0};
+            want.currentMissing = !memoryRead;
+            EXPECT_EQ(rig.scan->outcomes()[slot], want);
+        }
+        for (const ScanAction& a : rig.others)
+            EXPECT_FALSE(std::holds_alternative<action::ShowMessage>(a.action));
+    }
+}
+
+// A scene may name one amplifier in several slots: each slot is read, one after the other.
+TEST(FastScan, SlotsNamingOneAmplifierAreEachReadInTurn) {
+    ScanRig rig(4, {.currentMemory = true}, [](int i) { return i % 2; });
+    rig.run();
+    for (int slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_TRUE(rig.registry.slot(slot).statusRead);
+        EXPECT_EQ(rig.sent[slot].size(), 36u);
+        EXPECT_EQ(rig.registry.record(slot, 63).name(), "S" + std::to_string(slot) + "M63");
+    }
+    // Slot 3 starts after slot 1 (the same amplifier) has ended, paced from its last frame.
+    EXPECT_GE(rig.sent[2].front().t - rig.sent[0].back().t, FastScan::kPacing);
+    EXPECT_GE(rig.sent[3].front().t - rig.sent[1].back().t, FastScan::kPacing);
+    EXPECT_EQ(rig.sent[1].front().t, rig.sent[0].front().t);
 }
 
 TEST(FastScan, TimeOutsAndRetriesStayWithTheirAmplifier) {

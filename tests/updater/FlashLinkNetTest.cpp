@@ -102,16 +102,21 @@ void FlashLinkNetTest::aMemoryRefusedFourTimesStopsTheMemoryWrites() {
 }
 
 void FlashLinkNetTest::aLostAcknowledgementEndsTheWaitAtItsBound() {
-    SimProcess sim(simArgs({"--fault", "1:lose-replies=2"}));
+    SimProcess sim(simArgs({"--fault", "1:lose-replies=5"}));
     QVERIFY(sim.ready());
     FlashLink link('.');
     link.setHostAddress(QStringLiteral("127.0.0.1"));
     QVERIFY(link.Discover());
+    // Sent four times, every acknowledgement lost.
     QCOMPARE(link.SetFlashAccess(true), Outcome::TimedOut);
     // The memory's first answer is lost too: it is sent again and then taken.
     QCOMPARE(link.SendMemory(5, patterned(5)), Outcome::Ok);
     QVERIFY(sim.barrier());
     QCOMPARE(memoryWrites(sim), 2);
+    int accesses = 0;
+    for (const Recorded& r : sim.received())
+        accesses += r.kind() == 0x11;
+    QCOMPARE(accesses, 4);
     QCOMPARE(link.EraseFlashSector(0), Outcome::Ok); // the link goes on after a lost reply
 }
 

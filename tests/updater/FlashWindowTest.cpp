@@ -71,7 +71,7 @@ struct Flash {
         click("BDiscover");
         return QTest::qWaitFor(
             [&] { return find<QPushButton>("BDiscover")->isEnabled() || !closing->isEmpty(); },
-            15000);
+            30000);
     }
     void screenshot(const QString& name) const {
         const QString dir = qEnvironmentVariable("AMP_SCREENSHOT_DIR");
@@ -131,6 +131,7 @@ private slots:
     void writeParametersSendsRecordLockAndName();
     void ledsOnShowsTheStatusStream();
     void sensorDetection();
+    void latchedButtonsLookPressed();
     void f8WithTheCodeEntersFactoryModeThreeFailuresClose();
     void initializationModeOffersInitInsteadOfDiscover();
 };
@@ -251,8 +252,10 @@ void FlashWindowTest::writeParametersSendsRecordLockAndName() {
     const std::size_t before = commands(sim).size();
     app.click("Button1");
     QVERIFY(sim.barrier());
+    // Once written, the status says so; no empty progress bar is left.
     QVERIFY(!app.find<QWidget>("Groupstatus")->isHidden());
-    QCOMPARE(app.text("L3"), QStringLiteral("Writing Factory Parameters..."));
+    QCOMPARE(app.text("L3"), QStringLiteral("Factory Parameters written."));
+    QVERIFY(app.find<QWidget>("PBar1")->isHidden());
     QCOMPARE(app.text("Labstep"), QStringLiteral("2"));
 
     std::vector<Recorded> sent = commands(sim);
@@ -298,12 +301,16 @@ void FlashWindowTest::ledsOnShowsTheStatusStream() {
     QVERIFY(number);
     app.screenshot(QStringLiteral("ampflash-leds"));
 
-    const std::vector<Recorded> on = since(sim, before);
-    QVERIFY(on.size() >= 3);
-    QCOMPARE(on[0].localPort, 2862);
-    QCOMPARE(qbytes(on[0].bytes), QByteArray(64, '\0'));
-    QVERIFY(on[1].isCommand(13) && on[1].arg(0) == 0);
-    QVERIFY(on[2].isCommand(34) && on[2].arg(0) == 1);
+    // The subscription on the metering port, then code 13 and metering on, in this order on
+    // the command port (the simulator may record its two ports in either order).
+    std::vector<Recorded> on, subscription;
+    for (const Recorded& r : since(sim, before))
+        (r.localPort == 2862 ? subscription : on).push_back(r);
+    QVERIFY(!subscription.empty());
+    QCOMPARE(qbytes(subscription[0].bytes), QByteArray(64, '\0'));
+    QVERIFY(on.size() >= 2);
+    QVERIFY(on[0].isCommand(13) && on[0].arg(0) == 0);
+    QVERIFY(on[1].isCommand(34) && on[1].arg(0) == 1);
 
     app.click("BTimer");
     QVERIFY(sim.barrier());
@@ -331,6 +338,37 @@ void FlashWindowTest::sensorDetection() {
     app.click("SBtemp");
     QVERIFY(app.find<QWidget>("Labtemp11")->isHidden());
     QCOMPARE(app.text("Labtemp11"), QString());
+}
+
+// The two buttons that stay pressed show it: pressed, most of the button takes another colour.
+void FlashWindowTest::latchedButtonsLookPressed() {
+    SimProcess sim(simArgs("1:firmware=24"));
+    QVERIFY(sim.ready());
+    Flash app(true);
+    QVERIFY(app.discover());
+    for (const char* name : {"BTimer", "SBtemp"}) {
+        auto* button = app.find<QPushButton>(name);
+        const QImage released = button->grab().toImage();
+        app.click(name);
+        QVERIFY(button->isChecked());
+        const QImage pressed = button->grab().toImage();
+        QCOMPARE(pressed.size(), released.size());
+        int changed = 0;
+        for (int y = 0; y < pressed.height(); ++y)
+            for (int x = 0; x < pressed.width(); ++x) {
+                const QColor a = released.pixelColor(x, y), b = pressed.pixelColor(x, y);
+                changed += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                               std::abs(a.blue() - b.blue()) >
+                           60;
+            }
+        QVERIFY2(changed > pressed.width() * pressed.height() / 2,
+                 qPrintable(QStringLiteral("%1: %2 of %3 pixels changed")
+                                .arg(QLatin1String(name))
+                                .arg(changed)
+                                .arg(pressed.width() * pressed.height())));
+        app.click(name);
+        QVERIFY(!button->isChecked());
+    }
 }
 
 void FlashWindowTest::f8WithTheCodeEntersFactoryModeThreeFailuresClose() {

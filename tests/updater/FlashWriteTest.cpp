@@ -15,10 +15,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 namespace amp::test {
@@ -65,10 +67,10 @@ struct Flash {
     FlashLink link{'.'};
     std::unique_ptr<flash::TForm1> form;
 
-    explicit Flash(FlashOptions options = {}) {
+    explicit Flash(FlashOptions options = {}, bool factory = true) {
         flash::applyFlashLook(*qApp);
         options.hostAddress = "127.0.0.1";
-        options.factoryMode = true;
+        options.factoryMode = factory;
         form = std::make_unique<flash::TForm1>(link, dialogs, password, options);
         QSignalSpy shown(form.get(), &flash::TForm1::shown);
         form->show();
@@ -90,7 +92,21 @@ struct Flash {
         return QTest::qWaitFor([&] { return find<QPushButton>("BAll")->isEnabled(); }, 120000);
     }
     QString text(const char* name) const { return find<QLabel>(name)->text(); }
+    // Leaves only these sections checked, by clicking the others off.
+    void onlySections(const QStringList& keep) const {
+        for (const char* box : {"CheckMemories", "CheckParam", "CheckDsp", "CheckMcu"})
+            if (!keep.contains(QLatin1String(box))) click(box);
+    }
 };
+
+// Commands of these codes (kind 4) the simulator received.
+int countCommands(const SimProcess& sim, std::initializer_list<int> codes) {
+    int n = 0;
+    for (const Recorded& r : sim.received())
+        for (const int code : codes)
+            n += r.localPort == 2861 && r.isCommand(code);
+    return n;
+}
 
 bool hasFactoryWrite(const SimProcess& sim) {
     for (const Recorded& r : sim.received())
@@ -110,14 +126,19 @@ private slots:
     void writeBringsTheAmplifierUpToDate();
     void failedSectionsAreNamedAndTheOthersStillRun();
     void initUploadsTheMcuImageToTheBootAddress();
-    void missingFilesAreReportedAndNothingOfThemIsSent();
+    void aFailedInitSaysWhy();
+    void aFailedWriteKeepsTheFactoryControlsForFactoryMode();
+    void factoryParametersNotReportedAreNotWritten();
+    void aLostFlashAcknowledgementIsSentAgain();
+    void paddedAndDuplicatedRepliesWriteWhatWasRead();
+    void unusableFilesStopWriteBeforeAnythingIsSent();
     void anAmplifierThatStopsAnsweringEndsTheRun();
     void writeReadsAnotherFirmwareFolderAndWritesNothingIntoIt();
 };
 
 void FlashWriteTest::writeBringsTheAmplifierUpToDate() {
     WorkFolder work;
-    SimProcess sim(simArgs({"--amp", "1:name=Old name,lock=unlocked"}));
+    SimProcess sim(simArgs({"--amp", "1:name=Old name,lock=unlocked", "--startup-time", "200"}));
     QVERIFY(sim.ready());
     Flash app;
     QVERIFY(app.discover());
@@ -125,7 +146,12 @@ void FlashWriteTest::writeBringsTheAmplifierUpToDate() {
              QStringLiteral("Obsolete version detected. Click WRITE to update"));
     QVERIFY(app.write());
 
-    QVERIFY2(app.dialogs.shown.isEmpty(), qPrintable(app.dialogs.shown.join(QLatin1Char('|'))));
+    // The outcome shows over the small window, and the verdict is the new firmware's.
+    QCOMPARE(app.dialogs.shown,
+             QStringList{QStringLiteral("Success. Your Amplifier has been updated")});
+    QCOMPARE(app.dialogs.kinds.value(0), ScriptedDialogs::Kind::Information);
+    QCOMPARE(app.text("Labversiondetected"),
+             QStringLiteral("Last version detected. No need to update !"));
     QCOMPARE(app.text("L3"), QStringLiteral("Success. Your Amplifier has been updated"));
     QCOMPARE(app.text("Labstep"), QStringLiteral("5"));
     QCOMPARE(app.form->size(), QSize(460, 345));
@@ -194,8 +220,7 @@ void FlashWriteTest::failedSectionsAreNamedAndTheOthersStillRun() {
     QCOMPARE(app.text("L3"), QStringLiteral("Update failed: Memories, MCU"));
     QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral("Update failed: Memories, MCU")});
     QCOMPARE(app.text("Labstep"), QStringLiteral("!"));
-    QCOMPARE(app.form->size(), QSize(890, 650)); // a failed run stays in view
-    QVERIFY(!app.find<QWidget>("Groupstatus")->isHidden());
+    QCOMPARE(app.form->size(), QSize(460, 345)); // its message says what failed
     QVERIFY(!std::filesystem::exists(work.dir.path() / firmware::kPreparedMcuImage));
     QVERIFY(sim.dumpState());
     // The DSP section still ran.
@@ -217,32 +242,224 @@ void FlashWriteTest::initUploadsTheMcuImageToTheBootAddress() {
     app.click("Radioempty");
     app.click("BupdateMCU1");
     QVERIFY(app.dialogs.shown.value(0).startsWith(QStringLiteral("Keep your device turned off")));
-    QCOMPARE(app.dialogs.shown.size(), 1);
+    // The write status lies outside the small window: the outcome comes as a message.
+    QCOMPARE(app.dialogs.shown.mid(1),
+             QStringList{QStringLiteral("Your MCU has been successfully updated!")});
+    QCOMPARE(app.dialogs.kinds.value(1), ScriptedDialogs::Kind::Information);
     QVERIFY(sim.dumpState());
     QCOMPARE(readAll(sim.ampFile(1, "mcu.bin")), work.mcu);
     for (const Recorded& r : sim.received())
         QVERIFY2(r.bytes != std::vector<std::uint8_t>{'R'}, "no reset request in INIT");
 }
 
-void FlashWriteTest::missingFilesAreReportedAndNothingOfThemIsSent() {
-    TempDir empty;
-    QDir::setCurrent(QString::fromStdString(empty.path().string()));
-    SimProcess sim(simArgs({}));
+void FlashWriteTest::aFailedInitSaysWhy() {
+    WorkFolder work;
+    SimProcess sim(
+        simArgs({"--amp", "1:boot-loader=1", "--boot-window", "20000", "--fault", "1:tftp-error"}));
+    QVERIFY(sim.ready());
+    FlashOptions options;
+    options.bootAddress = "127.0.0.2";
+    Flash app(options, false);
+    app.dialogs.confirmAnswers = {true};
+    app.click("Radioempty");
+    app.click("BupdateMCU1");
+    QCOMPARE(app.dialogs.shown.size(), 2);
+    QVERIFY2(app.dialogs.shown[1].startsWith(QStringLiteral("The MCU was not updated. Error:")) &&
+                 app.dialogs.shown[1].size() > 32,
+             qPrintable(app.dialogs.shown[1]));
+    QCOMPARE(app.dialogs.kinds.value(1), ScriptedDialogs::Kind::Error);
+}
+
+// A WRITE that fails in normal mode: the window returns to its size and the factory controls
+// stay out of reach; Write Parameters sends nothing.
+void FlashWriteTest::aFailedWriteKeepsTheFactoryControlsForFactoryMode() {
+    WorkFolder work;
+    SimProcess sim(simArgs({"--fault", "1:tftp-error"}));
+    QVERIFY(sim.ready());
+    Flash app({}, false);
+    QVERIFY(app.discover());
+    QVERIFY(app.find<QWidget>("GroupParam")->isHidden());
+    QVERIFY(app.write());
+    QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral("Update failed: MCU")});
+    QCOMPARE(app.form->size(), QSize(460, 345));
+    auto* button = app.find<QPushButton>("Button1");
+    QVERIFY(!button->isVisible());
+    QVERIFY(sim.barrier());
+    const int before = countCommands(sim, {0x23, 0x29, 0x1B});
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(sim.barrier());
+    QCOMPARE(countCommands(sim, {0x23, 0x29, 0x1B}), before);
+}
+
+// The factory section writes back only what the amplifier reported in this run: with its status
+// and name replies lost, it sends nothing of itself and fails.
+void FlashWriteTest::factoryParametersNotReportedAreNotWritten() {
+    WorkFolder work;
+    // Identity, status and name are each asked twice during Discover.
+    SimProcess sim(simArgs(
+        {"--amp", "1:name=Rack 3,lock=locked,password=SECRET12", "--fault", "1:lose-replies=6"}));
     QVERIFY(sim.ready());
     Flash app;
     QVERIFY(app.discover());
+    app.onlySections({QStringLiteral("CheckParam")});
+    QVERIFY(app.write());
+    const QString missing = QStringLiteral(
+        "Factory Parameters not written: the amplifier's lock state and password and its name "
+        "were not received, so nothing of this section was sent.");
+    QCOMPARE(app.dialogs.shown,
+             (QStringList{missing, QStringLiteral("Update failed: Factory Parameters")}));
+    QVERIFY(sim.barrier());
+    QCOMPARE(countCommands(sim, {0x23, 0x29, 0x1B}), 0);
+    const QJsonObject state = simSettings(sim, 1);
+    QCOMPARE(state.value(QStringLiteral("name")).toString(), QStringLiteral("Rack 3"));
+    QCOMPARE(state.value(QStringLiteral("lock")).toInt(), 64);
+    QCOMPARE(state.value(QStringLiteral("password")).toString(), QStringLiteral("SECRET12"));
+
+    // Typed in the window, the values are given: Write Parameters sends them.
+    app.dialogs.shown.clear();
+    auto* name = app.find<QLineEdit>("Editampname");
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Rack 4"));
+    app.click("Button1");
+    QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral(
+                                    "Factory Parameters not written: the amplifier's lock state "
+                                    "and password were not received, so nothing of this section "
+                                    "was sent.")});
+    auto* password = app.find<QLineEdit>("Editpassword");
+    password->selectAll();
+    QTest::keyClicks(password, QStringLiteral("NEWPASS1"));
+    app.click("Button1");
+    QCOMPARE(app.dialogs.shown.size(), 1);
+    QCOMPARE(app.text("L3"), QStringLiteral("Factory Parameters written."));
+    QVERIFY(app.find<QWidget>("PBar1")->isHidden());
+    QVERIFY(sim.barrier());
+    QCOMPARE(countCommands(sim, {0x23, 0x29, 0x1B}), 3);
+    const QJsonObject written = simSettings(sim, 1);
+    QCOMPARE(written.value(QStringLiteral("name")).toString(), QStringLiteral("Rack 4"));
+    QCOMPARE(written.value(QStringLiteral("lock")).toInt(), 255);
+}
+
+// Replies padded to 64 bytes and each sent twice: every one is read once, as what it answers.
+void FlashWriteTest::paddedAndDuplicatedRepliesWriteWhatWasRead() {
+    WorkFolder work;
+    SimProcess sim(simArgs({"--amp", "1:name=Rack 3,lock=locked,password=SECRET12,reply-size=64",
+                            "--fault", "1:duplicate-replies", "--startup-time", "200"}));
+    QVERIFY(sim.ready());
+    Flash app;
+    QVERIFY(app.discover());
+    QCOMPARE(app.find<QLineEdit>("Editampname")->text(), QStringLiteral("Rack 3"));
     QVERIFY(app.write());
     QCOMPARE(app.dialogs.shown,
-             (QStringList{QStringLiteral("Error Loading Library File"),
-                          QStringLiteral("Dsp file not found. Please re-install application."),
-                          QStringLiteral("MCU file not found. Please re-install application."),
-                          QStringLiteral("Update failed: Memories, DSP, MCU")}));
-    QVERIFY(sim.barrier());
+             QStringList{QStringLiteral("Success. Your Amplifier has been updated")});
+    QVERIFY(sim.dumpState());
+    const QJsonObject state = simSettings(sim, 1);
+    QCOMPARE(state.value(QStringLiteral("name")).toString(), QStringLiteral("Rack 3"));
+    QCOMPARE(state.value(QStringLiteral("lock")).toInt(), 64);
+    QCOMPARE(state.value(QStringLiteral("password")).toString(), QStringLiteral("SECRET12"));
+    QCOMPARE(readAll(sim.ampFile(1, "flash.bin")), prepareDspArea(work.dsp)->bytes);
+    // One transmission of each memory and of each flash frame: no duplicate was taken for
+    // another request's answer.
+    int writes = 0, pages = 0;
     for (const Recorded& r : sim.received()) {
-        QVERIFY(r.kind() != 8 && r.kind() != 0x11 && r.kind() != 0x12 && r.kind() != 0x13);
-        QVERIFY(r.bytes != std::vector<std::uint8_t>{'R'});
+        writes += r.localPort == 2861 && r.kind() == 8;
+        pages += r.localPort == 2861 && r.kind() == 0x12;
     }
-    QVERIFY(hasFactoryWrite(sim));
+    QCOMPARE(writes, 68);
+    QCOMPARE(pages, 512);
+}
+
+// One lost flash acknowledgement does not abort the DSP write; four in a row do.
+void FlashWriteTest::aLostFlashAcknowledgementIsSentAgain() {
+    WorkFolder work;
+    {
+        // 1 access, 2 and 3 the erases (3 lost, the erase sent again is 4), then the pages:
+        // the 10th is page 5's.
+        SimProcess sim(simArgs({"--fault", "1:lose-flash-ack=3,lose-flash-ack=10"}));
+        QVERIFY(sim.ready());
+        Flash app;
+        QVERIFY(app.discover());
+        app.onlySections({QStringLiteral("CheckDsp")});
+        QVERIFY(app.write());
+        QCOMPARE(app.dialogs.shown,
+                 QStringList{QStringLiteral("Success. Your Amplifier has been updated")});
+        QVERIFY(sim.dumpState());
+        QCOMPARE(readAll(sim.ampFile(1, "flash.bin")), prepareDspArea(work.dsp)->bytes);
+        const QStringList& log = app.link.log();
+        QVERIFY(
+            log.contains(QStringLiteral("no answer to the erase of sector 0x010000, sent again")));
+        QVERIFY(log.contains(QStringLiteral("no answer to the page 0x000500, sent again")));
+    }
+    SimProcess sim(simArgs({"--fault", "1:lose-flash-ack=10,lose-flash-ack=11,lose-flash-ack=12,"
+                                       "lose-flash-ack=13"}));
+    QVERIFY(sim.ready());
+    Flash app;
+    QVERIFY(app.discover());
+    app.onlySections({QStringLiteral("CheckDsp")});
+    QVERIFY(app.write());
+    QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral("Update failed: DSP")});
+}
+
+// Every selected section's file is checked when WRITE is pressed: a missing, empty, oversized
+// or non-regular file stops the run before it starts, with one message naming the folder and
+// the files, and nothing is sent (not even the factory record, which needs no file).
+void FlashWriteTest::unusableFilesStopWriteBeforeAnythingIsSent() {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> spoil;
+        QString problems;
+    };
+    const Case cases[] = {
+        {"no files",
+         [](const std::filesystem::path& d) {
+             for (const char* f : {firmware::kLibrary, firmware::kDspImage, firmware::kMcuImage})
+                 std::filesystem::remove(d / f);
+         },
+         QStringLiteral("init.lbr was not found; dsp240.bin was not found; mcu240.hex was not "
+                        "found.")},
+        {"a folder as the DSP image",
+         [](const std::filesystem::path& d) {
+             std::filesystem::remove(d / firmware::kDspImage);
+             std::filesystem::create_directory(d / firmware::kDspImage);
+         },
+         QStringLiteral("dsp240.bin is not a regular file.")},
+        {"empty images",
+         [](const std::filesystem::path& d) {
+             std::filesystem::resize_file(d / firmware::kLibrary, 0);
+             std::filesystem::resize_file(d / firmware::kMcuImage, 0);
+         },
+         QStringLiteral("init.lbr is empty; mcu240.hex is empty.")},
+        {"a DSP image larger than the flash",
+         [](const std::filesystem::path& d) {
+             std::filesystem::resize_file(d / firmware::kDspImage, 131073);
+         },
+         QStringLiteral("dsp240.bin is larger than 131072 bytes.")},
+    };
+    SimProcess sim(simArgs({}));
+    QVERIFY(sim.ready());
+    for (const Case& c : cases) {
+        WorkFolder work;
+        c.spoil(work.dir.path());
+        Flash app;
+        QVERIFY2(app.discover(), c.what);
+        QVERIFY(sim.barrier());
+        const std::size_t before = sim.received().size();
+        const QSize size = app.form->size();
+        app.click("BAll");
+        QCOMPARE(app.dialogs.shown,
+                 QStringList{QStringLiteral("Nothing was written. In the firmware folder ") +
+                             QString::fromStdString(work.dir.path().string()) +
+                             QStringLiteral(": ") + c.problems});
+        QVERIFY(app.find<QPushButton>("BAll")->isEnabled());
+        QCOMPARE(app.form->size(), size); // the run did not start
+        QVERIFY(!app.find<QWidget>("GroupBox1")->isHidden());
+        QVERIFY(sim.barrier());
+        const auto received = sim.received();
+        for (std::size_t i = before; i < received.size(); ++i) {
+            const Recorded& r = received[i];
+            QVERIFY2(r.localPort != 2861, c.what);
+            QVERIFY2(r.bytes != std::vector<std::uint8_t>{'R'}, c.what);
+        }
+    }
 }
 
 void FlashWriteTest::anAmplifierThatStopsAnsweringEndsTheRun() {

@@ -120,5 +120,70 @@ TEST(UpgradeSequence, SuccessOnlyWhenEverySectionSucceeded) {
     EXPECT_EQ(seq.finalText(), "Success. Your Amplifier has been updated");
 }
 
+TEST(UpgradeSequence, AFirmwareSectionThatSucceededChangesTheIdentity) {
+    struct Case {
+        Sections sections;
+        std::vector<std::string> failing;
+        bool written;
+    };
+    const Case cases[] = {
+        {{true, true, false, false}, {}, false},
+        {{false, false, true, false}, {}, true},
+        {{false, false, false, true}, {}, true},
+        {{false, false, true, true}, {"DSP", "MCU"}, false},
+        {{false, false, true, true}, {"MCU"}, true},
+    };
+    for (const Case& c : cases) {
+        UpgradeSequence seq(c.sections);
+        for (UpgradeStep s = seq.next(); s.kind != Kind::Done; s = seq.next())
+            if (s.kind == Kind::Check || s.kind == Kind::Write)
+                seq.report(s.kind == Kind::Check ||
+                           std::find(c.failing.begin(), c.failing.end(), sectionName(s.section)) ==
+                               c.failing.end());
+        EXPECT_EQ(seq.firmwareWritten(), c.written) << seq.finalText();
+    }
+}
+
+// The factory section writes what the amplifier reported in this run or what was given, and
+// does not run without them.
+TEST(FactoryValues, ReportedOrGivenNeverAssumed) {
+    const ReportedLock locked{true, "SECRET12"};
+    const ReportedLock unlocked{false, "90417263"};
+    const std::optional<std::string> name = "Rack 3";
+    const std::nullopt_t none = std::nullopt;
+    struct Case {
+        const char* what;
+        FactoryValues values;
+        FactoryValues expected;
+    };
+    const Case cases[] = {
+        {"reported", factoryValues(locked, name, none, "", none), {true, "SECRET12", "Rack 3"}},
+        {"nothing reported", factoryValues(none, none, none, "", none), {}},
+        {"given over reported",
+         factoryValues(unlocked, name, true, "abc", "Line 7"),
+         {true, "abc", "Line 7"}},
+        {"unlock keeps the reported password",
+         factoryValues(locked, none, false, "", none),
+         {false, "SECRET12", none}},
+        {"unlock without a report",
+         factoryValues(none, none, false, "", "N"),
+         {false, "90417263", "N"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.values, c.expected) << c.what;
+
+    EXPECT_EQ(missingFactoryValues({true, "SECRET12", "Rack 3"}), "");
+    EXPECT_EQ(missingFactoryValues({true, "SECRET12", ""}), "") << "an empty name reported";
+    EXPECT_EQ(missingFactoryValues({true, "SECRET12", none}),
+              "Factory Parameters not written: the amplifier's name was not received, so "
+              "nothing of this section was sent.");
+    EXPECT_EQ(missingFactoryValues({none, none, "Rack 3"}),
+              "Factory Parameters not written: the amplifier's lock state and password were not "
+              "received, so nothing of this section was sent.");
+    EXPECT_EQ(missingFactoryValues({}),
+              "Factory Parameters not written: the amplifier's lock state and password and its "
+              "name were not received, so nothing of this section was sent.");
+}
+
 } // namespace
 } // namespace amp

@@ -48,12 +48,21 @@ std::optional<int> channelNumber(const std::string& s) {
 // Returns an exit code when the arguments are not usable.
 std::optional<int> parse(const std::vector<std::string>& args, Options& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
+        // --option=VALUE is --option VALUE.
+        std::string a = args[i];
+        std::optional<std::string> attached;
+        if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+            attached = a.substr(eq + 1);
+            a.resize(eq);
+        }
+        const bool hasValue = attached || i + 1 < args.size();
+        auto value = [&] { return attached ? *attached : args[++i]; };
+        if (attached && (a == "--no-crossover" || a == "--all-channels"))
+            return usage((a + " takes no value").c_str());
         if (a == "--output" || a == "--input") {
             if (o.channel >= 0) return usage("give one of --output and --input");
             if (!hasValue) return usage("missing channel number");
-            const auto n = channelNumber(args[++i]);
+            const auto n = channelNumber(value());
             if (!n) return usage("channel must be 0, 1, 2 or 3");
             o.output = a == "--output";
             o.channel = *n;
@@ -61,11 +70,11 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& o) {
             o.showCrossover = false;
         } else if (a == "--png") {
             if (!hasValue) return usage("missing file name after --png");
-            o.png = args[++i];
+            o.png = value();
         } else if (a == "--all-channels") {
             o.allChannels = true;
         } else if (!a.empty() && a[0] == '-') {
-            return usage(("unknown option " + a).c_str());
+            return usage(("unknown option " + args[i]).c_str());
         } else if (o.file.empty()) {
             o.file = a;
         } else {

@@ -3,9 +3,11 @@
 // per phase (and a progress count during the long ones) on stderr.
 
 #include "Command.h"
+#include "FirmwareImages.h"
 #include "FirmwareWriter.h"
 #include "FlashLink.h"
 #include "Text8.h"
+#include "UpgradePreflight.h"
 #include "UpgradeSequence.h"
 
 #include <QCoreApplication>
@@ -29,10 +31,13 @@ constexpr const char* kSynopsis =
 
 enum Exit { kOk = 0, kSectionsFailed = 1, kUsage = 2, kNoAmplifier = 3 };
 
+constexpr std::size_t kMaxPassword = 8;
+
 struct Options {
     std::string hostAddress;
-    std::string dir = ".";
+    std::string dir; // empty: the current folder, or the installed firmware folder
     Sections sections;
+    bool sectionsGiven = false;
     std::optional<std::string> name;
     std::optional<bool> lock;
     std::string password;
@@ -52,20 +57,33 @@ void printHelp() {
         "Finds the first amplifier that announces itself within 2 s, reads its identity, lock\n"
         "state and name, and runs the updater's WRITE: the selected sections in the order\n"
         "memories, factory, dsp, mcu, each after a check that the amplifier answers; the reset\n"
-        "request replaces the MCU section when it is not selected. The files come from DIR:\n"
-        "init.lbr, dsp240.bin, mcu240.hex.\n\n"
+        "request replaces the MCU section when it is not selected. The files (init.lbr,\n"
+        "dsp240.bin, mcu240.hex) come from DIR; without --dir from the current folder when it\n"
+        "holds any of them, otherwise from the installed firmware folder. Before anything is\n"
+        "sent, every selected section's file is checked: it must exist, be a regular file, not\n"
+        "be empty and fit its limit (init.lbr 65536 bytes, dsp240.bin 131072 bytes). The last\n"
+        "line names the sections that succeeded, failed and were not reached.\n\n"
         "  --host-address ADDR  local IPv4 address (default: the first 192.168.0.x one)\n"
-        "  --dir DIR            folder of the firmware files (default: the current one)\n"
+        "  --dir DIR            folder of the firmware files\n"
         "  --sections LIST      comma-separated subset of memories,factory,dsp,mcu (default all)\n"
-        "  --name TEXT          name to write (default: the name the amplifier reported)\n"
-        "  --lock PASSWORD      lock with this password (default: the reported lock state)\n"
-        "  --unlock             unlock\n"
-        "  --init               upload the MCU image alone to the boot loader, no discovery\n"
+        "  --name TEXT          name to write (default: the name the amplifier reported);\n"
+        "                       needs the factory section\n"
+        "  --lock PASSWORD      lock with this password of 1 to 8 characters of 8-bit text\n"
+        "                       (default: the reported lock state); needs the factory section\n"
+        "  --unlock             unlock; needs the factory section\n"
+        "  --init               upload the MCU image alone to the boot loader, no discovery;\n"
+        "                       takes none of --host-address, --sections, --name, --lock,\n"
+        "                       --unlock\n"
         "  --boot-address ADDR  the boot loader's address with --init (default 192.168.0.99)\n"
         "  --boot-port P        the boot loader's port (default 69; for a simulator without\n"
-        "                       root)\n\n"
-        "Exit status: 0 every selected section succeeded, 1 a section failed (named on\n"
-        "stderr), 2 usage error, 3 no amplifier found or it stopped answering.\n",
+        "                       root)\n"
+        "Every option also takes its value as --option=VALUE.\n\n"
+        "Exit status:\n"
+        "  0  every selected section succeeded\n"
+        "  1  a section failed, or a firmware file will not do (nothing was sent)\n"
+        "  2  usage error (nothing was sent)\n"
+        "  3  no amplifier reached: none found, the amplifier ports held by another program\n"
+        "     (ampdesk, ampflash), or the amplifier stopped answering\n",
         kSynopsis);
 }
 
@@ -92,33 +110,63 @@ std::string parseSections(const std::string& list, Sections& out) {
     return {};
 }
 
+// What is wrong with a password for --lock, or nothing: 1 to 8 characters of 8-bit text.
+std::string passwordProblem(const std::string& password) {
+    const std::string text8 = toText8(password);
+    if (fromText8(text8) != password)
+        return "--lock: the password holds characters that 8-bit text cannot hold";
+    if (text8.empty()) return "--lock: the password is empty; a password is 1 to 8 characters";
+    if (text8.size() > kMaxPassword)
+        return "--lock: the password has " + std::to_string(text8.size()) +
+               " characters; a password is 1 to 8 characters";
+    return {};
+}
+
 std::string parse(const std::vector<std::string>& args, Options& o) {
     bool bootGiven = false;
+    bool hostGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        // --option=VALUE is --option VALUE.
+        std::string a = args[i];
+        std::optional<std::string> attached;
+        if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+            attached = a.substr(eq + 1);
+            a.resize(eq);
+        }
         auto value = [&](std::string& into) {
+            if (attached) {
+                into = *attached;
+                return true;
+            }
             if (i + 1 >= args.size()) return false;
             into = args[++i];
             return true;
         };
+        if ((a == "--unlock" || a == "--init") && attached) return a + " takes no value";
         std::string v;
         if (a == "--host-address") {
             if (!value(o.hostAddress)) return a + " needs a value";
             if (!validAddress(o.hostAddress)) return "not an IPv4 address: " + o.hostAddress;
+            hostGiven = true;
         } else if (a == "--dir") {
             if (!value(o.dir)) return a + " needs a value";
+            if (o.dir.empty()) return "--dir needs a folder";
         } else if (a == "--sections") {
             if (!value(v)) return a + " needs a value";
             if (auto problem = parseSections(v, o.sections); !problem.empty()) return problem;
+            o.sectionsGiven = true;
         } else if (a == "--name") {
             if (!value(v)) return a + " needs a value";
             o.name = v;
         } else if (a == "--lock") {
-            if (o.lock) return "--lock and --unlock exclude each other";
+            if (o.lock)
+                return *o.lock ? "--lock given twice" : "--lock and --unlock exclude each other";
             if (!value(o.password)) return a + " needs a value";
+            if (auto problem = passwordProblem(o.password); !problem.empty()) return problem;
             o.lock = true;
         } else if (a == "--unlock") {
-            if (o.lock) return "--lock and --unlock exclude each other";
+            if (o.lock)
+                return *o.lock ? "--lock and --unlock exclude each other" : "--unlock given twice";
             o.lock = false;
         } else if (a == "--boot-port") {
             if (!value(v)) return a + " needs a value";
@@ -133,10 +181,28 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
             if (!validAddress(o.bootAddress)) return "not an IPv4 address: " + o.bootAddress;
             bootGiven = true;
         } else {
-            return "unknown argument " + a;
+            return "unknown argument " + args[i];
         }
     }
+    // Options that would do nothing are refused rather than silently ignored.
+    const char* lockOption = o.lock ? (*o.lock ? "--lock" : "--unlock") : nullptr;
     if (bootGiven && !o.init) return "--boot-address goes with --init";
+    if (o.init) {
+        for (const auto& [given, option] : {std::pair{o.sectionsGiven, "--sections"},
+                                            {o.name.has_value(), "--name"},
+                                            {o.lock.has_value(), lockOption},
+                                            {hostGiven, "--host-address"}})
+            if (given)
+                return std::string(option) +
+                       " does nothing with --init, which uploads the MCU image alone";
+    } else if (!o.sections.factory) {
+        // The lock state, the password and the name are written only by the factory section.
+        if (lockOption)
+            return std::string(lockOption) +
+                   " is written only by the factory section: add factory to --sections";
+        if (o.name)
+            return "--name is written only by the factory section: add factory to --sections";
+    }
     return {};
 }
 
@@ -159,6 +225,10 @@ public:
     void statusGroup(bool) override {}
     void error(const QString& message) override { say(QStringLiteral("error: ") + message); }
     void say(const QString& text) {
+        // A section shows some texts on two status lines in turn (the window keeps one in
+        // view while the other changes); on a terminal they are one line.
+        if (text == last_) return;
+        last_ = text;
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         std::fflush(stderr);
     }
@@ -171,7 +241,48 @@ private:
         say(text);
     }
     std::chrono::steady_clock::time_point next_{};
+    QString last_;
 };
+
+// The last line of every run: the selected sections that succeeded, failed and were not reached
+// (the run stopped before them, or never started).
+class Summary {
+public:
+    explicit Summary(const Sections& s) {
+        for (const auto& [on, section] : {std::pair{s.memories, Section::Memories},
+                                          {s.factory, Section::FactoryParameters},
+                                          {s.dsp, Section::Dsp},
+                                          {s.mcu, Section::Mcu}})
+            if (on) notReached_.push_back(section);
+    }
+    void report(Section section, bool ok) {
+        std::erase(notReached_, section);
+        (ok ? succeeded_ : failed_).push_back(section);
+    }
+    QString text() const {
+        auto list = [](const std::vector<Section>& sections) {
+            std::string text;
+            for (const Section s : sections)
+                text += (text.empty() ? "" : ", ") + sectionName(s);
+            return text.empty() ? std::string("none") : text;
+        };
+        return QString::fromStdString("Summary: succeeded: " + list(succeeded_) + "; failed: " +
+                                      list(failed_) + "; not reached: " + list(notReached_));
+    }
+
+private:
+    std::vector<Section> succeeded_, failed_, notReached_;
+};
+
+// The folder the files are read from: --dir, or the current folder when it holds any of them,
+// otherwise the firmware folder installed beside the program (as ampflash chooses).
+QString firmwareFolder(const Options& o) {
+    if (!o.dir.empty()) return QDir(QString::fromStdString(o.dir)).absolutePath();
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                              QStringLiteral("/../share/ampflash/firmware"));
+    return QString::fromStdString(
+        chooseFirmwareFolder(QDir::currentPath().toStdString(), installed.toStdString()).string());
+}
 
 int upgrade(const Options& o) {
     int argc = 1;
@@ -179,36 +290,53 @@ int upgrade(const Options& o) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     StderrDisplay display;
+    const Sections selected = o.init ? Sections{false, false, false, true} : o.sections;
+    Summary summary(selected);
+    const QString folder = firmwareFolder(o);
+    display.say(QStringLiteral("Firmware folder: ") + folder);
+    // Every file the run needs is checked before anything is sent.
+    if (const Preflight files = checkFirmwareFiles(selected, folder.toStdString()); !files.ok()) {
+        display.say(QString::fromStdString(files.text()));
+        display.say(summary.text());
+        return kSectionsFailed;
+    }
     FlashLink link('.');
     link.setResetPort(static_cast<quint16>(o.bootPort));
     if (o.hostAddress.empty())
         link.FindLocalAdapter();
     else
         link.setHostAddress(QString::fromStdString(o.hostAddress));
-    FirmwareWriter writer(link, display, QDir(QString::fromStdString(o.dir)).absolutePath());
+    FirmwareWriter writer(link, display, folder);
 
     if (o.init) {
         display.say(QStringLiteral("INIT: MCU image to the boot loader at ") +
                     QString::fromStdString(o.bootAddress));
         const bool ok = writer.WriteMcuFirmware(true, QString::fromStdString(o.bootAddress));
         display.say(ok ? QStringLiteral("MCU written") : QStringLiteral("Update failed: MCU"));
+        summary.report(Section::Mcu, ok);
+        display.say(summary.text());
         return ok ? kOk : kSectionsFailed;
     }
     if (!link.adapterFound()) {
         display.say(QStringLiteral("no local 192.168.0.x address (use --host-address)"));
+        display.say(summary.text());
+        return kNoAmplifier;
+    }
+    if (!link.claimPorts()) {
+        // The replies would go to the program holding them.
+        display.say(QStringLiteral("Another program holds the amplifier ports (UDP 1110, 30305 "
+                                   "and 30306), probably ampdesk or ampflash. Close it and run "
+                                   "ampctl upgrade again."));
+        display.say(summary.text());
         return kNoAmplifier;
     }
 
     display.say(QStringLiteral("Searching..."));
     if (!link.Discover()) {
         display.say(QStringLiteral("Amplifier not Found"));
+        display.say(summary.text());
         return kNoAmplifier;
     }
-    LockView lock;
-    std::string name8;
-    QObject::connect(&link, &FlashLink::lockShown, [&](const LockView& v) { lock = v; });
-    QObject::connect(&link, &FlashLink::nameShown,
-                     [&](const QString& n) { name8 = toText8(n.toStdString()); });
     bool identified = false; // the later checks read the identity again: say it once
     QObject::connect(&link, &FlashLink::identityShown, [&](const IdentityView& v) {
         if (std::exchange(identified, true)) return;
@@ -223,9 +351,10 @@ int upgrade(const Options& o) {
     link.Request(ExpectedReply::LockStatus);
     link.Request(ExpectedReply::Name);
 
-    const bool locked = o.lock.value_or(lock.locked);
-    const std::string password8 = o.lock.value_or(false) ? toText8(o.password) : lock.password8;
-    const std::string writtenName = o.name ? toText8(*o.name) : name8;
+    // Only what the amplifier reported in this run, or what was given, is written back.
+    const FactoryValues factory =
+        factoryValues(link.core().reportedLock(), link.core().reportedName(), o.lock,
+                      toText8(o.password), o.name ? std::optional(toText8(*o.name)) : std::nullopt);
 
     UpgradeSequence sequence(o.sections);
     using Kind = UpgradeStep::Kind;
@@ -234,6 +363,7 @@ int upgrade(const Options& o) {
         case Kind::Check:
             if (link.CheckAmplifierResponds()) {
                 display.say(QStringLiteral("No response from Device."));
+                display.say(summary.text());
                 return kNoAmplifier;
             }
             sequence.report(true);
@@ -245,7 +375,7 @@ int upgrade(const Options& o) {
                 ok = writer.WriteMemories();
                 break;
             case Section::FactoryParameters:
-                ok = writer.WriteFactoryParameters(locked, password8, writtenName);
+                ok = writer.WriteFactoryParameters(factory);
                 break;
             case Section::Dsp:
                 ok = writer.WriteDspFirmware();
@@ -255,6 +385,7 @@ int upgrade(const Options& o) {
                 break;
             }
             sequence.report(ok);
+            summary.report(s.section, ok);
             break;
         }
         case Kind::Reset:
@@ -271,6 +402,7 @@ int upgrade(const Options& o) {
         }
     }
     display.say(QString::fromStdString(sequence.finalText()));
+    display.say(summary.text());
     return sequence.succeeded() ? kOk : kSectionsFailed;
 }
 
@@ -288,8 +420,7 @@ int run(const std::vector<std::string>& args) {
 
 const ampctl::Registrar registrar{{
     "upgrade",
-    "upgrade [--host-address ADDR] [--dir DIR] [--sections LIST] [--name TEXT] [--lock PW | "
-    "--unlock] [--init [--boot-address ADDR]]",
+    kSynopsis,
     "run the updater's WRITE (or INIT) on the first amplifier found, without a window",
     run,
 }};

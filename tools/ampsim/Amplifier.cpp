@@ -276,6 +276,12 @@ std::vector<std::uint8_t> Amplifier::memoryNames(int first) const {
 }
 
 Amplifier::Reply Amplifier::flash(int kind, Bytes f) {
+    Reply r = flashFrame(kind, f);
+    if (faults_.lostFlashAcks.count(++flashAcks_) != 0) return std::nullopt;
+    return r;
+}
+
+Amplifier::Reply Amplifier::flashFrame(int kind, Bytes f) {
     if (kind == 17) {
         s_.flashAccess = f[2] == 1;
         return reply(ack::kOk);

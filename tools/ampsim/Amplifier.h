@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ struct DeviceFaults {
     unsigned errorSaves = 0;    // saves refused with EE 04 and not done
     unsigned loseWriteAcks = 0; // writes stored but not acknowledged
     unsigned badCrcMemory = 0;  // 1..64: the first read of this memory carries a wrong CRC
+    // Numbers (from 1) of the flash acknowledgements (access, erase and page frames counted
+    // together) that are not sent; the frame itself is carried out.
+    std::set<unsigned> lostFlashAcks;
 };
 
 class Amplifier {
@@ -129,6 +133,7 @@ private:
     Reply finishWrite(Bytes data);
     Reply readMemory(int index);
     Reply flash(int kind, Bytes f);
+    Reply flashFrame(int kind, Bytes f);
     std::vector<std::uint8_t> identity() const;
     std::vector<std::uint8_t> status() const;
     std::vector<std::uint8_t> memoryNames(int first) const;
@@ -137,6 +142,7 @@ private:
     AmpState s_;
     DeviceFaults faults_;
     std::optional<int> pendingWrite_; // memory index announced by a kind-8 frame
+    unsigned flashAcks_ = 0;          // flash acknowledgements due so far
 };
 
 } // namespace ampsim

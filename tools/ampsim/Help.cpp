@@ -74,6 +74,9 @@ faults (--fault); counts apply to the first occurrences of the run:
   error-saves=K        the first K memory saves are refused with EE 04 and not done
   lose-write-acks=K    the first K memory writes are stored but not acknowledged
   bad-crc-memory=M     the first read of memory M (1..64) carries a wrong CRC
+  lose-flash-ack=N     the N-th flash acknowledgement (access, erase and page frames counted
+                       together from 1) is not sent, the frame is carried out; may be given
+                       more than once
   late-replies=MS      every reply leaves MS milliseconds late
   duplicate-replies[=N]  every reply (or the first N) is sent twice
   foreign-replies[=A]  replies leave from loopback address A (default 127.0.0.254)

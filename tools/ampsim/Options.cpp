@@ -1,10 +1,12 @@
 #include "Options.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ampsim {
 namespace {
@@ -101,17 +103,44 @@ bool parseRevisions(const std::string& text, FactoryRecord& f) {
     return true;
 }
 
+// A library file: a regular file (opened without blocking, so a named pipe cannot hold the
+// start up) of which at most 64 records and one byte more are read, so /dev/zero or a huge
+// file is refused instead of filling memory.
 bool loadLibrary(const std::string& path, AmpState& s, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    constexpr std::size_t kLibrarySize = kMemoryCount * kRecordSize;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = "cannot read library file '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = "library file '" + path + "' is not a regular file";
+        return false;
+    }
+    std::vector<std::uint8_t> bytes(kLibrarySize + 1);
+    std::size_t got = 0;
+    bool readError = false;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        readError = n < 0;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (readError) {
         error = "cannot read library file '" + path + "'";
         return false;
     }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (got > kLibrarySize) {
+        error = "library file '" + path + "' is larger than 64 x 1024 bytes";
+        return false;
+    }
     // A short file replaces only the records (and bytes) it holds.
-    const std::size_t n = std::min(bytes.size(), kMemoryCount * kRecordSize);
-    for (std::size_t i = 0; i < n; ++i)
-        s.memories[i / kRecordSize][i % kRecordSize] = static_cast<std::uint8_t>(bytes[i]);
+    for (std::size_t i = 0; i < got; ++i)
+        s.memories[i / kRecordSize][i % kRecordSize] = bytes[i];
     return true;
 }
 
@@ -223,7 +252,11 @@ bool applyFault(AmpFaults& f, const std::string& key, const std::string& v, std:
         ok = parseNumber(v, f.device.loseWriteAcks, 0u, kMax);
     else if (key == "bad-crc-memory")
         ok = parseNumber(v, f.device.badCrcMemory, 1u, 64u);
-    else if (key == "late-replies")
+    else if (key == "lose-flash-ack") {
+        unsigned n = 0;
+        ok = parseNumber(v, n, 1u, kMax);
+        if (ok) f.device.lostFlashAcks.insert(n);
+    } else if (key == "late-replies")
         ok = parseNumber(v, f.lateMs, 1u, 600000u);
     else if (key == "duplicate-replies") {
         if (v.empty())
@@ -252,6 +285,8 @@ namespace {
 
 // Checks every per-amplifier option against a scratch amplifier, so mistakes stop the start.
 bool checkPerAmp(const Options& o, std::string& error) {
+    if (AmpState scratch; !o.library.empty() && !loadLibrary(o.library, scratch, error))
+        return false;
     for (const auto* list : {&o.settings, &o.faults}) {
         for (const auto& p : *list) {
             bool any = false;
