@@ -82,6 +82,7 @@ class MemoryOpsNetTest : public QObject {
 private slots:
     void sendingKeepsTheProgramTrueToTheAmplifier_data();
     void sendingKeepsTheProgramTrueToTheAmplifier();
+    void saveChangesReportsARefusedSave_data();
     void saveChangesReportsARefusedSave();
     void librarySaveReadsEveryMemoryFromTheAmplifier_data();
     void librarySaveReadsEveryMemoryFromTheAmplifier();
@@ -89,42 +90,62 @@ private slots:
 
 void MemoryOpsNetTest::sendingKeepsTheProgramTrueToTheAmplifier_data() {
     QTest::addColumn<Operation>("operation");
-    QTest::addColumn<QString>("fault"); // of amplifier 1, the target
+    QTest::addColumn<QString>("setting"); // of amplifier 1: "reply-size=64" pads its replies
+    QTest::addColumn<QString>("fault");   // of amplifier 1, the target
     QTest::addColumn<QList<int>>("readBack");
     QTest::addColumn<QString>("message"); // after the first line, which names the operation
 
     const QString readBack = QStringLiteral("\nRead back from the amplifier: %1 (shown as the "
                                             "amplifier holds them).");
     QTest::newRow("library load, two writes refused")
-        << Operation::LibraryLoad << QStringLiteral("error-writes=2") << QList<int>{0, 1}
+        << Operation::LibraryLoad << QString() << QStringLiteral("error-writes=2")
+        << QList<int>{0, 1}
         << QStringLiteral("Refused by the amplifier: memories 01, 02.") +
                readBack.arg(QStringLiteral("memories 01, 02"));
     QTest::newRow("library load, an acknowledge lost")
-        << Operation::LibraryLoad << QStringLiteral("lose-write-acks=1") << QList<int>{0}
+        << Operation::LibraryLoad << QString() << QStringLiteral("lose-write-acks=1")
+        << QList<int>{0}
         << QStringLiteral("Not confirmed (no answer): memory 01.") +
                readBack.arg(QStringLiteral("memory 01"));
     QTest::newRow("library load, refused then lost")
-        << Operation::LibraryLoad << QStringLiteral("error-writes=1,lose-write-acks=2")
+        << Operation::LibraryLoad << QString() << QStringLiteral("error-writes=1,lose-write-acks=2")
         << QList<int>{0, 1, 2}
         << QStringLiteral("Refused by the amplifier: memory 01.\nNot confirmed (no answer): "
                           "memories 02, 03.") +
                readBack.arg(QStringLiteral("memories 01-03"));
     QTest::newRow("memory file load, refused")
-        << Operation::MemoryFileLoad << QStringLiteral("error-writes=1") << QList<int>{4}
+        << Operation::MemoryFileLoad << QString() << QStringLiteral("error-writes=1")
+        << QList<int>{4}
         << QStringLiteral("Refused by the amplifier: memory 05.") +
                readBack.arg(QStringLiteral("memory 05"));
     QTest::newRow("preset file load, refused")
-        << Operation::PresetLoad << QStringLiteral("error-writes=1") << QList<int>{4}
+        << Operation::PresetLoad << QString() << QStringLiteral("error-writes=1") << QList<int>{4}
         << QStringLiteral("Refused by the amplifier: memory 05.") +
                readBack.arg(QStringLiteral("memory 05"));
     QTest::newRow("paste, three writes refused")
-        << Operation::Paste << QStringLiteral("error-writes=3") << QList<int>{0, 1, 2}
+        << Operation::Paste << QString() << QStringLiteral("error-writes=3") << QList<int>{0, 1, 2}
+        << QStringLiteral("Refused by the amplifier: memories 01-03.") +
+               readBack.arg(QStringLiteral("memories 01-03"));
+    const QString padded = QStringLiteral("reply-size=64");
+    QTest::newRow("padded replies: library load, refused then lost")
+        << Operation::LibraryLoad << padded << QStringLiteral("error-writes=1,lose-write-acks=2")
+        << QList<int>{0, 1, 2}
+        << QStringLiteral("Refused by the amplifier: memory 01.\nNot confirmed (no answer): "
+                          "memories 02, 03.") +
+               readBack.arg(QStringLiteral("memories 01-03"));
+    QTest::newRow("padded replies: memory file load, refused")
+        << Operation::MemoryFileLoad << padded << QStringLiteral("error-writes=1") << QList<int>{4}
+        << QStringLiteral("Refused by the amplifier: memory 05.") +
+               readBack.arg(QStringLiteral("memory 05"));
+    QTest::newRow("padded replies: paste, three writes refused")
+        << Operation::Paste << padded << QStringLiteral("error-writes=3") << QList<int>{0, 1, 2}
         << QStringLiteral("Refused by the amplifier: memories 01-03.") +
                readBack.arg(QStringLiteral("memories 01-03"));
 }
 
 void MemoryOpsNetTest::sendingKeepsTheProgramTrueToTheAmplifier() {
     QFETCH(Operation, operation);
+    QFETCH(QString, setting);
     QFETCH(QString, fault);
     QFETCH(QList<int>, readBack);
     QFETCH(QString, message);
@@ -133,9 +154,10 @@ void MemoryOpsNetTest::sendingKeepsTheProgramTrueToTheAmplifier() {
     const QByteArray library = randomBytes(65536, 7);
     const QString libraryFile = files.filePath(QStringLiteral("other.lbr"));
     QVERIFY(writeFile(libraryFile, library));
-    SimProcess sim(windowSimArgs({"--amps", "2", "--amp", "1:name=Front,memory=4", "--amp",
-                                  "2:name=Back,library=" + libraryFile.toStdString(), "--fault",
-                                  "1:" + fault.toStdString()}));
+    const std::string settings = setting.isEmpty() ? "" : "," + setting.toStdString();
+    SimProcess sim(windowSimArgs({"--amps", "2", "--amp", "1:name=Front,memory=4" + settings,
+                                  "--amp", "2:name=Back,library=" + libraryFile.toStdString(),
+                                  "--fault", "1:" + fault.toStdString()}));
     QVERIFY(sim.ready());
     OpsFixture app;
     AmpRegistry& registry = app.fondo->registry();
@@ -201,9 +223,17 @@ void MemoryOpsNetTest::sendingKeepsTheProgramTrueToTheAmplifier() {
     QVERIFY(app.fondo->TimerVU->isActive());
 }
 
+void MemoryOpsNetTest::saveChangesReportsARefusedSave_data() {
+    QTest::addColumn<QString>("settings"); // of amplifier 1
+    QTest::newRow("plain replies") << QString();
+    QTest::newRow("padded replies") << QStringLiteral(",reply-size=64");
+}
+
 void MemoryOpsNetTest::saveChangesReportsARefusedSave() {
-    SimProcess sim(windowSimArgs(
-        {"--amps", "1", "--amp", "1:name=Front,memory=4", "--fault", "1:error-saves=1"}));
+    QFETCH(QString, settings);
+    SimProcess sim(
+        windowSimArgs({"--amps", "1", "--amp", "1:name=Front,memory=4" + settings.toStdString(),
+                       "--fault", "1:error-saves=1"}));
     QVERIFY(sim.ready());
     AppFixture app(StartChoice::NewScene);
     const std::size_t before = sim.received().size();
@@ -219,6 +249,7 @@ void MemoryOpsNetTest::saveChangesReportsARefusedSave() {
 }
 
 void MemoryOpsNetTest::librarySaveReadsEveryMemoryFromTheAmplifier_data() {
+    QTest::addColumn<QString>("settings"); // of amplifier 1
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("silent"); // the simulator is stopped after start-up
     QTest::addColumn<QList<int>>("reads");
@@ -227,13 +258,17 @@ void MemoryOpsNetTest::librarySaveReadsEveryMemoryFromTheAmplifier_data() {
         all << m;
     QList<int> withRetry = all;
     withRetry.insert(10, 9);
-    QTest::newRow("every memory answers") << QString() << false << all;
+    QTest::newRow("every memory answers") << QString() << QString() << false << all;
     QTest::newRow("memory 10 fails its check once")
-        << QStringLiteral("bad-crc-memory=10") << false << withRetry;
-    QTest::newRow("silent amplifier") << QString() << true << QList<int>{};
+        << QString() << QStringLiteral("bad-crc-memory=10") << false << withRetry;
+    QTest::newRow("silent amplifier") << QString() << QString() << true << QList<int>{};
+    QTest::newRow("padded replies, memory 10 fails its check once")
+        << QStringLiteral(",reply-size=64") << QStringLiteral("bad-crc-memory=10") << false
+        << withRetry;
 }
 
 void MemoryOpsNetTest::librarySaveReadsEveryMemoryFromTheAmplifier() {
+    QFETCH(QString, settings);
     QFETCH(QString, fault);
     QFETCH(bool, silent);
     QFETCH(QList<int>, reads);
@@ -242,7 +277,8 @@ void MemoryOpsNetTest::librarySaveReadsEveryMemoryFromTheAmplifier() {
     const QString source = files.filePath(QStringLiteral("amp.lbr"));
     QVERIFY(writeFile(source, randomBytes(65536, 11)));
     std::vector<std::string> args{"--amps", "1", "--amp",
-                                  "1:name=Front,library=" + source.toStdString()};
+                                  "1:name=Front,library=" + source.toStdString() +
+                                      settings.toStdString()};
     if (!fault.isEmpty()) args.insert(args.end(), {"--fault", "1:" + fault.toStdString()});
     SimProcess sim(windowSimArgs(args));
     QVERIFY(sim.ready());

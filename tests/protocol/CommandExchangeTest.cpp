@@ -575,11 +575,10 @@ TEST(Acknowledge, NonZeroResultEndsTheExchangeRefused) {
         {ExchangeState::ActivateAck, "Dsp cargado: "},
         {ExchangeState::SaveAck, "SalvaBoxToEeprom: "}};
     const std::pair<std::vector<std::uint8_t>, const char*> acks[] = {
-        {ack2(0xEE, 0x01), "EE-01"},
-        {ack2(0x00, 0x01), "00-01"},
-        {ack2(0x01, 0x00), "01-00"},
-        {bytesN(9, {0xEE, 0x04}), "EE-04"},
-        {ack2(0x00, 0x00), "00-00"}};
+        {ack2(0xEE, 0x01), "EE-01"},         {ack2(0x00, 0x01), "00-01"},
+        {ack2(0x01, 0x00), "01-00"},         {bytesN(9, {0xEE, 0x04}), "EE-04"},
+        {bytesN(64, {0xEE, 0x01}), "EE-01"}, // padded to 64 bytes
+        {bytesN(64, {}), "00-00"},           {ack2(0x00, 0x00), "00-00"}};
     for (const auto& [state, label] : kinds) {
         for (const auto& [ack, text] : acks) {
             SCOPED_TRACE(std::string(label) + text);
