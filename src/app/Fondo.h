@@ -227,6 +227,7 @@ private:
     // On every metering tick: when idle, the next queued read of a late amplifier runs, or the
     // question about those read is asked.
     void pumpLateAmplifiers();
+    void lateAmplifierStep();
     void readLateAmplifier(const LateRead& read);
     void askAboutLateAmplifiers();
     // The identity, memory names and current memory of a slot whose amplifier was heard but
@@ -285,6 +286,7 @@ private:
     std::vector<LateOffer> asked_;
     QString lateNotice_;
     int notReadSlot_ = -1;
+    bool lateStepScheduled_ = false;
     bool adding_ = false;
 };
 

@@ -109,6 +109,15 @@ void TFormFondo::UDP1LateAnnouncement(const QByteArray& datagram) {
 }
 
 void TFormFondo::pumpLateAmplifiers() {
+    // The step runs from its own timer: a read waits for replies in a nested loop, and the
+    // metering timer does not fire again while its own handler runs.
+    if (lateStepScheduled_ || !idleForLateAmplifier()) return;
+    lateStepScheduled_ = true;
+    QTimer::singleShot(0, this, &TFormFondo::lateAmplifierStep);
+}
+
+void TFormFondo::lateAmplifierStep() {
+    lateStepScheduled_ = false;
     if (!idleForLateAmplifier()) return;
     if (!lateNotice_.isEmpty()) {
         dialogs_.information(std::exchange(lateNotice_, QString()));
