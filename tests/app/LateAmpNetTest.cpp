@@ -368,11 +368,17 @@ void LateAmpNetTest::burstOfSilentAmplifiersIsReadWhileMeteringGoesOn() {
         }
         return spans;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(askedAmplifiers().size() >= 3, 30000);
+    // Five reads of about two seconds each: the stopped amplifier turns offline (after 3 s)
+    // while they run.
+    QTRY_VERIFY_WITH_TIMEOUT(askedAmplifiers().size() >= 5, 40000);
     ::kill(first.pid(), SIGCONT);
 
-    QVERIFY(std::any_of(ticks.begin(), ticks.end(),
-                        [](const Tick& t) { return t.reading && t.offline; }));
+    const auto count = [&](auto&& pick) { return std::count_if(ticks.begin(), ticks.end(), pick); };
+    QVERIFY2(count([](const Tick& t) { return t.reading && t.offline; }) > 0,
+             qPrintable(QStringLiteral("ticks %1, while reading %2, offline %3")
+                            .arg(ticks.size())
+                            .arg(count([](const Tick& t) { return t.reading; }))
+                            .arg(count([](const Tick& t) { return t.offline; }))));
     QVERIFY(!app.hudTexts.contains(QStringLiteral("Reading New Amplifier...")));
     QVERIFY(logged(fondo, QStringLiteral("reads waiting")));
     // One read at a time: each amplifier's commands end before the next one's begin.
