@@ -286,6 +286,9 @@ private:
     std::vector<LateOffer> asked_;
     QString lateNotice_;
     int notReadSlot_ = -1;
+    // Asked for by the user while a late amplifier was read in the background: done next.
+    QString pendingAddress_;
+    int pendingReadAgain_ = -1;
     bool lateStepScheduled_ = false;
     bool adding_ = false;
 };

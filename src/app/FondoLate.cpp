@@ -26,23 +26,24 @@ std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
             static_cast<std::size_t>(data.size())};
 }
 
-// Marks an add as running (no second one, no offer, ADD disabled) for its scope.
+// Marks an add or a read as running (no second one, no offer) for its scope; ADD is disabled
+// while the user waits for one (`button`), and stays usable during a read in the background.
 class AddRun {
 public:
-    AddRun(bool& adding, QPushButton& button) : adding_(adding), button_(button) {
+    AddRun(bool& adding, QPushButton* button) : adding_(adding), button_(button) {
         adding_ = true;
-        button_.setEnabled(false);
+        if (button_) button_->setEnabled(false);
     }
     ~AddRun() {
         adding_ = false;
-        button_.setEnabled(true);
+        if (button_) button_->setEnabled(true);
     }
     AddRun(const AddRun&) = delete;
     AddRun& operator=(const AddRun&) = delete;
 
 private:
     bool& adding_;
-    QPushButton& button_;
+    QPushButton* button_;
 };
 
 } // namespace
@@ -119,6 +120,15 @@ void TFormFondo::pumpLateAmplifiers() {
 void TFormFondo::lateAmplifierStep() {
     lateStepScheduled_ = false;
     if (!idleForLateAmplifier()) return;
+    // What the user asked for while a read ran in the background comes first.
+    if (!pendingAddress_.isEmpty()) {
+        FormAddressEntered(std::exchange(pendingAddress_, QString()));
+        return;
+    }
+    if (pendingReadAgain_ >= 0) {
+        readAgain(std::exchange(pendingReadAgain_, -1));
+        return;
+    }
     if (!lateNotice_.isEmpty()) {
         dialogs_.information(std::exchange(lateNotice_, QString()));
         return;
@@ -133,7 +143,7 @@ void TFormFondo::lateAmplifierStep() {
 // Only the identity, status and name are read before the question: no overlay, and metering
 // goes on (an address where nothing answers costs its time-outs in the background).
 void TFormFondo::readLateAmplifier(const LateRead& read) {
-    const AddRun run(adding_, *BAdd);
+    const AddRun run(adding_, nullptr);
     std::optional<AmpSlot> identity;
     if (placeAndIdentify(read.slot, read.announcement.mac, read.announcement.ip)) {
         identity = registry_.slot(read.slot);
@@ -155,7 +165,7 @@ void TFormFondo::askAboutLateAmplifiers() {
 void TFormFondo::FormNewAmplifiersAnswered(const QList<int>& rows) {
     const std::vector<LateOffer> offers = std::exchange(asked_, {});
     if (closing_ || registry_.demo()) return;
-    const AddRun run(adding_, *BAdd);
+    const AddRun run(adding_, BAdd);
     bool toldFull = false;
     for (std::size_t i = 0; i < offers.size() && !closing_; ++i) {
         const LateOffer& offer = offers[i];
@@ -193,7 +203,6 @@ void TFormFondo::cajabaseInactivePopup(int slot, QPoint globalPos) {
     const AmpSlot& s = registry_.slot(slot);
     if (!s.present || s.statusRead) return;
     notReadSlot_ = slot;
-    MReadAgain->setEnabled(!adding_);
     PopupNotRead->popup(globalPos);
 }
 
@@ -203,9 +212,14 @@ void TFormFondo::MReadAgainClick() {
 }
 
 void TFormFondo::readAgain(int slot) {
-    if (registry_.demo() || adding_ || closing_ || slot < 0 || slot >= registry_.count()) return;
+    if (registry_.demo() || closing_ || slot < 0 || slot >= registry_.count()) return;
     if (!registry_.slot(slot).present || registry_.slot(slot).statusRead) return;
-    const AddRun run(adding_, *BAdd);
+    if (adding_) {
+        // A late amplifier is being read in the background: this read follows it.
+        pendingReadAgain_ = slot;
+        return;
+    }
+    const AddRun run(adding_, BAdd);
     const QString address = fromRecordText(registry_.slot(slot).ipAddress);
     log(QStringLiteral("Reading amplifier %1 again at ").arg(slot + 1) + address);
     reading_.insert(slot);
@@ -226,7 +240,8 @@ void TFormFondo::readAgain(int slot) {
 }
 
 void TFormFondo::BAddClick() {
-    if (registry_.demo() || adding_ || closing_) return;
+    // Disabled while an add the user waits for runs; a read in the background lets it ask.
+    if (registry_.demo() || closing_) return;
     FormAddress->ask();
 }
 
@@ -249,6 +264,10 @@ void TFormFondo::FormAddressEntered(const QString& text) {
         return;
     case AddressCheck::NotRead:
         FormAddress->hide();
+        if (adding_) {
+            pendingAddress_ = text;
+            return;
+        }
         readAgain(verdict.slot);
         return;
     case AddressCheck::Full:
@@ -260,8 +279,14 @@ void TFormFondo::FormAddressEntered(const QString& text) {
         break;
     }
     FormAddress->hide();
-    if (registry_.demo() || adding_ || closing_) return;
-    const AddRun run(adding_, *BAdd);
+    if (registry_.demo() || closing_) return;
+    if (adding_) {
+        // A late amplifier is being read in the background: this address is read after it.
+        log(QStringLiteral("Amplifier at ") + address + QStringLiteral(" waits for a read"));
+        pendingAddress_ = text;
+        return;
+    }
+    const AddRun run(adding_, BAdd);
     hud_.showText(QStringLiteral("Reading Amplifier ") + address + QStringLiteral("..."), this);
     // The MAC is not known until the amplifier announces itself (if it ever does).
     const bool answered = placeAndIdentify(verdict.slot, std::string(), verdict.address);

@@ -347,13 +347,25 @@ void LateAmpNetTest::burstOfSilentAmplifiersIsReadWhileMeteringGoesOn() {
     AppFixture app(StartChoice::NewScene);
     TFormFondo& fondo = *app.fondo;
     checkStreaming(fondo, 0);
+    SimProcess hidden(
+        windowSimArgs({"--amps", "1", "--first-address", "127.0.0.5", "--fault", "1:no-announce",
+                       "--amp", "1:name=Hidden,memory=7,mac=0A.53.49.4D.00.55"}));
+    QVERIFY(hidden.ready());
     struct Tick {
         bool reading; // an exchange ran
         bool offline; // box 1 showed its amplifier offline
+        bool addEnabled;
     };
     QList<Tick> ticks;
+    bool addedDuringRead = false;
     QObject::connect(&fondo, &TFormFondo::meteringTick, &fondo, [&] {
-        ticks.append({fondo.link().busy(), fondo.box(0)->shownOffline()});
+        ticks.append({fondo.link().busy(), fondo.box(0)->shownOffline(), fondo.BAdd->isEnabled()});
+        // The user adds an amplifier by its address while a late one is read: it is read
+        // right after that read.
+        if (ticks.last().reading && ticks.last().addEnabled && !addedDuringRead) {
+            addedDuringRead = true;
+            typeAddress(fondo, QStringLiteral("127.0.0.5"));
+        }
     });
     ::kill(first.pid(), SIGSTOP);
     SimProcess burst(
@@ -379,7 +391,9 @@ void LateAmpNetTest::burstOfSilentAmplifiersIsReadWhileMeteringGoesOn() {
                             .arg(ticks.size())
                             .arg(count([](const Tick& t) { return t.reading; }))
                             .arg(count([](const Tick& t) { return t.offline; }))));
-    QVERIFY(!app.hudTexts.contains(QStringLiteral("Reading New Amplifier...")));
+    QVERIFY(addedDuringRead);
+    // The overlay showed for the amplifier added by its address only.
+    QCOMPARE(app.hudTexts.count(QStringLiteral("Reading New Amplifier...")), 1);
     QVERIFY(logged(fondo, QStringLiteral("reads waiting")));
     // One read at a time: each amplifier's commands end before the next one's begin.
     std::vector<std::pair<double, double>> spans;
@@ -389,9 +403,12 @@ void LateAmpNetTest::burstOfSilentAmplifiersIsReadWhileMeteringGoesOn() {
     for (std::size_t i = 1; i < spans.size(); ++i)
         QVERIFY2(spans[i].first >= spans[i - 1].second, "two late reads overlapped");
     QVERIFY(!fondo.FormNewAmplifiers->isVisible());
-    QCOMPARE(fondo.registry().count(), 1);
+    QCOMPARE(fondo.registry().count(), 2);
+    QCOMPARE(slotOf(fondo, "127.0.0.5"), 1);
+    checkReadAsSimulator(fondo, 1, hidden, QStringLiteral("Hidden"), 7);
     QVERIFY(app.dialogs.shown.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!fondo.box(0)->shownOffline(), 10000);
+    checkStreaming(fondo, 1);
 }
 
 // 300 MACs claim the address of one amplifier (which never announces itself): it is read and
