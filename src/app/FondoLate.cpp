@@ -198,7 +198,9 @@ void TFormFondo::FormNewAmplifiersAnswered(const QList<int>& rows) {
 }
 
 void TFormFondo::cajabaseInactivePopup(int slot, QPoint globalPos) {
-    if (registry_.demo() || slot < 0 || slot >= registry_.count() || reading_.contains(slot))
+    // During start-up the scan still reads; its end tells what was not read.
+    if (registry_.demo() || startingUp_ || slot < 0 || slot >= registry_.count() ||
+        reading_.contains(slot))
         return;
     const AmpSlot& s = registry_.slot(slot);
     if (!s.present || s.statusRead) return;
