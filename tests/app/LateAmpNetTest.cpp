@@ -29,6 +29,15 @@ namespace amp::test {
 
 namespace {
 
+// The simulator's options for these tests; AMP_TEST_REPLY_SIZE=N makes every amplifier pad its
+// replies to N bytes, as firmwares that answer from one fixed buffer do.
+std::vector<std::string> lateSimArgs(std::vector<std::string> extra) {
+    std::vector<std::string> args = windowSimArgs(std::move(extra));
+    if (const QByteArray size = qgetenv("AMP_TEST_REPLY_SIZE"); !size.isEmpty())
+        args.insert(args.end(), {"--amp", "all:reply-size=" + size.toStdString()});
+    return args;
+}
+
 int slotOf(TFormFondo& fondo, const std::string& address) {
     const AmpRegistry& registry = fondo.registry();
     for (int i = 0; i < registry.count(); ++i)
@@ -148,7 +157,7 @@ private slots:
 };
 
 void LateAmpNetTest::lateAmplifierIsOfferedOnceAndAddedWhenAccepted() {
-    SimProcess first(windowSimArgs({"--amps", "1", "--amp", "1:name=First"}));
+    SimProcess first(lateSimArgs({"--amps", "1", "--amp", "1:name=First"}));
     QVERIFY(first.ready());
     AppFixture app(StartChoice::NewScene);
     TFormFondo& fondo = *app.fondo;
@@ -160,8 +169,8 @@ void LateAmpNetTest::lateAmplifierIsOfferedOnceAndAddedWhenAccepted() {
 
     // Switched on after start-up, and declined: read for its name, offered once, and given up
     // again.
-    SimProcess declined(windowSimArgs({"--amps", "1", "--first-address", "127.0.0.4", "--amp",
-                                       "1:name=Declined,mac=0A.53.49.4D.00.44"}));
+    SimProcess declined(lateSimArgs({"--amps", "1", "--first-address", "127.0.0.4", "--amp",
+                                     "1:name=Declined,mac=0A.53.49.4D.00.44"}));
     QVERIFY(declined.ready());
     QCOMPARE(waitForOffer(fondo),
              QStringList{offerLine(QStringLiteral("Declined"), QStringLiteral("0A.53.49.4D.00.44"),
@@ -171,8 +180,8 @@ void LateAmpNetTest::lateAmplifierIsOfferedOnceAndAddedWhenAccepted() {
     QTRY_COMPARE(fondo.registry().count(), 1);
     QVERIFY(fondo.box(1) == nullptr || !fondo.box(1)->isVisible());
 
-    SimProcess late(windowSimArgs({"--amps", "1", "--first-address", "127.0.0.3", "--amp",
-                                   "1:name=Late,memory=3,mac=0A.53.49.4D.00.33"}));
+    SimProcess late(lateSimArgs({"--amps", "1", "--first-address", "127.0.0.3", "--amp",
+                                 "1:name=Late,memory=3,mac=0A.53.49.4D.00.33"}));
     QVERIFY(late.ready());
     QCOMPARE(waitForOffer(fondo),
              QStringList{offerLine(QStringLiteral("Late"), QStringLiteral("0A.53.49.4D.00.33"),
@@ -206,14 +215,14 @@ void LateAmpNetTest::lateAmplifierIsOfferedOnceAndAddedWhenAccepted() {
 }
 
 void LateAmpNetTest::amplifierAddedByAddress() {
-    SimProcess first(windowSimArgs({"--amps", "1", "--amp", "1:name=First"}));
+    SimProcess first(lateSimArgs({"--amps", "1", "--amp", "1:name=First"}));
     QVERIFY(first.ready());
     AppFixture app(StartChoice::NewScene);
     TFormFondo& fondo = *app.fondo;
     TFormAddress* prompt = fondo.FormAddress;
     SimProcess hidden(
-        windowSimArgs({"--amps", "1", "--first-address", "127.0.0.5", "--fault", "1:no-announce",
-                       "--amp", "1:name=Hidden,memory=7,mac=0A.53.49.4D.00.55"}));
+        lateSimArgs({"--amps", "1", "--first-address", "127.0.0.5", "--fault", "1:no-announce",
+                     "--amp", "1:name=Hidden,memory=7,mac=0A.53.49.4D.00.55"}));
     QVERIFY(hidden.ready());
 
     // A text that is no address: said so, the prompt stays open, nothing is sent.
@@ -258,7 +267,7 @@ void LateAmpNetTest::amplifierAddedByAddress() {
 // A scene of two amplifiers of which only the first is on at start-up: the second, switched on
 // later, is offered and goes into the box the scene keeps for it, at its place.
 void LateAmpNetTest::sceneAmplifierHeardLateFillsItsOwnBox() {
-    SimProcess first(windowSimArgs({"--amps", "1", "--amp", "1:name=First,mac=0A.53.49.4D.00.11"}));
+    SimProcess first(lateSimArgs({"--amps", "1", "--amp", "1:name=First,mac=0A.53.49.4D.00.11"}));
     QVERIFY(first.ready());
     Scene scene;
     for (std::size_t i = 0; i < 2; ++i)
@@ -275,8 +284,8 @@ void LateAmpNetTest::sceneAmplifierHeardLateFillsItsOwnBox() {
     AmpBox* waiting = fondo.box(1);
     QVERIFY(!waiting->isEnabled());
 
-    SimProcess second(windowSimArgs({"--amps", "1", "--first-address", "127.0.0.6", "--amp",
-                                     "1:name=Second,mac=0A.53.49.4D.00.66"}));
+    SimProcess second(lateSimArgs({"--amps", "1", "--first-address", "127.0.0.6", "--amp",
+                                   "1:name=Second,mac=0A.53.49.4D.00.66"}));
     QVERIFY(second.ready());
     QCOMPARE(waitForOffer(fondo),
              QStringList{offerLine(QStringLiteral("Second"), QStringLiteral("0A.53.49.4D.00.66"),
@@ -294,15 +303,15 @@ void LateAmpNetTest::sceneAmplifierHeardLateFillsItsOwnBox() {
 // Three amplifiers switched on together: read one after the other, then one question lists all
 // three; the one unchecked is not added.
 void LateAmpNetTest::amplifiersHeardTogetherAreOfferedInOneQuestion() {
-    SimProcess first(windowSimArgs({"--amps", "1", "--amp", "1:name=First"}));
+    SimProcess first(lateSimArgs({"--amps", "1", "--amp", "1:name=First"}));
     QVERIFY(first.ready());
     AppFixture app(StartChoice::NewScene);
     TFormFondo& fondo = *app.fondo;
     ShowCounter asked(fondo.FormNewAmplifiers);
-    SimProcess three(windowSimArgs({"--amps", "3", "--first-address", "127.0.0.4", "--amp",
-                                    "1:name=Alpha,mac=0A.53.49.4D.00.04", "--amp",
-                                    "2:name=Beta,memory=1,mac=0A.53.49.4D.00.05", "--amp",
-                                    "3:name=Gamma,memory=9,mac=0A.53.49.4D.00.06"}));
+    SimProcess three(lateSimArgs({"--amps", "3", "--first-address", "127.0.0.4", "--amp",
+                                  "1:name=Alpha,mac=0A.53.49.4D.00.04", "--amp",
+                                  "2:name=Beta,memory=1,mac=0A.53.49.4D.00.05", "--amp",
+                                  "3:name=Gamma,memory=9,mac=0A.53.49.4D.00.06"}));
     QVERIFY(three.ready());
     QStringList lines = waitForOffer(fondo);
     QCOMPARE(lines.size(), 3);
@@ -342,14 +351,14 @@ void LateAmpNetTest::amplifiersHeardTogetherAreOfferedInOneQuestion() {
 // and logged), read one at a time in the background; the metering tick and the detection of a
 // stopped amplifier go on meanwhile, and nothing is offered.
 void LateAmpNetTest::burstOfSilentAmplifiersIsReadWhileMeteringGoesOn() {
-    SimProcess first(windowSimArgs({"--amps", "1", "--amp", "1:name=First,mac=0A.53.49.4D.10.01"}));
+    SimProcess first(lateSimArgs({"--amps", "1", "--amp", "1:name=First,mac=0A.53.49.4D.10.01"}));
     QVERIFY(first.ready());
     AppFixture app(StartChoice::NewScene);
     TFormFondo& fondo = *app.fondo;
     checkStreaming(fondo, 0);
     SimProcess hidden(
-        windowSimArgs({"--amps", "1", "--first-address", "127.0.0.5", "--fault", "1:no-announce",
-                       "--amp", "1:name=Hidden,memory=7,mac=0A.53.49.4D.00.55"}));
+        lateSimArgs({"--amps", "1", "--first-address", "127.0.0.5", "--fault", "1:no-announce",
+                     "--amp", "1:name=Hidden,memory=7,mac=0A.53.49.4D.00.55"}));
     QVERIFY(hidden.ready());
     struct Tick {
         bool reading; // an exchange ran
@@ -369,7 +378,7 @@ void LateAmpNetTest::burstOfSilentAmplifiersIsReadWhileMeteringGoesOn() {
     });
     ::kill(first.pid(), SIGSTOP);
     SimProcess burst(
-        windowSimArgs({"--amps", "30", "--first-address", "127.0.0.10", "--fault", "all:silent"}));
+        lateSimArgs({"--amps", "30", "--first-address", "127.0.0.10", "--fault", "all:silent"}));
     QVERIFY(burst.ready());
     const auto askedAmplifiers = [&] {
         std::map<int, std::pair<double, double>> spans; // first and last command to each
@@ -414,11 +423,11 @@ void LateAmpNetTest::burstOfSilentAmplifiersIsReadWhileMeteringGoesOn() {
 // 300 MACs claim the address of one amplifier (which never announces itself): it is read and
 // offered once, added once, and later claims are not offered.
 void LateAmpNetTest::manyMacsClaimingOneAddressAddItOnce() {
-    SimProcess first(windowSimArgs({"--amps", "1", "--amp", "1:name=First"}));
+    SimProcess first(lateSimArgs({"--amps", "1", "--amp", "1:name=First"}));
     QVERIFY(first.ready());
     SimProcess real(
-        windowSimArgs({"--amps", "1", "--first-address", "127.0.0.3", "--fault", "1:no-announce",
-                       "--amp", "1:name=Real,memory=2,mac=0A.53.49.4D.00.33"}));
+        lateSimArgs({"--amps", "1", "--first-address", "127.0.0.3", "--fault", "1:no-announce",
+                     "--amp", "1:name=Real,memory=2,mac=0A.53.49.4D.00.33"}));
     QVERIFY(real.ready());
     AppFixture app(StartChoice::NewScene);
     TFormFondo& fondo = *app.fondo;
@@ -461,14 +470,14 @@ void LateAmpNetTest::manyMacsClaimingOneAddressAddItOnce() {
 // while it stays silent that is said once; once it answers (a simulator on its address again),
 // ADD of its address reads it and the box becomes a normal one.
 void LateAmpNetTest::notReadAmplifierIsReadAgain() {
-    SimProcess first(windowSimArgs({"--amps", "1", "--amp", "1:name=First"}));
+    SimProcess first(lateSimArgs({"--amps", "1", "--amp", "1:name=First"}));
     QVERIFY(first.ready());
     const std::vector<std::string> back = {
         "--amps",    "1",     "--first-address",
         "127.0.0.3", "--amp", "1:name=Back,memory=4,mac=0A.53.49.4D.00.33"};
     std::vector<std::string> silentArgs = back;
     silentArgs.insert(silentArgs.end(), {"--fault", "1:silent"});
-    auto silent = std::make_unique<SimProcess>(windowSimArgs(silentArgs));
+    auto silent = std::make_unique<SimProcess>(lateSimArgs(silentArgs));
     QVERIFY(silent->ready());
     AppFixture app(StartChoice::NewScene);
     TFormFondo& fondo = *app.fondo;
@@ -497,7 +506,7 @@ void LateAmpNetTest::notReadAmplifierIsReadAgain() {
     QVERIFY(!fondo.registry().slot(slot).statusRead);
 
     silent.reset();
-    SimProcess answering(windowSimArgs(back));
+    SimProcess answering(lateSimArgs(back));
     QVERIFY(answering.ready());
     typeAddress(fondo, QStringLiteral("127.0.0.3"));
     QTRY_VERIFY_WITH_TIMEOUT(fondo.registry().slot(slot).statusRead && !box->Labalive->isVisible(),
