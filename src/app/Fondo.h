@@ -9,6 +9,7 @@
 #include "AmpRegistry.h"
 #include "Clipboards.h"
 #include "DeviceLink.h"
+#include "LateAmplifiers.h"
 #include "SceneFile.h"
 #include "TestGeneratorSettings.h"
 #include "TimerPause.h"
@@ -40,6 +41,7 @@ class TFormampli;
 class TFormsecurity;
 class TFormabout;
 class TFormAddress;
+class TFormNewAmplifiers;
 class TFormdialog;
 
 class TFormFondo : public QWidget {
@@ -134,6 +136,11 @@ public:
     // Amplifiers that join after start-up: "ADD" asks for an address (FormAddress).
     QPushButton* BAdd;
     TFormAddress* FormAddress;
+    // Amplifiers heard after start-up and read: one question lists them all.
+    TFormNewAmplifiers* FormNewAmplifiers;
+    // The menu of a box whose amplifier was heard but not read: "Read again".
+    QMenu* PopupNotRead;
+    QAction* MReadAgain;
 
 signals:
     void editorsRefreshRequested();
@@ -179,8 +186,13 @@ public slots:
     void BAddClick();
     void FormAddressEntered(const QString& text);
     // An announcement heard after start-up: a moved amplifier's address is taken, a new one
-    // is offered once.
+    // is read in the background and offered once.
     void UDP1LateAnnouncement(const QByteArray& datagram);
+    // The user's answer to the new amplifiers' question: the rows to add.
+    void FormNewAmplifiersAnswered(const QList<int>& rows);
+    // A right click on a box that is not usable: a "Not Read" one offers "Read again".
+    void cajabaseInactivePopup(int slot, QPoint globalPos);
+    void MReadAgainClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -228,6 +240,15 @@ private:
     // Nothing else is going on: no exchange, no handler with its overlay or paused metering,
     // no modal window, no add running, not closing.
     bool idleForLateAmplifier() const;
+    // On every metering tick: when idle, the next queued read of a late amplifier runs, or the
+    // question about those read is asked.
+    void pumpLateAmplifiers();
+    void lateAmplifierStep();
+    void readLateAmplifier(const LateRead& read);
+    void askAboutLateAmplifiers();
+    // The identity, memory names and current memory of a slot whose amplifier was heard but
+    // never read; its box becomes a normal one when it answers.
+    void readAgain(int slot);
     // Places an amplifier in `slot` (the next free one, or a scene slot waiting for it) and
     // reads its identity, status and name. False (the slot given back as it was) when it did
     // not report its status.
@@ -235,8 +256,8 @@ private:
     // Gives a slot placed by placeAndIdentify back.
     void unplace(int slot);
     // Reads the rest as start-up does (memory names, current memory), subscribes the status
-    // stream and shows the box.
-    void completeAdd(int slot);
+    // stream and shows the box; `what` ends the log line ("added", "read again").
+    void completeAdd(int slot, const QString& what = QStringLiteral("added"));
     // Hides the registered windows that are open and returns them, to show them again.
     QList<QWidget*> hideOpenEditorWindows();
 
@@ -272,12 +293,19 @@ private:
     EditorClipboards clipboards_;
     AmpClipboard clipboard_;
     int popupSlot_ = -1; // the box whose model badge opened PopupMenu1
-    // Late amplifiers: the slot as it was before placeAndIdentify, the MACs offered (or told
-    // about) in this run, the late log lines written, and whether an add is running.
+    // Late amplifiers: the slot as it was before placeAndIdentify, what was heard and read
+    // after start-up, the offers on the question, the notice to give when idle, the box whose
+    // menu asked for a read again, and whether an add or a read is running.
     std::optional<AmpSlot> placedFrom_;
     int countBeforePlace_ = 0;
-    QSet<QString> lateOffered_;
-    QSet<QString> lateLogged_;
+    LateAmplifiers late_;
+    std::vector<LateOffer> asked_;
+    QString lateNotice_;
+    int notReadSlot_ = -1;
+    // Asked for by the user while a late amplifier was read in the background: done next.
+    QString pendingAddress_;
+    int pendingReadAgain_ = -1;
+    bool lateStepScheduled_ = false;
     bool adding_ = false;
 };
 

@@ -42,6 +42,7 @@ AmpBox* TFormFondo::buildBox(int i) {
     connect(b, &AmpBox::testSignalClicked, this, &TFormFondo::cajabaseBTestSignalClick);
     connect(b, &AmpBox::findReleased, this, &TFormFondo::cajabaseSBFindMouseUp);
     connect(b, &AmpBox::modelBadgeMenuRequested, this, &TFormFondo::cajabaseRectangle2Popup);
+    connect(b, &AmpBox::inactiveMenuRequested, this, &TFormFondo::cajabaseInactivePopup);
     b->show();
     return b;
 }

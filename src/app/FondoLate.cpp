@@ -1,6 +1,8 @@
 // Amplifiers that join after start-up: announcements heard later (an amplifier switched on
-// after the scan, or one that took another address) and amplifiers added by their address.
-// Both are read and subscribed as start-up reads its amplifiers, into the next free slot.
+// after the scan, or one that took another address), amplifiers added by their address, and
+// amplifiers heard at start-up but not read, read again. All are read and subscribed as
+// start-up reads its amplifiers; a new one goes into the next free slot. Which announcements
+// lead to a read and a question is decided by LateAmplifiers; this file performs and maps.
 #include "AddressDialog.h"
 #include "Dialogs.h"
 #include "Fondo.h"
@@ -9,8 +11,11 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
+#include <utility>
 
 namespace amp {
 
@@ -21,23 +26,24 @@ std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
             static_cast<std::size_t>(data.size())};
 }
 
-// Marks an add as running (no second one, no offer, ADD disabled) for its scope.
+// Marks an add or a read as running (no second one, no offer) for its scope; ADD is disabled
+// while the user waits for one (`button`), and stays usable during a read in the background.
 class AddRun {
 public:
-    AddRun(bool& adding, QPushButton& button) : adding_(adding), button_(button) {
+    AddRun(bool& adding, QPushButton* button) : adding_(adding), button_(button) {
         adding_ = true;
-        button_.setEnabled(false);
+        if (button_) button_->setEnabled(false);
     }
     ~AddRun() {
         adding_ = false;
-        button_.setEnabled(true);
+        if (button_) button_->setEnabled(true);
     }
     AddRun(const AddRun&) = delete;
     AddRun& operator=(const AddRun&) = delete;
 
 private:
     bool& adding_;
-    QPushButton& button_;
+    QPushButton* button_;
 };
 
 } // namespace
@@ -52,7 +58,18 @@ void TFormFondo::buildLateControls() {
     connect(BAdd, &QPushButton::clicked, this, &TFormFondo::BAddClick);
     FormAddress = new TFormAddress(this);
     connect(FormAddress, &TFormAddress::addressEntered, this, &TFormFondo::FormAddressEntered);
+    FormNewAmplifiers = new TFormNewAmplifiers(this);
+    connect(FormNewAmplifiers, &TFormNewAmplifiers::answered, this,
+            &TFormFondo::FormNewAmplifiersAnswered);
+    PopupNotRead = new QMenu(this);
+    PopupNotRead->setObjectName(QStringLiteral("PopupNotRead"));
+    MReadAgain = PopupNotRead->addAction(QStringLiteral("Read again"));
+    MReadAgain->setObjectName(QStringLiteral("MReadAgain"));
+    connect(MReadAgain, &QAction::triggered, this, &TFormFondo::MReadAgainClick);
     connect(&link_, &DeviceLink::lateAnnouncement, this, &TFormFondo::UDP1LateAnnouncement);
+    // The reads of late amplifiers run from the metering tick, so they wait while any handler
+    // holds metering paused, and metering never waits for them.
+    connect(TimerVU, &QTimer::timeout, this, &TFormFondo::pumpLateAmplifiers);
 }
 
 // Run at the end of start-up: from here on announcements mean late amplifiers. Demo mode sends
@@ -71,19 +88,10 @@ bool TFormFondo::idleForLateAmplifier() const {
 
 void TFormFondo::UDP1LateAnnouncement(const QByteArray& datagram) {
     if (registry_.demo() || closing_) return;
-    const LateAnnouncement late = mergeLateAnnouncement(registry_, bytesOf(datagram));
-    const QString line = QString::fromStdString(late.logLine);
-    // Announcements repeat every second: each line of a kind that repeats is written once.
-    if (late.kind == LateKind::Moved || late.kind == LateKind::Learned) {
-        log(line);
-    } else if (!line.isEmpty() && !lateLogged_.contains(line)) {
-        lateLogged_.insert(line);
-        log(line);
-    }
-    const QString mac = fromRecordText(late.announcement.mac);
-    const QString ip = fromRecordText(late.announcement.ip);
-    switch (late.kind) {
-    case LateKind::Moved:
+    const LateHeard heard = late_.hear(registry_, Announcement::parse(bytesOf(datagram)));
+    if (!heard.logLine.empty()) log(QString::fromStdString(heard.logLine));
+    const LateAnnouncement& late = heard.late;
+    if (late.kind == LateKind::Moved) {
         for (int i = 0; i < registry_.count(); ++i)
             if (present(i) && registry_.slot(i).macAddress == late.announcement.mac)
                 box(i)->showNetworkTexts(registry_.slot(i), registry_.expectedFirmware());
@@ -91,50 +99,151 @@ void TFormFondo::UDP1LateAnnouncement(const QByteArray& datagram) {
         // subscription: the status stream is asked for again at the new address.
         link_.Subscribe(late.slot);
         send(late.slot, [](CommandFrame& f) { buildSetMetering(f, true); });
-        break;
-    case LateKind::Learned:
+    } else if (late.kind == LateKind::Learned) {
         box(late.slot)->showNetworkTexts(registry_.slot(late.slot), registry_.expectedFirmware());
-        break;
-    case LateKind::New:
-    case LateKind::Returning: {
-        if (lateOffered_.contains(mac) || !idleForLateAmplifier()) break;
-        lateOffered_.insert(mac); // offered once in a run, whatever the answer
-        const AddRun run(adding_, *BAdd);
-        const TimerPause metering = pauseMetering();
-        hud_.showText(QStringLiteral("Reading New Amplifier..."), this);
-        const bool answered =
-            placeAndIdentify(late.slot, late.announcement.mac, late.announcement.ip);
-        hud_.hide();
-        if (!answered) {
-            log(QStringLiteral("2 late amplifier did not answer: ") + mac + QLatin1Char(' ') + ip);
-            break;
-        }
-        const QString name = fromRecordText(registry_.slot(late.slot).deviceName).trimmed();
-        if (closing_ ||
-            !dialogs_.confirm(QStringLiteral("New amplifier found: ") + name + QLatin1Char(' ') +
-                              mac + QLatin1Char(' ') + ip + QStringLiteral(" \u2014 Add?"))) {
-            unplace(late.slot);
-            log(QStringLiteral("2 late amplifier not added: ") + mac + QLatin1Char(' ') + ip);
-            break;
-        }
-        completeAdd(late.slot);
-        break;
     }
-    case LateKind::Full:
-        if (lateOffered_.contains(mac) || !idleForLateAmplifier()) break;
-        lateOffered_.insert(mac);
-        dialogs_.information(QStringLiteral("New amplifier found: ") + mac + QLatin1Char(' ') + ip +
-                             QStringLiteral(" \u2014 not added: all 32 amplifier places are "
-                                            "in use."));
-        break;
-    case LateKind::Known:
-    case LateKind::Refused:
-        break;
+    if (heard.step == LateStep::TellFull)
+        lateNotice_ = QStringLiteral("New amplifier found: ") +
+                      fromRecordText(late.announcement.mac) + QLatin1Char(' ') +
+                      fromRecordText(late.announcement.ip) +
+                      QStringLiteral(" \u2014 not added: all 32 amplifier places are in use.");
+}
+
+void TFormFondo::pumpLateAmplifiers() {
+    // The step runs from its own timer: a read waits for replies in a nested loop, and the
+    // metering timer does not fire again while its own handler runs.
+    if (lateStepScheduled_ || !idleForLateAmplifier()) return;
+    lateStepScheduled_ = true;
+    QTimer::singleShot(0, this, &TFormFondo::lateAmplifierStep);
+}
+
+void TFormFondo::lateAmplifierStep() {
+    lateStepScheduled_ = false;
+    if (!idleForLateAmplifier()) return;
+    // What the user asked for while a read ran in the background comes first.
+    if (!pendingAddress_.isEmpty()) {
+        FormAddressEntered(std::exchange(pendingAddress_, QString()));
+        return;
+    }
+    if (pendingReadAgain_ >= 0) {
+        readAgain(std::exchange(pendingReadAgain_, -1));
+        return;
+    }
+    if (!lateNotice_.isEmpty()) {
+        dialogs_.information(std::exchange(lateNotice_, QString()));
+        return;
+    }
+    if (const std::optional<LateRead> next = late_.nextRead(registry_)) {
+        readLateAmplifier(*next);
+        return;
+    }
+    if (late_.offersDue()) askAboutLateAmplifiers();
+}
+
+// Only the identity, status and name are read before the question: no overlay, and metering
+// goes on (an address where nothing answers costs its time-outs in the background).
+void TFormFondo::readLateAmplifier(const LateRead& read) {
+    const AddRun run(adding_, nullptr);
+    std::optional<AmpSlot> identity;
+    if (placeAndIdentify(read.slot, read.announcement.mac, read.announcement.ip)) {
+        identity = registry_.slot(read.slot);
+        unplace(read.slot);
+    }
+    log(QString::fromStdString(late_.readEnded(identity)));
+}
+
+void TFormFondo::askAboutLateAmplifiers() {
+    asked_ = late_.takeOffers();
+    QStringList lines;
+    for (const LateOffer& o : asked_)
+        lines << fromRecordText(o.identity.deviceName).trimmed() + QStringLiteral("   ") +
+                     fromRecordText(o.announcement.mac) + QStringLiteral("   ") +
+                     fromRecordText(o.announcement.ip);
+    FormNewAmplifiers->offer(lines);
+}
+
+void TFormFondo::FormNewAmplifiersAnswered(const QList<int>& rows) {
+    const std::vector<LateOffer> offers = std::exchange(asked_, {});
+    if (closing_ || registry_.demo()) return;
+    const AddRun run(adding_, BAdd);
+    bool toldFull = false;
+    for (std::size_t i = 0; i < offers.size() && !closing_; ++i) {
+        const LateOffer& offer = offers[i];
+        const QString macIp = fromRecordText(offer.announcement.mac) + QLatin1Char(' ') +
+                              fromRecordText(offer.announcement.ip);
+        if (!rows.contains(static_cast<int>(i))) {
+            late_.declined(offer);
+            log(QStringLiteral("2 late amplifier not added: ") + macIp);
+            continue;
+        }
+        // The registry may have changed while the question was open.
+        const LateAnnouncement now = classifyLate(registry_, offer.announcement);
+        if (now.kind == LateKind::Full) {
+            log(QStringLiteral("2 late amplifier not added, all 32 slots in use: ") + macIp);
+            if (!std::exchange(toldFull, true))
+                dialogs_.information(
+                    QStringLiteral("All 32 amplifier places are in use: not every amplifier "
+                                   "chosen could be added."));
+            continue;
+        }
+        if (now.kind != LateKind::New && now.kind != LateKind::Returning) {
+            log(QStringLiteral("2 late amplifier not added, already in the list: ") + macIp);
+            continue;
+        }
+        const int countBefore = registry_.count();
+        placeOffer(registry_, now.slot, offer);
+        if (now.slot >= countBefore) buildBox(now.slot)->hide();
+        completeAdd(now.slot);
     }
 }
 
+void TFormFondo::cajabaseInactivePopup(int slot, QPoint globalPos) {
+    // During start-up the scan still reads; its end tells what was not read.
+    if (registry_.demo() || startingUp_ || slot < 0 || slot >= registry_.count() ||
+        reading_.contains(slot))
+        return;
+    const AmpSlot& s = registry_.slot(slot);
+    if (!s.present || s.statusRead) return;
+    notReadSlot_ = slot;
+    PopupNotRead->popup(globalPos);
+}
+
+void TFormFondo::MReadAgainClick() {
+    const int slot = std::exchange(notReadSlot_, -1);
+    if (slot >= 0) readAgain(slot);
+}
+
+void TFormFondo::readAgain(int slot) {
+    if (registry_.demo() || closing_ || slot < 0 || slot >= registry_.count()) return;
+    if (!registry_.slot(slot).present || registry_.slot(slot).statusRead) return;
+    if (adding_) {
+        // A late amplifier is being read in the background: this read follows it.
+        pendingReadAgain_ = slot;
+        return;
+    }
+    const AddRun run(adding_, BAdd);
+    const QString address = fromRecordText(registry_.slot(slot).ipAddress);
+    log(QStringLiteral("Reading amplifier %1 again at ").arg(slot + 1) + address);
+    reading_.insert(slot);
+    showBox(slot);
+    link_.Identify(slot);
+    reading_.remove(slot);
+    if (!registry_.slot(slot).statusRead || closing_) {
+        showBox(slot);
+        log(QStringLiteral("Amplifier %1 did not answer at ").arg(slot + 1) + address);
+        if (!closing_)
+            dialogs_.information(
+                QStringLiteral("Amplifier %1 at %2 still does not answer: it stays \"Not Read\".")
+                    .arg(slot + 1)
+                    .arg(address));
+        return;
+    }
+    completeAdd(slot, QStringLiteral("read again"));
+}
+
 void TFormFondo::BAddClick() {
-    if (registry_.demo() || adding_ || closing_) return;
+    // Disabled while an add the user waits for runs; a read in the background lets it ask.
+    if (registry_.demo() || closing_) return;
     FormAddress->ask();
 }
 
@@ -155,6 +264,14 @@ void TFormFondo::FormAddressEntered(const QString& text) {
                                  .arg(address)
                                  .arg(verdict.slot + 1));
         return;
+    case AddressCheck::NotRead:
+        FormAddress->hide();
+        if (adding_) {
+            pendingAddress_ = text;
+            return;
+        }
+        readAgain(verdict.slot);
+        return;
     case AddressCheck::Full:
         FormAddress->hide();
         dialogs_.information(
@@ -164,9 +281,14 @@ void TFormFondo::FormAddressEntered(const QString& text) {
         break;
     }
     FormAddress->hide();
-    if (registry_.demo() || adding_ || closing_) return;
-    const AddRun run(adding_, *BAdd);
-    const TimerPause metering = pauseMetering();
+    if (registry_.demo() || closing_) return;
+    if (adding_) {
+        // A late amplifier is being read in the background: this address is read after it.
+        log(QStringLiteral("Amplifier at ") + address + QStringLiteral(" waits for a read"));
+        pendingAddress_ = text;
+        return;
+    }
+    const AddRun run(adding_, BAdd);
     hud_.showText(QStringLiteral("Reading Amplifier ") + address + QStringLiteral("..."), this);
     // The MAC is not known until the amplifier announces itself (if it ever does).
     const bool answered = placeAndIdentify(verdict.slot, std::string(), verdict.address);
@@ -214,7 +336,7 @@ void TFormFondo::unplace(int slot) {
     }
 }
 
-void TFormFondo::completeAdd(int slot) {
+void TFormFondo::completeAdd(int slot, const QString& what) {
     placedFrom_.reset();
     hud_.showText(QStringLiteral("Reading New Amplifier..."), this);
     link_.ReadMemoryNames(slot);
@@ -231,8 +353,8 @@ void TFormFondo::completeAdd(int slot) {
     fitBoxArea();
     ScrollBox->ensureWidgetVisible(b, 0, 0);
     const AmpSlot& s = registry_.slot(slot);
-    log(QStringLiteral("Amplifier %1 added: ").arg(slot + 1) + fromRecordText(s.macAddress) +
-        QLatin1Char(' ') + fromRecordText(s.ipAddress));
+    log(QStringLiteral("Amplifier %1 ").arg(slot + 1) + what + QStringLiteral(": ") +
+        fromRecordText(s.macAddress) + QLatin1Char(' ') + fromRecordText(s.ipAddress));
     if (slot == registry_.selected()) {
         applyLockEnabling();
         refreshEditors();

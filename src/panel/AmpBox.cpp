@@ -245,6 +245,19 @@ void AmpBox::connectSignals() {
     });
 }
 
+bool AmpBox::event(QEvent* event) {
+    // A disabled widget ignores its clicks, which reach the box from its children; a right
+    // click on a box that is not usable still asks for the box's menu.
+    if (!isEnabled() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            emit inactiveMenuRequested(index_, mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 bool AmpBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ImLock && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

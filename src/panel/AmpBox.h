@@ -113,8 +113,12 @@ signals:
     void findReleased(int index, Qt::MouseButton button);
     // A right click on the model badge: its popup menu (clone and paste) opens at globalPos.
     void modelBadgeMenuRequested(int index, QPoint globalPos);
+    // A right click on a box that is not usable (disabled: not found, not read): its menu
+    // opens at globalPos.
+    void inactiveMenuRequested(int index, QPoint globalPos);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -113,10 +113,9 @@ std::string macIp(const Announcement& a) {
 
 } // namespace
 
-LateAnnouncement mergeLateAnnouncement(AmpRegistry& registry,
-                                       std::span<const std::uint8_t> datagram) {
+LateAnnouncement classifyLate(const AmpRegistry& registry, const Announcement& announcement) {
     LateAnnouncement out;
-    out.announcement = Announcement::parse(datagram);
+    out.announcement = announcement;
     const Announcement& a = out.announcement;
     if (!isDottedIPv4(a.ip)) {
         out.logLine = "2 refused late announcement: not an IPv4 address";
@@ -125,16 +124,15 @@ LateAnnouncement mergeLateAnnouncement(AmpRegistry& registry,
     const int count = registry.count();
     // Every present slot of this MAC (a scene may name one amplifier in two slots).
     for (int i = 0; i < count; ++i) {
-        AmpSlot& s = registry.slot(i);
+        const AmpSlot& s = registry.slot(i);
         if (!s.present || s.macAddress != a.mac) continue;
         if (out.slot < 0) {
             out.slot = i;
             out.kind = LateKind::Known;
         }
-        if (sameAddress(s.ipAddress, a.ip)) continue;
+        if (sameAddress(s.ipAddress, a.ip) || out.kind == LateKind::Moved) continue;
         out.kind = LateKind::Moved;
         out.previousIp = s.ipAddress;
-        s.ipAddress = a.ip;
     }
     if (out.kind == LateKind::Moved)
         out.logLine = "2 amplifier " + std::to_string(out.slot + 1) + " " + fromText8(a.mac) +
@@ -142,13 +140,23 @@ LateAnnouncement mergeLateAnnouncement(AmpRegistry& registry,
     if (out.slot >= 0) return out;
     // A slot added by its address carries no MAC until the amplifier announces itself.
     for (int i = 0; i < count; ++i) {
-        AmpSlot& s = registry.slot(i);
+        const AmpSlot& s = registry.slot(i);
         if (!s.present || !s.macAddress.empty() || !sameAddress(s.ipAddress, a.ip)) continue;
-        s.macAddress = a.mac;
         out.kind = LateKind::Learned;
         out.slot = i;
         out.logLine = "2 amplifier " + std::to_string(i + 1) + " at " + fromText8(a.ip) + " is " +
                       fromText8(a.mac);
+        return out;
+    }
+    // Another amplifier claiming an address in the list is not offered: whatever answers
+    // there is already shown.
+    for (int i = 0; i < count; ++i) {
+        const AmpSlot& s = registry.slot(i);
+        if (!s.present || !sameAddress(s.ipAddress, a.ip)) continue;
+        out.kind = LateKind::Taken;
+        out.slot = i;
+        out.logLine = "2 late announcement not offered, its address is amplifier " +
+                      std::to_string(i + 1) + "'s: " + macIp(a);
         return out;
     }
     if (registry.sceneLoaded()) {
@@ -174,6 +182,20 @@ LateAnnouncement mergeLateAnnouncement(AmpRegistry& registry,
     return out;
 }
 
+LateAnnouncement mergeLateAnnouncement(AmpRegistry& registry, const Announcement& announcement) {
+    const LateAnnouncement out = classifyLate(registry, announcement);
+    const Announcement& a = out.announcement;
+    if (out.kind == LateKind::Moved) {
+        for (int i = 0; i < registry.count(); ++i) {
+            AmpSlot& s = registry.slot(i);
+            if (s.present && s.macAddress == a.mac) s.ipAddress = a.ip;
+        }
+    } else if (out.kind == LateKind::Learned) {
+        registry.slot(out.slot).macAddress = a.mac;
+    }
+    return out;
+}
+
 AddressVerdict checkAddressToAdd(const AmpRegistry& registry, std::string_view typed) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!typed.empty() && blank(typed.front()))
@@ -186,7 +208,7 @@ AddressVerdict checkAddressToAdd(const AmpRegistry& registry, std::string_view t
     for (int i = 0; i < registry.count(); ++i) {
         const AmpSlot& s = registry.slot(i);
         if (s.present && sameAddress(s.ipAddress, out.address)) {
-            out.check = AddressCheck::Present;
+            out.check = s.statusRead ? AddressCheck::Present : AddressCheck::NotRead;
             out.slot = i;
             return out;
         }

@@ -63,6 +63,8 @@ enum class LateKind {
     Known,     // a present slot has this MAC at this address: nothing to do
     Learned,   // a slot added by its address (MAC unknown) announces: the MAC is taken
     Moved,     // a present slot has this MAC at another address: the address is taken
+    Taken,     // another MAC at the address of a present slot (`slot`): not offered, as ADD
+               // refuses an address in the list
     New,       // not in the registry: may be added in `slot`, the next free one
     Returning, // a scene slot whose amplifier was not heard at start-up: may fill `slot`
     Full,      // not in the registry and all 32 slots are in use
@@ -79,17 +81,21 @@ struct LateAnnouncement {
     friend bool operator==(const LateAnnouncement&, const LateAnnouncement&) = default;
 };
 
-// Reads an announcement heard after start-up against the registry and applies what needs no
-// question: Moved updates the address of every present slot with that MAC, Learned gives the
-// slot added by this address its MAC. New and Returning change nothing (the amplifier is
-// offered; the caller adds it); MAC texts compare exactly, addresses by value.
-LateAnnouncement mergeLateAnnouncement(AmpRegistry& registry,
-                                       std::span<const std::uint8_t> datagram);
+// What an announcement heard after start-up means for the registry as it is now, without
+// changing it. MAC texts compare exactly, addresses by value.
+LateAnnouncement classifyLate(const AmpRegistry& registry, const Announcement& announcement);
+
+// classifyLate, then applies what needs no question: Moved updates the address of every
+// present slot with that MAC, Learned gives the slot added by this address its MAC. New and
+// Returning change nothing (the amplifier is offered; the caller adds it).
+LateAnnouncement mergeLateAnnouncement(AmpRegistry& registry, const Announcement& announcement);
 
 // An address the user typed to add an amplifier by: blanks around it are ignored.
 enum class AddressCheck {
     Invalid, // not a dotted IPv4 address
-    Present, // a present slot has this address: `slot`
+    Present, // a present slot that was read has this address: `slot`
+    NotRead, // a present slot has this address but its amplifier was never read: `slot`, to
+             // be read again
     Full,    // all 32 slots are in use
     Free,    // may be added in `slot`, the next free one
 };

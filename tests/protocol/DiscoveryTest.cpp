@@ -33,6 +33,10 @@ std::vector<std::uint8_t> datagram(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
+Announcement parsed(const std::string& text) {
+    return Announcement::parse(datagram(text));
+}
+
 std::string announcement(int n, const std::string& ip) {
     char mac[32];
     std::snprintf(mac, sizeof mac, "0A.53.49.4D.00.%02X", n);
@@ -184,7 +188,7 @@ AmpRegistry rigOfTwo() {
     return r;
 }
 
-TEST(LateAnnouncement, NewKnownMovedRefusedAndFull) {
+TEST(LateAnnouncement, NewKnownMovedTakenAndRefused) {
     struct Case {
         const char* what;
         std::string datagram;
@@ -197,7 +201,10 @@ TEST(LateAnnouncement, NewKnownMovedRefusedAndFull) {
         {"known", Q + " 127.0.0.3\r\n", LateKind::Known, 1, "127.0.0.3"},
         {"moved", Q + " 127.0.0.9\r\n", LateKind::Moved, 1, "127.0.0.9"},
         {"new", R + " 127.0.0.4\r\n", LateKind::New, 2, "127.0.0.3"},
-        {"new MAC at a known address", R + " 127.0.0.3\r\n", LateKind::New, 2, "127.0.0.3"},
+        {"new MAC at a known address: not offered", R + " 127.0.0.3\r\n", LateKind::Taken, 1,
+         "127.0.0.3"},
+        {"new MAC at a known address written otherwise", R + " 127.0.0.03\r\n", LateKind::Taken, 1,
+         "127.0.0.3"},
         {"MAC case differs: another amplifier", "aa.00.00.00.00.02 127.0.0.8\r\n", LateKind::New, 2,
          "127.0.0.3"},
         {"not IPv4", Q + " ::1\r\n", LateKind::Refused, -1, "127.0.0.3"},
@@ -205,8 +212,7 @@ TEST(LateAnnouncement, NewKnownMovedRefusedAndFull) {
     };
     for (const Case& c : cases) {
         AmpRegistry r = rigOfTwo();
-        const std::vector<std::uint8_t> d = datagram(c.datagram);
-        const LateAnnouncement got = mergeLateAnnouncement(r, d);
+        const LateAnnouncement got = mergeLateAnnouncement(r, parsed(c.datagram));
         EXPECT_EQ(got.kind, c.kind) << c.what;
         EXPECT_EQ(got.slot, c.slot) << c.what;
         EXPECT_EQ(r.slot(1).ipAddress, c.slot1Ip) << c.what;
@@ -215,7 +221,7 @@ TEST(LateAnnouncement, NewKnownMovedRefusedAndFull) {
         EXPECT_EQ(got.logLine.empty(), c.kind == LateKind::Known) << c.what;
     }
     AmpRegistry r = rigOfTwo();
-    const auto moved = mergeLateAnnouncement(r, datagram(Q + " 127.0.0.9\r\n"));
+    const auto moved = mergeLateAnnouncement(r, parsed(Q + " 127.0.0.9\r\n"));
     EXPECT_EQ(moved.previousIp, "127.0.0.3");
     EXPECT_EQ(moved.logLine, "2 amplifier 2 " + Q + " moved from 127.0.0.3 to 127.0.0.9");
 }
@@ -227,11 +233,11 @@ TEST(LateAnnouncement, ThirtyThirdAmplifierIsRefused) {
         heard.push_back(
             amp("AA.00.00.00.01." + std::to_string(10 + i), "127.0.1." + std::to_string(i + 2)));
     mergeIntoRegistry(r, heard);
-    const auto got = mergeLateAnnouncement(r, datagram(S + " 127.0.0.5\r\n"));
+    const auto got = mergeLateAnnouncement(r, parsed(S + " 127.0.0.5\r\n"));
     EXPECT_EQ(got.kind, LateKind::Full);
     EXPECT_EQ(got.slot, -1);
     EXPECT_EQ(r.count(), 32);
-    EXPECT_EQ(mergeLateAnnouncement(r, datagram(heard[31].mac + " 127.0.1.33\r\n")).kind,
+    EXPECT_EQ(mergeLateAnnouncement(r, parsed(heard[31].mac + " 127.0.1.33\r\n")).kind,
               LateKind::Known)
         << "the 32nd is still known when the registry is full";
 }
@@ -241,22 +247,22 @@ TEST(LateAnnouncement, SlotAddedByAddressLearnsItsMac) {
     r.setCount(3);
     r.slot(2).macAddress.clear();
     r.slot(2).ipAddress = "127.0.0.7";
-    const auto got = mergeLateAnnouncement(r, datagram(S + " 127.0.0.7\r\n"));
+    const auto got = mergeLateAnnouncement(r, parsed(S + " 127.0.0.7\r\n"));
     EXPECT_EQ(got.kind, LateKind::Learned);
     EXPECT_EQ(got.slot, 2);
     EXPECT_EQ(r.slot(2).macAddress, S);
-    EXPECT_EQ(mergeLateAnnouncement(r, datagram(S + " 127.0.0.7\r\n")).kind, LateKind::Known);
+    EXPECT_EQ(mergeLateAnnouncement(r, parsed(S + " 127.0.0.7\r\n")).kind, LateKind::Known);
 }
 
 TEST_F(SceneFixture, UnheardSceneAmplifierAnnouncingLateReturnsToItsOwnSlot) {
     scene({P, Q, R});
     mergeIntoRegistry(r, std::vector<Announcement>{amp(R, "127.0.0.4"), amp(S, "127.0.0.5")});
-    const auto q = mergeLateAnnouncement(r, datagram(Q + " 127.0.0.3\r\n"));
+    const auto q = mergeLateAnnouncement(r, parsed(Q + " 127.0.0.3\r\n"));
     EXPECT_EQ(q.kind, LateKind::Returning);
     EXPECT_EQ(q.slot, 1);
     EXPECT_FALSE(r.slot(1).present) << "it is offered, not yet added";
     EXPECT_EQ(r.count(), 4);
-    const auto t = mergeLateAnnouncement(r, datagram("AA.00.00.00.00.05 127.0.0.6\r\n"));
+    const auto t = mergeLateAnnouncement(r, parsed("AA.00.00.00.00.05 127.0.0.6\r\n"));
     EXPECT_EQ(t.kind, LateKind::New);
     EXPECT_EQ(t.slot, 4) << "an amplifier the scene does not name goes after the last slot";
 }
@@ -277,9 +283,15 @@ TEST(AddByAddress, TypedAddressIsCheckedAgainstTheRegistry) {
         {"amp-3.local", {AddressCheck::Invalid, -1, "amp-3.local"}},
         {"127.0.0.7; 10.0.0.1", {AddressCheck::Invalid, -1, "127.0.0.7; 10.0.0.1"}},
     };
-    const AmpRegistry r = rigOfTwo();
+    AmpRegistry r = rigOfTwo();
+    r.slot(0).statusRead = true;
+    r.slot(1).statusRead = true;
     for (const Case& c : cases)
         EXPECT_EQ(checkAddressToAdd(r, c.typed), c.want) << c.typed;
+    r.slot(1).statusRead = false;
+    EXPECT_EQ(checkAddressToAdd(r, "127.0.0.3"),
+              (AddressVerdict{AddressCheck::NotRead, 1, "127.0.0.3"}))
+        << "an amplifier heard but never read is read again";
 
     AmpRegistry scene = rigOfTwo();
     scene.slot(1).present = false;
@@ -287,6 +299,7 @@ TEST(AddByAddress, TypedAddressIsCheckedAgainstTheRegistry) {
         << "a slot that is not present holds no amplifier at its address";
     scene.setCount(32);
     EXPECT_EQ(checkAddressToAdd(scene, "127.0.0.7").check, AddressCheck::Full);
+    scene.slot(0).statusRead = true;
     EXPECT_EQ(checkAddressToAdd(scene, "127.0.0.2").check, AddressCheck::Present);
 }
 

@@ -108,12 +108,6 @@ int countCommands(const SimProcess& sim, std::initializer_list<int> codes) {
     return n;
 }
 
-bool hasFactoryWrite(const SimProcess& sim) {
-    for (const Recorded& r : sim.received())
-        if (r.isCommand(0x23)) return true;
-    return false;
-}
-
 std::vector<std::uint8_t> readAll(const std::string& path) {
     return readWholeFile(path).value_or(std::vector<std::uint8_t>{});
 }
