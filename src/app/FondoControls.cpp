@@ -144,14 +144,38 @@ void TFormFondo::cajabaseComboMemoryClosePopup(int slot) {
     AmpSlot& s = registry_.slot(slot);
     AmpBox* b = box(slot);
     const int chosen = b->ComboMemory->currentIndex();
-    if (chosen < 0 || chosen == s.currentMemory) return;
-    s.currentMemory = static_cast<std::uint8_t>(chosen);
+    const int previous = s.currentMemory;
+    if (chosen < 0 || chosen == previous) return;
     const bool demo = registry_.demo();
-    if (!demo) link_.ReadMemory(slot, chosen);
+    // A memory whose settings did not arrive is not made current: the editors would show
+    // settings the amplifier does not hold (the read has said why).
+    if (!demo && !link_.ReadMemory(slot, chosen)) {
+        b->showMemories(registry_.bank(slot), previous);
+        return;
+    }
+    s.currentMemory = static_cast<std::uint8_t>(chosen);
     hud_.showText(QStringLiteral("Loading Memory..."), this);
     if (demo) Pause(1000);
     refreshEditors();
-    if (!demo) link_.ActivateMemory(slot, chosen);
+    if (!demo) {
+        const action::Ended end =
+            link_.QuietMemoryExchange(ExchangeState::ActivateAck, slot, chosen);
+        if (!end.success) {
+            hud_.hide();
+            if (end.refused) {
+                // The amplifier keeps the memory it had: so does the program.
+                s.currentMemory = static_cast<std::uint8_t>(previous);
+                b->showMemories(registry_.bank(slot), previous);
+                refreshEditors();
+                dialogs_.information(QStringLiteral("%1 refused memory %2: it stays on memory %3.")
+                                         .arg(amplifierName(slot))
+                                         .arg(chosen + 1, 2, 10, QLatin1Char('0'))
+                                         .arg(previous + 1, 2, 10, QLatin1Char('0')));
+                return;
+            }
+            dialogs_.information(QStringLiteral("Timeout. Device is not responding"));
+        }
+    }
     hud_.hide();
     b->LabelPreset->setText(fromRecordText(registry_.record(slot, chosen).name()));
     Pause(400);

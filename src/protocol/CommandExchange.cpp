@@ -192,7 +192,7 @@ Actions CommandExchange::refuseUnread(int slot) const {
 }
 
 void CommandExchange::end(Actions& out, bool success, Millis now) {
-    settle(now, success);
+    settle(now, answered_ > 0); // a refusal or a failed check is an answer too
     busy_ = false;
     out.push_back(action::StopTimeout{});
     out.push_back(action::Ended{success});

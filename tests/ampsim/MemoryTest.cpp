@@ -141,6 +141,18 @@ TEST_F(Memory, LostWriteAcksRefusedSavesAndAMarkedMemoryFailingItsFirstRead) {
     EXPECT_EQ(readRecord(3), readRecord(0));
 }
 
+TEST_F(Memory, RefusedActivationLeavesTheCurrentMemory) {
+    start({"--fault", "1:error-activations=1"});
+    const auto ask = [&](const Bytes& f) {
+        const auto d = peer.ask(kAmp, kCommandPort, f);
+        return d ? d->bytes : Bytes{};
+    };
+    EXPECT_EQ(ask(frame(4, {5, 7})), (Bytes{0xEE, 0x04}));
+    EXPECT_EQ(ask(frame(4, {6})).at(0), 0); // the status: still memory 1
+    EXPECT_EQ(ask(frame(4, {5, 7})), (Bytes{0, 0}));
+    EXPECT_EQ(ask(frame(4, {6})).at(0), 7);
+}
+
 // Each change, sent while memory 3 is current, must change exactly these record bytes.
 struct Change {
     const char* name;

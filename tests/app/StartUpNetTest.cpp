@@ -33,6 +33,7 @@ class StartUpNetTest : public QObject {
 private slots:
     void startUpReadsIdentityNamesThenTheCurrentMemory();
     void memoryChangeFollowsInTheAmplifier();
+    void aMemoryNotReadOrRefusedDoesNotBecomeCurrent();
     void renameMuteAndFind();
     void memoryFileSavedOnOneSlotLoadsIntoAnother();
     void quitAndSaveStoresTheMemoryAndShutsDown();
@@ -170,6 +171,53 @@ void StartUpNetTest::memoryChangeFollowsInTheAmplifier() {
         QCOMPARE(app.fondo->TimerVU->isActive(), vuRunning);
     }
     QVERIFY(app.dialogs.shown.isEmpty());
+}
+
+// A memory whose settings do not arrive is not activated, and one the amplifier refuses to
+// activate is not shown as current: the box, the editors and the amplifier agree.
+void StartUpNetTest::aMemoryNotReadOrRefusedDoesNotBecomeCurrent() {
+    // Eight bad reads: the start-up's read of the current memory and the next pick's read.
+    SimProcess sim(
+        windowSimArgs({"--amps", "1", "--fault", "1:bad-crc-reads=8,error-activations=1"}));
+    QVERIFY(sim.ready());
+    AppFixture app(StartChoice::NewScene);
+    AmpBox* box = app.box(0);
+    const AmpSlot& slot = app.fondo->registry().slot(0);
+    const auto activations = [&](std::size_t from) {
+        int n = 0;
+        for (const Recorded& r : since(sim, from))
+            n += r.localPort == 2861 && r.isCommand(5);
+        return n;
+    };
+    app.dialogs.shown.clear();
+
+    std::size_t before = sim.received().size();
+    pickWithMouse(box->ComboMemory, 9);
+    QTRY_COMPARE(app.dialogs.shown.size(), 1);
+    QCOMPARE(app.dialogs.shown[0],
+             QStringLiteral("Timeout. Device IP: 127.0.0.2 is not responding"));
+    QTRY_VERIFY(!app.fondo->link().busy());
+    QCOMPARE(int(slot.currentMemory), 0);
+    QCOMPARE(box->ComboMemory->currentIndex(), 0);
+    QVERIFY(sim.barrier());
+    QCOMPARE(activations(before), 0);
+
+    before = sim.received().size();
+    pickWithMouse(box->ComboMemory, 9);
+    QTRY_COMPARE(app.dialogs.shown.size(), 2);
+    QCOMPARE(app.dialogs.shown[1],
+             QStringLiteral("amplifier 1 \"Sim amplifier 1\" at 127.0.0.2 refused memory 10: it "
+                            "stays on memory 01."));
+    QTRY_VERIFY(!app.fondo->link().busy());
+    QCOMPARE(activations(before), 1);
+    QCOMPARE(int(slot.currentMemory), 0);
+    QCOMPARE(box->ComboMemory->currentIndex(), 0);
+    QCOMPARE(simSettings(sim, 1).value(QStringLiteral("currentMemory")).toInt(), 0);
+
+    pickWithMouse(box->ComboMemory, 9);
+    QTRY_COMPARE(int(slot.currentMemory), 9);
+    QTRY_COMPARE(simSettings(sim, 1).value(QStringLiteral("currentMemory")).toInt(), 9);
+    QCOMPARE(app.dialogs.shown.size(), 2);
 }
 
 void StartUpNetTest::renameMuteAndFind() {

@@ -597,6 +597,13 @@ TEST(Acknowledge, NonZeroResultEndsTheExchangeRefused) {
                 EXPECT_EQ(h.all<action::Ended>(), ended);
                 EXPECT_EQ(h.logs(), Strings{label + std::string(text)});
                 EXPECT_TRUE(h.messages().empty());
+                // A refusal is an answer: the next request waits only the pause after it.
+                const Millis replied = h.t;
+                h.take(h.exchange.startRead(kSlot, 0, h.t));
+                ASSERT_TRUE(h.exchange.expiry());
+                EXPECT_LE(
+                    *h.exchange.expiry() - replied,
+                    std::max<Millis>(CommandExchange::kReadTimeout, CommandExchange::kReplySettle));
             }
         }
     }

@@ -131,6 +131,10 @@ Amplifier::Reply Amplifier::onKind4(Bytes f) {
     switch (static_cast<Command>(f[2])) {
     case Command::ActivateMemory:
         if (arg >= kMemoryCount) return reply(ack::kBadIndex);
+        if (faults_.errorActivations > 0) {
+            --faults_.errorActivations;
+            return reply(ack::kFlashRefused);
+        }
         s_.currentMemory = arg;
         return reply(ack::kOk);
     case Command::RequestStatus:

@@ -99,9 +99,10 @@ struct AmpState {
 struct DeviceFaults {
     unsigned badCrcReads = 0;
     unsigned errorWrites = 0;
-    unsigned errorSaves = 0;    // saves refused with EE 04 and not done
-    unsigned loseWriteAcks = 0; // writes stored but not acknowledged
-    unsigned badCrcMemory = 0;  // 1..64: the first read of this memory carries a wrong CRC
+    unsigned errorSaves = 0;       // saves refused with EE 04 and not done
+    unsigned errorActivations = 0; // activations refused with EE 04 and not done
+    unsigned loseWriteAcks = 0;    // writes stored but not acknowledged
+    unsigned badCrcMemory = 0;     // 1..64: the first read of this memory carries a wrong CRC
     // Numbers (from 1) of the flash acknowledgements (access, erase and page frames counted
     // together) that are not sent; the frame itself is carried out.
     std::set<unsigned> lostFlashAcks;

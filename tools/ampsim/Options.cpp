@@ -248,6 +248,8 @@ bool applyFault(AmpFaults& f, const std::string& key, const std::string& v, std:
         ok = parseNumber(v, f.device.errorWrites, 0u, kMax);
     else if (key == "error-saves")
         ok = parseNumber(v, f.device.errorSaves, 0u, kMax);
+    else if (key == "error-activations")
+        ok = parseNumber(v, f.device.errorActivations, 0u, kMax);
     else if (key == "lose-write-acks")
         ok = parseNumber(v, f.device.loseWriteAcks, 0u, kMax);
     else if (key == "bad-crc-memory")
