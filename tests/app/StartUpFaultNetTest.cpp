@@ -88,8 +88,8 @@ void StartUpFaultNetTest::everyBoxEqualsTheAmplifier_data() {
     QTest::addColumn<bool>("fastScan");
     // Every reply on the command port padded with zeros to 64 bytes, as many firmwares send.
     QTest::addColumn<bool>("padded");
-    // Replies later than the memory read's two time-outs: the current memory's settings
-    // cannot be read and are named in the one message instead.
+    // The current memory's settings cannot be read (replies later than the read's two
+    // time-outs, or failing their check four times): named in the one message instead.
     QTest::addColumn<bool>("currentFlagged");
     QTest::newRow("none") << QStringList{} << 0 << 4 << false << false << false;
     QTest::newRow("2:duplicate-replies")
@@ -129,6 +129,11 @@ void StartUpFaultNetTest::everyBoxEqualsTheAmplifier_data() {
                        QStringLiteral("10-12:duplicate-replies"),
                        QStringLiteral("20:late-replies=") + QString::fromStdString(scaled(30))}
         << 0 << 32 << true << true << false;
+    // Every current memory fails its check four times: one message for all, no dialog each.
+    QTest::newRow("all:bad-crc-reads=4")
+        << QStringList{QStringLiteral("all:bad-crc-reads=4")} << 0 << 4 << false << false << true;
+    QTest::newRow("fast 32: all:bad-crc-reads=4")
+        << QStringList{QStringLiteral("all:bad-crc-reads=4")} << 0 << 32 << true << true << true;
     // Replies later than their time-outs (run at a small time scale: see tests/app/CMake).
     QTest::newRow("late 4500") << QStringList{QString::fromStdString("all:late-replies=" +
                                                                      scaled(4500))}
@@ -154,7 +159,9 @@ void StartUpFaultNetTest::everyBoxEqualsTheAmplifier() {
     QFETCH(bool, padded);
     QFETCH(bool, currentFlagged);
     // Every request of a late row is asked twice and waited for: minutes at full time.
-    if (currentFlagged && timeScale() > 0.15) QSKIP("late rows run at AMP_TIME_SCALE=0.1");
+    if (QString::fromLatin1(QTest::currentDataTag()).contains(QStringLiteral("late ")) &&
+        timeScale() > 0.15)
+        QSKIP("late rows run at AMP_TIME_SCALE=0.1");
     const int kAmps = amps;
     TempDir dir;
     std::vector<std::string> args{"--amps", std::to_string(kAmps), "--models", "7,6,5,7"};
