@@ -32,6 +32,7 @@ class StartUpNetTest : public QObject {
     Q_OBJECT
 private slots:
     void startUpReadsIdentityNamesThenTheCurrentMemory();
+    void memoryChangeFollowsInTheAmplifier_data();
     void memoryChangeFollowsInTheAmplifier();
     void aMemoryNotReadOrRefusedDoesNotBecomeCurrent();
     void renameMuteAndFind();
@@ -122,8 +123,16 @@ void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
     QCOMPARE(box->SBOn->fill(), colour::DimGray);
 }
 
+void StartUpNetTest::memoryChangeFollowsInTheAmplifier_data() {
+    QTest::addColumn<int>("replySize"); // 0: each reply at its own length
+    QTest::newRow("replies as they are") << 0;
+    QTest::newRow("replies padded to 64 bytes") << 64;
+}
+
 void StartUpNetTest::memoryChangeFollowsInTheAmplifier() {
-    SimProcess sim(windowSimArgs({"--amps", "1"}));
+    QFETCH(int, replySize);
+    SimProcess sim(
+        windowSimArgs({"--amps", "1", "--amp", "1:reply-size=" + std::to_string(replySize)}));
     QVERIFY(sim.ready());
     AppFixture app(StartChoice::NewScene);
     AmpBox* box = app.box(0);
