@@ -39,11 +39,18 @@ written_back() { # the section ran, with what the amplifier reported
     unchanged
 }
 
-for fault in lose-replies=3 late-replies=25 late-replies=45 late-replies=150 duplicate-replies; do
+for fault in lose-replies=3 late-replies=25 late-replies=45 late-replies=150; do
   check "simulator starts ($fault)" start_sim --fault "1:$fault"
   run
   check "$fault: the reported lock, password and name are written back" written_back
 done
+
+# Duplicates come right behind their first copy however fast the clock runs: the short wait
+# after an answer that lets them land is real time, so this row runs at full time (a tenth of
+# it, under the sanitizers' load, let a copy arrive after the next request had left).
+check "simulator starts (duplicate-replies)" start_sim --fault 1:duplicate-replies
+AMP_TIME_SCALE=1 run
+check "duplicate-replies: the reported lock, password and name are written back" written_back
 
 check "simulator starts (replies padded to 64 bytes)" start_sim --amp 1:reply-size=64
 run
