@@ -29,15 +29,15 @@ std::string problemText(FileRead status, std::size_t limit) {
 
 } // namespace
 
-std::optional<SectionFileSpec> sectionFile(Section section) {
+std::optional<SectionFileLimit> sectionFile(Section section) {
     switch (section) {
     case Section::Memories:
-        return SectionFileSpec{firmware::kLibrary, kLibraryLimit};
+        return SectionFileLimit{firmware::kLibrary, kLibraryLimit};
     case Section::Dsp:
-        return SectionFileSpec{firmware::kDspImage, DspImageArea::kSize};
+        return SectionFileLimit{firmware::kDspImage, DspImageArea::kSize};
     case Section::Mcu:
-        return SectionFileSpec{firmware::kMcuImage,
-                               static_cast<std::size_t>(CTFTPClient::kMaxFileSize)};
+        return SectionFileLimit{firmware::kMcuImage,
+                                static_cast<std::size_t>(CTFTPClient::kMaxFileSize)};
     case Section::FactoryParameters:
         break;
     }
@@ -57,13 +57,13 @@ Preflight checkFirmwareFiles(const Sections& sections, const std::filesystem::pa
                                                  {sections.mcu, Section::Mcu}};
     for (const auto& [on, section] : selected) {
         if (!on) continue;
-        const SectionFileSpec spec = *sectionFile(section);
+        const SectionFileLimit wanted = *sectionFile(section);
         std::size_t size = 0;
-        const FileRead status = probeFirmwareFile(folder / spec.name, spec.limit, size);
+        const FileRead status = probeFirmwareFile(folder / wanted.name, wanted.limit, size);
         if (status != FileRead::Ok)
-            result.problems.push_back({spec.name, problemText(status, spec.limit)});
+            result.problems.push_back({wanted.name, problemText(status, wanted.limit)});
         else if (size == 0)
-            result.problems.push_back({spec.name, "is empty"});
+            result.problems.push_back({wanted.name, "is empty"});
     }
     return result;
 }
@@ -82,9 +82,9 @@ std::string Preflight::text() const {
 
 SectionFile readSectionFile(Section section, const std::filesystem::path& folder) {
     SectionFile result;
-    const auto spec = sectionFile(section);
-    if (!spec) return result;
-    FirmwareFile file = readFirmwareFile(folder / spec->name, spec->limit);
+    const auto wanted = sectionFile(section);
+    if (!wanted) return result;
+    FirmwareFile file = readFirmwareFile(folder / wanted->name, wanted->limit);
     const bool absent = file.status == FileRead::Missing || file.status == FileRead::NotRegular ||
                         file.status == FileRead::Unreadable;
     const bool tooLarge = file.status == FileRead::TooLarge;
@@ -108,7 +108,7 @@ SectionFile readSectionFile(Section section, const std::filesystem::path& folder
         if (absent) result.error = "MCU file not found. Please re-install application.";
         if (tooLarge)
             result.error = "MCU file is larger than a TFTP upload can carry (" +
-                           std::to_string(spec->limit) + " bytes). Nothing was written.";
+                           std::to_string(wanted->limit) + " bytes). Nothing was written.";
         if (empty) result.error = "MCU file is empty. Nothing was written.";
         break;
     case Section::FactoryParameters:

@@ -20,11 +20,11 @@ namespace amp {
 // The file a section reads and the most bytes it may have: init.lbr (a library, 65536 bytes),
 // dsp240.bin (the DSP flash, 131072 bytes), mcu240.hex (what a TFTP upload can carry). The
 // factory parameters section reads no file.
-struct SectionFileSpec {
+struct SectionFileLimit {
     const char* name;
     std::size_t limit;
 };
-std::optional<SectionFileSpec> sectionFile(Section section);
+std::optional<SectionFileLimit> sectionFile(Section section);
 
 struct FileProblem {
     std::string file;    // "dsp240.bin"
