@@ -88,8 +88,7 @@ Actions CommandExchange::begin(ExchangeState state, int slot, int memory, int ti
     slot_ = slot;
     memory_ = memory;
     retries_ = 0;
-    quiet_ = quietStart_ || state == ExchangeState::Identity || state == ExchangeState::MemoryNames;
-    quietStart_ = false;
+    quiet_ = state == ExchangeState::Identity || state == ExchangeState::MemoryNames;
     address_ = registry_.slot(slot).ipAddress;
     addressValue_ = parseIpv4(address_);
     Actions out;
@@ -200,9 +199,10 @@ void CommandExchange::end(Actions& out, bool success, Millis now) {
 
 Actions CommandExchange::startRead(int slot, int memory, Millis now, bool quiet) {
     if (busy_) return {};
-    quietStart_ = quiet;
     crcFailures_ = 0;
-    return begin(ExchangeState::MemoryData, slot, memory, kReadTimeout, now);
+    Actions out = begin(ExchangeState::MemoryData, slot, memory, kReadTimeout, now);
+    quiet_ = quiet_ || quiet;
+    return out;
 }
 
 Actions CommandExchange::startWrite(int slot, int memory, Millis now) {

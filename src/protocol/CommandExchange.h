@@ -142,9 +142,8 @@ private:
     int slot_ = 0;
     int memory_ = 0;
     int crcFailures_ = 0;
-    int retries_ = 0;    // time-out retries of the current request
-    bool quiet_ = false; // start-up exchange: no message on its final time-out
-    bool quietStart_ = false;
+    int retries_ = 0;      // time-out retries of the current request
+    bool quiet_ = false;   // start-up exchange: no message on its final time-out
     bool holding_ = false; // the request waits for the amplifier's quiet time to pass
     int timeoutMs_ = 0;    // the current request's time-out
     int sends_ = 0;        // copies of the current request sent
