@@ -2,6 +2,7 @@
 
 #include "PowerRatioDb.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -52,6 +53,14 @@ void multiply(const double* __restrict phi, double* __restrict num, double* __re
     }
 }
 
+// The largest coefficient of a polynomial, by which it is divided before it is squared: a
+// record with an absurd gain (thousands of dB) makes coefficients near 1e160, whose squares
+// overflow to infinity. The divisors come back as one constant in dB.
+double scaleOf(double x0, double x1, double x2) {
+    const double m = std::max({std::fabs(x0), std::fabs(x1), std::fabs(x2)});
+    return m > 0.0 && std::isfinite(m) ? m : 1.0;
+}
+
 } // namespace
 
 CrossoverSections designCrossover(const CrossoverParams& filter, bool highPass) {
@@ -73,14 +82,18 @@ BiquadSection designBand(const EqBandParams& band) {
 }
 
 void ResponseSum::clear() {
+    scaleDb_ = 0.0;
     num_.fill(1.0);
     den_.fill(1.0);
     folded_.fill(0.0);
 }
 
 void ResponseSum::add(const BiquadSection& s) {
-    multiply(grid_.phi.data(), num_.data(), den_.data(), PhiPolynomial::of(s.b0, s.b1, s.b2),
-             PhiPolynomial::of(s.a0, s.a1, s.a2));
+    const double sb = scaleOf(s.b0, s.b1, s.b2), sa = scaleOf(s.a0, s.a1, s.a2);
+    scaleDb_ += 20.0 * (std::log10(sb) - std::log10(sa));
+    multiply(grid_.phi.data(), num_.data(), den_.data(),
+             PhiPolynomial::of(s.b0 / sb, s.b1 / sb, s.b2 / sb),
+             PhiPolynomial::of(s.a0 / sa, s.a1 / sa, s.a2 / sa));
     if (!inWindow(num_.data(), den_.data())) fold();
 }
 
@@ -104,7 +117,7 @@ void ResponseSum::fold() {
 void ResponseSum::finish(ResponseCurve& out) {
     // Both products are positive normal numbers here (see inWindow).
     for (std::size_t i = 0; i < FrequencyGrid::kPoints; ++i)
-        out[i] = folded_[i] + (powerRatioDb(num_[i]) - powerRatioDb(den_[i]));
+        out[i] = scaleDb_ + folded_[i] + (powerRatioDb(num_[i]) - powerRatioDb(den_[i]));
 }
 
 void computeOutputCurve(const FrequencyGrid& grid, const OutputChannelParams& channel,

@@ -44,6 +44,7 @@ public:
 private:
     void fold();
     const FrequencyGrid& grid_;
+    double scaleDb_ = 0.0; // the sections' coefficient scales, the same at every point
     std::array<double, FrequencyGrid::kPoints> num_{};
     std::array<double, FrequencyGrid::kPoints> den_{};
     std::array<double, FrequencyGrid::kPoints> folded_{};

@@ -223,6 +223,21 @@ TEST(ResponseCurve, VeryDeepResponsesKeepTheirValues) {
     expectCurvesNear(got, complexSum(want), 1e-6);
 }
 
+// A record may hold any gain its field allows (±3276.8 dB): the shelf and peak coefficients
+// then reach 1e160, whose squares overflow. The curve stays finite and keeps its values.
+TEST(ResponseCurve, ExtremeGainsOfARecordStayFiniteAndRight) {
+    for (const BandType t : {BandType::LowShelf, BandType::HighShelf, BandType::Peq}) {
+        for (const double gain : {3276.7, -3276.8, 3123.4}) {
+            const EqBandParams b = band(t, gain, 7.67, 514);
+            const ResponseCurve got = oneBand(b);
+            ASSERT_TRUE(
+                std::all_of(got.begin(), got.end(), [](double v) { return std::isfinite(v); }))
+                << static_cast<int>(t) << " " << gain;
+            expectCurvesNear(got, complexSum({designBand(b)}), 1e-6 * std::fabs(gain));
+        }
+    }
+}
+
 TEST(PowerRatioDb, MatchesTheLibraryLogarithm) {
     for (const double x : {1.0, 2.0, 0.5, 1.4142135623730951, 0.7071067811865476, 1e-154, 1e154,
                            1.0000000001, 0.9999999999, 3.7e-20, 6.02e23, 0x1p-512, 0x1.fffp511})
