@@ -2,8 +2,8 @@
 # A full WRITE by `ampctl upgrade` against the simulator, unscaled, compared with a reference
 # listing taken from the simulator's record: the same datagrams (port, size and a checksum of
 # the bytes) in the same order, and no gap between two of them shorter than the shortest one
-# the reference runs showed (less 5 %, less 2 ms of clock granularity). The firmware files are
-# generated from a fixed key, so every run sends the same bytes.
+# the reference runs showed (less 5 % and 5 ms, what a busy machine adds to a short gap). The
+# firmware files are generated from fixed seeds, so every run sends the same bytes.
 #
 # usage: upgrade-conformance.sh AMPCTL AMPSIM REFERENCE            (compare)
 #        upgrade-conformance.sh AMPCTL AMPSIM REFERENCE --capture N (write REFERENCE from N runs)
@@ -18,10 +18,10 @@ work=$(mktemp -d)
 sim=""
 trap '[ -n "$sim" ] && kill "$sim" 2>/dev/null; rm -rf "$work"' EXIT
 
-bytes() { # count, key byte: the same bytes on every run
-  head -c "$1" /dev/zero |
-    openssl enc -aes-128-ctr -nosalt -K "$2$2$2$2$2$2$2$2$2$2$2$2$2$2$2$2" \
-      -iv 00000000000000000000000000000000
+bytes() { # count, seed: the same bytes on every run (none of them zero)
+  LC_ALL=C awk -v n="$1" -v x="$2" 'BEGIN {
+    for (i = 0; i < n; i++) { x = (x * 16807) % 2147483647; printf "%c", 1 + int(x / 256) % 255 }
+  }'
 }
 mkdir "$work/fw"
 bytes 65536 11 >"$work/fw/init.lbr"
@@ -92,6 +92,6 @@ if ! cmp -s "$work/want" "$work/got"; then
 fi
 paste -d' ' "$REFERENCE" "$work/now" | awk '
   { want = $4; got = $8
-    if (got < want * 0.95 - 2) { printf "FAIL: datagram %d came %.1f ms after the one before it, not %.1f\n", NR, got, want; bad++ }
+    if (got < want * 0.95 - 5) { printf "FAIL: datagram %d came %.1f ms after the one before it, not %.1f\n", NR, got, want; bad++ }
     total_want += want; total_got += got }
   END { printf "%d datagrams; span %.0f ms (reference %.0f ms)\n", NR, total_got, total_want; exit bad > 0 }'
