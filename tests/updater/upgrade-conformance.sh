@@ -2,7 +2,7 @@
 # A full WRITE by `ampctl upgrade` against the simulator, unscaled, compared with a reference
 # listing taken from the simulator's record: the same datagrams (port, size and a checksum of
 # the bytes) in the same order, and no gap between two of them shorter than the shortest one
-# the reference runs showed (less 5 % and 5 ms, what a busy machine adds to a short gap). The
+# the reference runs showed (less 10 % and 1.5 ms, for the clocks of two processes). The
 # firmware files are generated from fixed seeds, so every run sends the same bytes.
 #
 # usage: upgrade-conformance.sh AMPCTL AMPSIM REFERENCE            (compare)
@@ -92,6 +92,6 @@ if ! cmp -s "$work/want" "$work/got"; then
 fi
 paste -d' ' "$REFERENCE" "$work/now" | awk '
   { want = $4; got = $8
-    if (got < want * 0.95 - 5) { printf "FAIL: datagram %d came %.1f ms after the one before it, not %.1f\n", NR, got, want; bad++ }
+    if (got < want * 0.9 - 1.5) { printf "FAIL: datagram %d came %.1f ms after the one before it, not %.1f\n", NR, got, want; bad++ }
     total_want += want; total_got += got }
   END { printf "%d datagrams; span %.0f ms (reference %.0f ms)\n", NR, total_got, total_want; exit bad > 0 }'
