@@ -3,11 +3,13 @@
 // temperature-sensor boxes, the firmware verdict and WRITE in the small 460 x 345 size; the
 // sections, the status display (SIGNAL, SENSING), the factory parameters and the write status
 // in the large 890 x 650 size. Every control is a widget named after its component. The window
-// maps clicks to FlashLink calls and paints what the link reports; it never reads a datagram.
+// maps clicks to FlashLink calls and to runUpgrade, and paints what the link and the upgrade
+// report; it never reads a datagram. Its sources: Unit1.cpp (life and clicks), Unit1Build.cpp
+// (the widgets), Unit1Map.cpp (reports to widgets), Unit1Write.cpp (WRITE and INIT).
 
 #include "Dialogs.h"
-#include "FirmwareWriter.h"
 #include "FlashCommandLine.h"
+#include "LinkUpgradeShell.h"
 #include "UpdaterViews.h"
 #include "UpgradeSequence.h"
 
@@ -33,7 +35,7 @@ namespace flash {
 
 class TFormPassword;
 
-class TForm1 : public QWidget, private WriteDisplay {
+class TForm1 : public QWidget {
     Q_OBJECT
 public:
     static constexpr QSize kSmall{460, 345};
@@ -85,20 +87,14 @@ private:
     void closeProgram();
     // CheckAmplifierResponds; when it failed, its message, the program closes and true.
     bool amplifierStoppedAnswering();
+    // Its message; the program closes.
+    void stoppedAnswering();
     void BAllClick();
     void BupdateMCUClick();
     void TimerallTimer();
-    bool runSection(Section section);
-    void showPhase(const QString& text);
     QLabel* statusLine(int which) const;
-    // WriteDisplay: the write status of the sections.
-    void step(int number) override;
-    void line(int which, const QString& text) override;
-    void hideLine(int which) override;
-    void bar(int value, int maximum) override;
-    void hideBar() override;
-    void statusGroup(bool visible) override;
-    void error(const QString& message) override;
+    // The write status: what a section shows, painted into L1..L3, PBar1 and Groupstatus.
+    void showWrite(const UpgradeOp& op);
     void setSensorLabelsVisible(bool visible);
     // The factory group is for factory mode only, once an amplifier is found.
     void showFactoryControls();
@@ -117,8 +113,22 @@ private:
     Dialogs& dialogs_;
     TFormPassword& password_;
     FlashOptions options_;
-    // The section writers, on the folder recorded at start-up (the firmware files are there).
-    FirmwareWriter writer_;
+    // runUpgrade's shell over the link, on the folder recorded at start-up (the firmware
+    // files are there); it paints with showWrite and ends the run when the window closes.
+    class WriteShell : public LinkUpgradeShell {
+    public:
+        WriteShell(TForm1& form, FlashLink& link, QString folder)
+            : LinkUpgradeShell(link, std::move(folder)), form_(form) {}
+        bool cancelled() const override { return form_.closing_; }
+
+    private:
+        void show(const UpgradeOp& op) override { form_.showWrite(op); }
+        TForm1& form_;
+    };
+    WriteShell shell_;
+    // The memory record of the memories section, kept between runs (a short init.lbr leaves
+    // the rest of it as the last run had it).
+    MemoryImage memoryRecord_;
     quint32 seconds_ = 0;
     bool factoryMode_ = false;
     bool writing_ = false;

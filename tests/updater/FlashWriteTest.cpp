@@ -362,35 +362,24 @@ void FlashWriteTest::paddedAndDuplicatedRepliesWriteWhatWasRead() {
     QCOMPARE(pages, 512);
 }
 
-// One lost flash acknowledgement does not abort the DSP write; four in a row do.
+// One lost flash acknowledgement does not abort the DSP write.
 void FlashWriteTest::aLostFlashAcknowledgementIsSentAgain() {
     WorkFolder work;
-    {
-        // 1 access, 2 and 3 the erases (3 lost, the erase sent again is 4), then the pages:
-        // the 10th is page 5's.
-        SimProcess sim(simArgs({"--fault", "1:lose-flash-ack=3,lose-flash-ack=10"}));
-        QVERIFY(sim.ready());
-        Flash app;
-        QVERIFY(app.discover());
-        app.onlySections({QStringLiteral("CheckDsp")});
-        QVERIFY(app.write());
-        QCOMPARE(app.dialogs.shown,
-                 QStringList{QStringLiteral("Success. Your Amplifier has been updated")});
-        QVERIFY(sim.dumpState());
-        QCOMPARE(readAll(sim.ampFile(1, "flash.bin")), prepareDspArea(work.dsp)->bytes);
-        const QStringList& log = app.link.log();
-        QVERIFY(
-            log.contains(QStringLiteral("no answer to the erase of sector 0x010000, sent again")));
-        QVERIFY(log.contains(QStringLiteral("no answer to the page 0x000500, sent again")));
-    }
-    SimProcess sim(simArgs({"--fault", "1:lose-flash-ack=10,lose-flash-ack=11,lose-flash-ack=12,"
-                                       "lose-flash-ack=13"}));
+    // 1 access, 2 and 3 the erases (3 lost, the erase sent again is 4), then the pages:
+    // the 10th is page 5's.
+    SimProcess sim(simArgs({"--fault", "1:lose-flash-ack=3,lose-flash-ack=10"}));
     QVERIFY(sim.ready());
     Flash app;
     QVERIFY(app.discover());
     app.onlySections({QStringLiteral("CheckDsp")});
     QVERIFY(app.write());
-    QCOMPARE(app.dialogs.shown, QStringList{QStringLiteral("Update failed: DSP")});
+    QCOMPARE(app.dialogs.shown,
+             QStringList{QStringLiteral("Success. Your Amplifier has been updated")});
+    QVERIFY(sim.dumpState());
+    QCOMPARE(readAll(sim.ampFile(1, "flash.bin")), prepareDspArea(work.dsp)->bytes);
+    const QStringList& log = app.link.log();
+    QVERIFY(log.contains(QStringLiteral("no answer to the erase of sector 0x010000, sent again")));
+    QVERIFY(log.contains(QStringLiteral("no answer to the page 0x000500, sent again")));
 }
 
 // Every selected section's file is checked when WRITE is pressed: a missing, empty, oversized

@@ -1,13 +1,14 @@
 // ampctl upgrade: the updater's WRITE (or INIT) without a window, for production lines and
-// scripts. It runs the same link, sequence and section writers as ampflash and prints one line
-// per phase (and a progress count during the long ones) on stderr.
+// scripts. It drives the same runUpgrade (and runInit) as ampflash over the same link and prints
+// one line per phase (and a progress count during the long ones) on stderr.
 
 #include "Command.h"
 #include "FirmwareImages.h"
-#include "FirmwareWriter.h"
 #include "FlashLink.h"
+#include "LinkUpgradeShell.h"
 #include "Text8.h"
 #include "UpgradePreflight.h"
+#include "UpgradeRun.h"
 #include "UpgradeSequence.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ struct Options {
     std::optional<bool> lock;
     std::string password;
     bool init = false;
-    std::string bootAddress = FirmwareWriter::kBootLoaderAddress;
+    std::string bootAddress = LinkUpgradeShell::kBootLoaderAddress;
     int bootPort = 69;
 };
 
@@ -207,23 +208,27 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
 }
 
 // The write status as lines on stderr: each phase once, progress counts at most once a second.
-class StderrDisplay : public WriteDisplay {
+class StderrDisplay {
 public:
-    void step(int) override {}
-    void line(int which, const QString& text) override {
-        if (text.isEmpty()) return;
-        if (which == 3 || text.startsWith(QStringLiteral("Error")))
-            say(text);
-        else if (which == 1 && text.startsWith(QStringLiteral("Packets")))
-            every(text);
+    void show(const UpgradeOp& o) {
+        namespace op = upgradeop;
+        if (const auto* line = std::get_if<op::Line>(&o)) {
+            const QString text = QString::fromStdString(line->text);
+            if (text.isEmpty()) return;
+            if (line->which == 3 || text.startsWith(QStringLiteral("Error")))
+                say(text);
+            else if (line->which == 1 && text.startsWith(QStringLiteral("Packets")))
+                every(text);
+        } else if (const auto* bar = std::get_if<op::Bar>(&o)) {
+            progress(bar->value, bar->maximum);
+        } else if (const auto* page = std::get_if<op::DspProgress>(&o)) {
+            progress(page->written, page->total);
+        } else if (const auto* error = std::get_if<op::Error>(&o)) {
+            say(QStringLiteral("error: ") + QString::fromStdString(error->text));
+        } else if (const auto* phase = std::get_if<op::Phase>(&o)) {
+            say(QString::fromStdString(phase->text));
+        }
     }
-    void hideLine(int) override {}
-    void bar(int value, int maximum) override {
-        if (maximum > 0 && value > 0) every(QStringLiteral("  %1 / %2").arg(value).arg(maximum));
-    }
-    void hideBar() override {}
-    void statusGroup(bool) override {}
-    void error(const QString& message) override { say(QStringLiteral("error: ") + message); }
     void say(const QString& text) {
         // A section shows some texts on two status lines in turn (the window keeps one in
         // view while the other changes); on a terminal they are one line.
@@ -234,6 +239,9 @@ public:
     }
 
 private:
+    void progress(int value, int maximum) {
+        if (maximum > 0 && value > 0) every(QStringLiteral("  %1 / %2").arg(value).arg(maximum));
+    }
     void every(const QString& text) {
         const auto now = std::chrono::steady_clock::now();
         if (now < next_) return;
@@ -274,6 +282,22 @@ private:
     std::vector<Section> succeeded_, failed_, notReached_;
 };
 
+// runUpgrade's shell for a terminal: the write status on stderr, each section's outcome into
+// the summary.
+class TerminalShell : public LinkUpgradeShell {
+public:
+    TerminalShell(FlashLink& link, QString folder, StderrDisplay& display, Summary& summary)
+        : LinkUpgradeShell(link, std::move(folder)), display_(display), summary_(summary) {}
+    void sectionEnded(Section section, bool ok, const std::string&) override {
+        summary_.report(section, ok);
+    }
+
+private:
+    void show(const UpgradeOp& op) override { display_.show(op); }
+    StderrDisplay& display_;
+    Summary& summary_;
+};
+
 // The folder the files are read from: --dir, or the current folder when it holds any of them,
 // otherwise the firmware folder installed beside the program (as ampflash chooses).
 QString firmwareFolder(const Options& o) {
@@ -306,14 +330,15 @@ int upgrade(const Options& o) {
         link.FindLocalAdapter();
     else
         link.setHostAddress(QString::fromStdString(o.hostAddress));
-    FirmwareWriter writer(link, display, folder);
+    TerminalShell shell(link, folder, display, summary);
+    MemoryImage record; // the memories section lays init.lbr's first record over it
 
     if (o.init) {
         display.say(QStringLiteral("INIT: MCU image to the boot loader at ") +
                     QString::fromStdString(o.bootAddress));
-        const bool ok = writer.WriteMcuFirmware(true, QString::fromStdString(o.bootAddress));
+        std::string failure;
+        const bool ok = runInit(o.bootAddress, shell, failure);
         display.say(ok ? QStringLiteral("MCU written") : QStringLiteral("Update failed: MCU"));
-        summary.report(Section::Mcu, ok);
         display.say(summary.text());
         return ok ? kOk : kSectionsFailed;
     }
@@ -343,9 +368,6 @@ int upgrade(const Options& o) {
         display.say(
             QString::fromStdString(v.model + ", firmware " + v.firmware + ": " + v.verdict));
     });
-    QObject::connect(&link, &FlashLink::flashAddressShown, [&](quint32 address) {
-        display.bar(static_cast<int>(address) + 256, 131072);
-    });
     display.say(QStringLiteral("Amplifier Found = ") + link.amplifierAddress());
     link.Request(ExpectedReply::Identity);
     link.Request(ExpectedReply::LockStatus);
@@ -356,54 +378,15 @@ int upgrade(const Options& o) {
         factoryValues(link.core().reportedLock(), link.core().reportedName(), o.lock,
                       toText8(o.password), o.name ? std::optional(toText8(*o.name)) : std::nullopt);
 
-    UpgradeSequence sequence(o.sections);
-    using Kind = UpgradeStep::Kind;
-    for (UpgradeStep s = sequence.next(); s.kind != Kind::Done; s = sequence.next()) {
-        switch (s.kind) {
-        case Kind::Check:
-            if (link.CheckAmplifierResponds()) {
-                display.say(QStringLiteral("No response from Device."));
-                display.say(summary.text());
-                return kNoAmplifier;
-            }
-            sequence.report(true);
-            break;
-        case Kind::Write: {
-            bool ok = false;
-            switch (s.section) {
-            case Section::Memories:
-                ok = writer.WriteMemories();
-                break;
-            case Section::FactoryParameters:
-                ok = writer.WriteFactoryParameters(factory);
-                break;
-            case Section::Dsp:
-                ok = writer.WriteDspFirmware();
-                break;
-            case Section::Mcu:
-                ok = writer.WriteMcuFirmware(false, QString());
-                break;
-            }
-            sequence.report(ok);
-            summary.report(s.section, ok);
-            break;
-        }
-        case Kind::Reset:
-            link.RequestReset();
-            break;
-        case Kind::Pause:
-            link.Pause(s.ms);
-            break;
-        case Kind::ShowPhase:
-            display.say(QString::fromStdString(s.text));
-            break;
-        case Kind::Done:
-            break;
-        }
+    const UpgradeResult result = runUpgrade(o.sections, factory, record, shell);
+    if (result.stopped) {
+        display.say(QStringLiteral("No response from Device."));
+        display.say(summary.text());
+        return kNoAmplifier;
     }
-    display.say(QString::fromStdString(sequence.finalText()));
+    display.say(QString::fromStdString(result.finalText));
     display.say(summary.text());
-    return sequence.succeeded() ? kOk : kSectionsFailed;
+    return result.succeeded ? kOk : kSectionsFailed;
 }
 
 int run(const std::vector<std::string>& args) {
