@@ -361,7 +361,7 @@ int upgrade(const Options& o) {
     for (UpgradeStep s = sequence.next(); s.kind != Kind::Done; s = sequence.next()) {
         switch (s.kind) {
         case Kind::Check:
-            if (link.CheckAmplifierResponds()) {
+            if (!link.AmplifierResponds()) {
                 display.say(QStringLiteral("No response from Device."));
                 display.say(summary.text());
                 return kNoAmplifier;
