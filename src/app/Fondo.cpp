@@ -8,6 +8,7 @@
 #include "NumberText.h"
 #include "ScanReport.h"
 #include "TextBridge.h"
+#include "TextConversion.h"
 #include "Timing.h"
 
 #include <QCloseEvent>
@@ -45,10 +46,6 @@ char localeDecimalSeparator() {
                : '.';
 }
 
-QString qtext(std::string_view text) {
-    return QString::fromUtf8(text.data(), text.size());
-}
-
 } // namespace
 
 TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, TFormabout& about,
@@ -75,7 +72,7 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
     });
     const char sep = registry_.decimalSeparator();
     testGenerator_.sineText = QStringLiteral("1000");
-    testGenerator_.levelText = qtext(formatNumber(-20.0, "##0.0", sep));
+    testGenerator_.levelText = ui::fromUtf8Text(formatNumber(-20.0, "##0.0", sep));
     createEditorWindows();
 }
 
@@ -218,7 +215,7 @@ bool TFormFondo::present(int slot) const {
 }
 
 void TFormFondo::setCaption() {
-    QString caption = QStringLiteral("AMPDESK ") + qtext(kVersionText) +
+    QString caption = QStringLiteral("AMPDESK ") + ui::fromUtf8Text(kVersionText) +
                       QStringLiteral("   >   HOST IP: ") + link_.hostAddress() +
                       QStringLiteral("   >   Scene: ") + sceneName_;
     if (factoryMode_) caption += QStringLiteral("  > FACTORY MODE");
@@ -333,7 +330,7 @@ void TFormFondo::StartUp() {
     }
     // Whatever went missing in the reads is told once, in one message.
     if (const std::string report = scanReport(scanOutcomes_); !report.empty())
-        dialogs_.information(qtext(report));
+        dialogs_.information(ui::fromUtf8Text(report));
     scanOutcomes_.clear();
 
     int first = 0;
@@ -343,7 +340,8 @@ void TFormFondo::StartUp() {
     send(registry_.selected(), [](CommandFrame& f) { buildSetSelected(f, true); });
 
     testGenerator_.on = false;
-    testGenerator_.levelText = qtext(formatNumber(-120.0, "##0.0", registry_.decimalSeparator()));
+    testGenerator_.levelText =
+        ui::fromUtf8Text(formatNumber(-120.0, "##0.0", registry_.decimalSeparator()));
     log(QStringLiteral("memory actual: ") +
         QString::number(registry_.selectedSlot().currentMemory + 1));
     sendTestGenerator();

@@ -448,19 +448,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::FormKeyDown(int key) {
     if (key != Qt::Key_F8) return;
-    int failures = 0;
-    while (!closing_) {
-        factoryMode_ = false;
-        const bool ok = password_.exec() == QDialog::Accepted;
-        if (ok && password_.Edit1->text() == utf8(std::string(FlashOptions::kAccessCode))) {
-            enterFactoryMode();
-            return;
-        }
-        if (++failures == kMaxPasswordFailures) {
-            closeProgram();
-            return;
-        }
-    }
+    factoryMode_ = false;
+    if (password_.askForCode(FlashOptions::kAccessCode, kMaxPasswordFailures,
+                             [this] { return closing_; }))
+        enterFactoryMode();
+    else if (!closing_)
+        closeProgram();
 }
 
 // ---- mode
@@ -510,7 +503,7 @@ void TForm1::DiscoverAmplifier() {
 }
 
 bool TForm1::amplifierStoppedAnswering() {
-    if (!link_.CheckAmplifierResponds()) return false;
+    if (link_.AmplifierResponds()) return false;
     dialogs_.error(kNoResponse);
     closeProgram();
     return true;
