@@ -5,6 +5,7 @@
 #include "Dialog.h"
 #include "Hud.h"
 #include "InputEditorCore.h"
+#include "Look.h"
 #include "NumberText.h"
 #include "ScanReport.h"
 #include "TextBridge.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -39,18 +39,11 @@ constexpr int kTimerLedMs = 200;
 constexpr int kPanelSceneHeight = 56;
 constexpr int kMinimumWidth = 700;
 
-char localeDecimalSeparator() {
-    const QString point = QLocale::system().decimalPoint();
-    return point.size() == 1 && point.at(0).unicode() < 128
-               ? static_cast<char>(point.at(0).unicode())
-               : '.';
-}
-
 } // namespace
 
 TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, TFormabout& about,
                        const QString& hostAddress, QWidget* parent)
-    : QWidget(parent, Qt::Window), registry_(localeDecimalSeparator()), dialogs_(dialogs),
+    : QWidget(parent, Qt::Window), registry_(ui::localeDecimalSeparator()), dialogs_(dialogs),
       link_(registry_, dialogs_), hud_(hud), question_(question), about_(about),
       workingFolder_(QDir::currentPath()) {
     setObjectName(QStringLiteral("TFormFondo"));
@@ -269,9 +262,8 @@ void TFormFondo::StartUp() {
     if (!link_.claimPorts()) {
         // Sharing the ports would split the replies between the two programs: this one ends
         // before it sends anything.
-        const QString text = QStringLiteral(
-            "Another program holds the amplifier ports (UDP 1110, 30305 and 30306), probably "
-            "another ampdesk. Close it and start ampdesk again.");
+        const QString text =
+            ui::portsHeldText(QStringLiteral("ampdesk"), QStringLiteral("another ampdesk"));
         qWarning("ampdesk: %s", qPrintable(text));
         dialogs_.error(text);
         closeAllowed_ = true;

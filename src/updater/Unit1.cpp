@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "FlashLink.h"
 #include "FlashShape.h"
+#include "Look.h"
 #include "PasswordDialog.h"
 #include "Text8.h"
 
@@ -380,9 +381,8 @@ void TForm1::FormShow() {
     }
     if (!link_.claimPorts()) {
         // Sharing the ports would hand this program's replies to the other one.
-        const QString text = QStringLiteral(
-            "Another program holds the amplifier ports (UDP 1110, 30305 and 30306), probably "
-            "ampdesk. Close it and start ampflash again.");
+        const QString text =
+            ui::portsHeldText(QStringLiteral("ampflash"), QStringLiteral("ampdesk"));
         qWarning("ampflash: %s", qPrintable(text));
         dialogs_.error(text);
         closeProgram();

@@ -1,6 +1,7 @@
 // The shared window parts as a user meets them: the password prompt typed into and clicked,
-// and the file dialog with a name typed without its suffix.
+// and the file dialog with a name typed without its suffix; the locale's decimal separator.
 #include "CommonDialogs.h"
+#include "Look.h"
 #include "PasswordPrompt.h"
 #include "TempDir.h"
 
@@ -61,6 +62,8 @@ private slots:
     void theAskingStopsWhenTheProgramCloses();
     void fileDialogsAddTheDefaultSuffix_data();
     void fileDialogsAddTheDefaultSuffix();
+    void decimalSeparatorFromTheLocale_data();
+    void decimalSeparatorFromTheLocale();
 };
 
 void UiTest::accessCodePolicy_data() {
@@ -69,8 +72,8 @@ void UiTest::accessCodePolicy_data() {
     QTest::addColumn<bool>("granted");
     QTest::addColumn<int>("shown");
     QTest::newRow("right at once") << QStringList{code} << true << 1;
-    QTest::newRow("right after a wrong one") << QStringList{QStringLiteral("wrong"), code} << true
-                                             << 2;
+    QTest::newRow("right after a wrong one")
+        << QStringList{QStringLiteral("wrong"), code} << true << 2;
     QTest::newRow("right on the third") << QStringList{kCancel, kEscape, code} << true << 3;
     QTest::newRow("three wrong") << QStringList{QStringLiteral("a"), QStringLiteral("b"),
                                                 QStringLiteral("c"), code}
@@ -148,7 +151,26 @@ void UiTest::fileDialogsAddTheDefaultSuffix() {
                                 QStringLiteral("Libraries (*.lbr)"))
              : dialogs.openFile(QStringLiteral("Open"), folder, QStringLiteral("lbr"),
                                 QStringLiteral("Libraries (*.lbr)"));
-    QCOMPARE(chosen, folder + (save ? QStringLiteral("/scene.lbr") : QStringLiteral("/preset.lbr")));
+    QCOMPARE(chosen,
+             folder + (save ? QStringLiteral("/scene.lbr") : QStringLiteral("/preset.lbr")));
+}
+
+void UiTest::decimalSeparatorFromTheLocale_data() {
+    QTest::addColumn<QString>("localePoint");
+    QTest::addColumn<char>("separator");
+    QTest::newRow("point") << QStringLiteral(".") << '.';
+    QTest::newRow("comma") << QStringLiteral(",") << ',';
+    // Arabic locales: a separator no 8-bit number text can hold (its Latin-1 value is 0).
+    QTest::newRow("arabic") << QString(QChar(0x066B)) << '.';
+    QTest::newRow("none") << QString() << '.';
+    QTest::newRow("two characters") << QStringLiteral(",,") << '.';
+    QTest::newRow("control") << QString(QChar(0x01)) << '.';
+}
+
+void UiTest::decimalSeparatorFromTheLocale() {
+    QFETCH(QString, localePoint);
+    QFETCH(char, separator);
+    QCOMPARE(ui::decimalSeparatorFor(localePoint), separator);
 }
 
 } // namespace amp::test
