@@ -5,9 +5,11 @@
 #include "Dialog.h"
 #include "Hud.h"
 #include "InputEditorCore.h"
+#include "Look.h"
 #include "NumberText.h"
 #include "ScanReport.h"
 #include "TextBridge.h"
+#include "TextConversion.h"
 #include "Timing.h"
 
 #include <QCloseEvent>
@@ -18,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -38,22 +39,11 @@ constexpr int kTimerLedMs = 200;
 constexpr int kPanelSceneHeight = 56;
 constexpr int kMinimumWidth = 700;
 
-char localeDecimalSeparator() {
-    const QString point = QLocale::system().decimalPoint();
-    return point.size() == 1 && point.at(0).unicode() < 128
-               ? static_cast<char>(point.at(0).unicode())
-               : '.';
-}
-
-QString qtext(std::string_view text) {
-    return QString::fromUtf8(text.data(), text.size());
-}
-
 } // namespace
 
 TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, TFormabout& about,
                        const QString& hostAddress, QWidget* parent)
-    : QWidget(parent, Qt::Window), registry_(localeDecimalSeparator()), dialogs_(dialogs),
+    : QWidget(parent, Qt::Window), registry_(ui::localeDecimalSeparator()), dialogs_(dialogs),
       link_(registry_, dialogs_), hud_(hud), question_(question), about_(about),
       workingFolder_(QDir::currentPath()) {
     setObjectName(QStringLiteral("TFormFondo"));
@@ -75,7 +65,7 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
     });
     const char sep = registry_.decimalSeparator();
     testGenerator_.sineText = QStringLiteral("1000");
-    testGenerator_.levelText = qtext(formatNumber(-20.0, "##0.0", sep));
+    testGenerator_.levelText = ui::fromUtf8Text(formatNumber(-20.0, "##0.0", sep));
     createEditorWindows();
 }
 
@@ -218,7 +208,7 @@ bool TFormFondo::present(int slot) const {
 }
 
 void TFormFondo::setCaption() {
-    QString caption = QStringLiteral("AMPDESK ") + qtext(kVersionText) +
+    QString caption = QStringLiteral("AMPDESK ") + ui::fromUtf8Text(kVersionText) +
                       QStringLiteral("   >   HOST IP: ") + link_.hostAddress() +
                       QStringLiteral("   >   Scene: ") + sceneName_;
     if (factoryMode_) caption += QStringLiteral("  > FACTORY MODE");
@@ -272,9 +262,8 @@ void TFormFondo::StartUp() {
     if (!link_.claimPorts()) {
         // Sharing the ports would split the replies between the two programs: this one ends
         // before it sends anything.
-        const QString text = QStringLiteral(
-            "Another program holds the amplifier ports (UDP 1110, 30305 and 30306), probably "
-            "another ampdesk. Close it and start ampdesk again.");
+        const QString text =
+            ui::portsHeldText(QStringLiteral("ampdesk"), QStringLiteral("another ampdesk"));
         qWarning("ampdesk: %s", qPrintable(text));
         dialogs_.error(text);
         closeAllowed_ = true;
@@ -333,7 +322,7 @@ void TFormFondo::StartUp() {
     }
     // Whatever went missing in the reads is told once, in one message.
     if (const std::string report = scanReport(scanOutcomes_); !report.empty())
-        dialogs_.information(qtext(report));
+        dialogs_.information(ui::fromUtf8Text(report));
     scanOutcomes_.clear();
 
     int first = 0;
@@ -343,7 +332,8 @@ void TFormFondo::StartUp() {
     send(registry_.selected(), [](CommandFrame& f) { buildSetSelected(f, true); });
 
     testGenerator_.on = false;
-    testGenerator_.levelText = qtext(formatNumber(-120.0, "##0.0", registry_.decimalSeparator()));
+    testGenerator_.levelText =
+        ui::fromUtf8Text(formatNumber(-120.0, "##0.0", registry_.decimalSeparator()));
     log(QStringLiteral("memory actual: ") +
         QString::number(registry_.selectedSlot().currentMemory + 1));
     sendTestGenerator();

@@ -1,27 +1,13 @@
 #pragma once
-// The password prompt: a masked entry with OK and Cancel. The caller reads Edit1.
+// ampdesk's password prompt: the shared one.
 
-#include "Choices.h"
-
-#include <QDialog>
-
-class QLineEdit;
-class QPushButton;
+#include "PasswordPrompt.h"
 
 namespace amp {
 
-class TFormPassword : public QDialog {
-    Q_OBJECT
+class TFormPassword : public ui::PasswordPrompt {
 public:
-    explicit TFormPassword(QWidget* parent = nullptr);
-
-    // Clears the entry, shows the prompt modally and returns the button pressed; closing the
-    // window counts as Cancel.
-    PasswordAnswer ask();
-
-    QLineEdit* Edit1;
-    QPushButton* ButtonOK;
-    QPushButton* ButtonCancel;
+    using PasswordPrompt::PasswordPrompt;
 };
 
 } // namespace amp

@@ -75,20 +75,14 @@ void TFormSplash::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormSplash::FormKeyDown() {
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        Timer1->stop();
-        const PasswordAnswer answer = password_.ask();
-        factoryMode_ = false;
-        if (answer == PasswordAnswer::Ok &&
-            password_.Edit1->text() ==
-                QString::fromLatin1(kFactoryCode.data(), kFactoryCode.size())) {
-            factoryMode_ = true;
-            Timer1->setInterval(1);
-            Timer1->start();
-            return;
-        }
+    Timer1->stop();
+    factoryMode_ = password_.askForCode(kFactoryCode, kAttempts);
+    if (!factoryMode_) {
+        close();
+        return;
     }
-    close();
+    Timer1->setInterval(1);
+    Timer1->start();
 }
 
 void TFormSplash::skipWait() {

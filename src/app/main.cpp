@@ -6,15 +6,14 @@
 #include "Fondo.h"
 #include "Hud.h"
 #include "Info.h"
+#include "Look.h"
 #include "MessageDialogs.h"
 #include "Password.h"
 #include "Splash.h"
-#include "Style.h"
 #include "Vu.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QStandardPaths>
 #include <iostream>
 #include <memory>
@@ -40,14 +39,8 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ampdesk"));
-    QApplication::setApplicationVersion(
-        QString::fromLatin1(kVersionText.data(), static_cast<qsizetype>(kVersionText.size())));
-    QGuiApplication::setDesktopFileName(QStringLiteral("ampdesk"));
-    // The icon the package installs into the icon theme (none in a build folder).
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ampdesk")));
+    ui::setUpApplication(app, QStringLiteral("ampdesk"));
     app.setQuitOnLastWindowClosed(false);
-    applyDarkStyle(app);
 
     MessageDialogs dialogs;
     if (options.documents) {

@@ -3,6 +3,7 @@
 // switches and group boxes in the editors' look.
 
 #include "EditorWidgets.h"
+#include "TextConversion.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -17,10 +18,6 @@
 namespace amp::build {
 
 inline constexpr int kRowHeight = 22;
-
-inline QString qtext(std::string_view ascii) {
-    return QString::fromLatin1(ascii.data(), static_cast<qsizetype>(ascii.size()));
-}
 
 template <typename W> W* named(W* w, const QString& name) {
     w->setObjectName(name);
@@ -40,7 +37,7 @@ inline QLabel* unit(const QString& text, QWidget* parent) {
 template <std::size_t N>
 void addItems(QComboBox* combo, const std::array<std::string_view, N>& items) {
     for (const std::string_view item : items)
-        combo->addItem(qtext(item));
+        combo->addItem(ui::fromLatin1Text(item));
 }
 
 inline ClosingCombo* selector(const QString& name, QWidget* parent) {

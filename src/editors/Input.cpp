@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "Out.h"
 #include "Text8.h"
+#include "TextConversion.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,10 +17,6 @@
 namespace amp {
 
 namespace {
-
-QString qtext(const std::string& ascii) {
-    return QString::fromStdString(ascii);
-}
 
 void setIndex(QComboBox* combo, int index) {
     combo->setCurrentIndex(index < combo->count() ? index : -1);
@@ -69,7 +66,7 @@ void TFormampli::InputRefresh() {
     const InputView v =
         inputView(record, i, registry_.selectedSlot(), registry_.decimalSeparator(), delayUnit());
     setWindowTitle(QString::fromStdString(fromText8(v.caption)));
-    Editdelayin->setText(qtext(v.delay));
+    Editdelayin->setText(ui::fromUtf8Text(v.delay));
     for (int c = 0; c < kChannels; ++c) {
         const bool shown = v.fourChannels || c < 2;
         SBChan[std::size_t(c)]->setChecked(c == i);
@@ -81,14 +78,14 @@ void TFormampli::InputRefresh() {
     for (std::size_t n = 0; n < v.bands.size(); ++n) {
         const BandView& b = v.bands[n];
         setIndex(eqcombo[n], b.typeIndex);
-        eqeditg[n]->setText(qtext(b.gain));
+        eqeditg[n]->setText(ui::fromUtf8Text(b.gain));
         eqeditg[n]->setEnabled(b.gainEnabled);
-        eqeditq[n]->setText(qtext(b.q));
+        eqeditq[n]->setText(ui::fromUtf8Text(b.q));
         eqeditq[n]->setEnabled(b.qEnabled);
-        eqeditfrec[n]->setText(qtext(b.frequency));
+        eqeditfrec[n]->setText(ui::fromUtf8Text(b.frequency));
     }
     PaintBox1->requestInput(inputChannelParams(record, i), i);
-    MaskEditlevel->setText(qtext(v.level));
+    MaskEditlevel->setText(ui::fromUtf8Text(v.level));
     showGenerator();
     emit refreshed();
 }
@@ -102,7 +99,7 @@ void TFormampli::showGenerator() {
 }
 
 void TFormampli::apply(const InReaction& reaction, QLineEdit* field) {
-    if (field && reaction.restoreText) field->setText(qtext(*reaction.restoreText));
+    if (field && reaction.restoreText) field->setText(ui::fromUtf8Text(*reaction.restoreText));
     if (reaction.refresh == InRefresh::Input) InputRefresh();
     if (reaction.refresh == InRefresh::Full) device_.FormRefresh();
     send(reaction.messages);
@@ -167,14 +164,14 @@ void TFormampli::ComboNoiseClosePopup() {
 void TFormampli::EditLevelNoiseKeyDown() {
     const GeneratorEntry e =
         enterGeneratorLevel(EditLevelNoise->text().toStdString(), registry_.decimalSeparator());
-    EditLevelNoise->setText(qtext(e.text));
+    EditLevelNoise->setText(ui::fromUtf8Text(e.text));
     if (e.send) sendGeneratorFromControls();
 }
 
 void TFormampli::EditSineKeyDown() {
     const GeneratorEntry e =
         enterGeneratorSine(EditSine->text().toStdString(), registry_.decimalSeparator());
-    EditSine->setText(qtext(e.text));
+    EditSine->setText(ui::fromUtf8Text(e.text));
     if (e.send) sendGeneratorFromControls();
 }
 

@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "Input.h"
 #include "Text8.h"
+#include "TextConversion.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,10 +18,6 @@
 namespace amp {
 
 namespace {
-
-QString qtext(const std::string& ascii) {
-    return QString::fromStdString(ascii);
-}
 
 void setIndex(QComboBox* combo, int index) {
     combo->setCurrentIndex(index < combo->count() ? index : -1);
@@ -87,15 +84,15 @@ void TFormDevice::showView(const OutputView& v) {
         SBChan[std::size_t(c)]->setVisible(shown);
         CSBChan[std::size_t(c)]->setVisible(shown);
     }
-    MaskEditdelay->setText(qtext(v.delay));
+    MaskEditdelay->setText(ui::fromUtf8Text(v.delay));
     SwitchFase->setChecked(v.polarity);
-    MaskEditlevel->setText(qtext(v.level));
+    MaskEditlevel->setText(ui::fromUtf8Text(v.level));
     const auto showFilter = [](const FilterView& f, QCheckBox* on, QComboBox* type,
                                QComboBox* slope, QLineEdit* frequency) {
         on->setChecked(f.on);
         setIndex(type, f.typeIndex);
         setIndex(slope, f.slopeIndex);
-        frequency->setText(qtext(f.frequency));
+        frequency->setText(ui::fromUtf8Text(f.frequency));
     };
     showFilter(v.highPass, SwitchHP, ComboHPtype, ComboHPslope, EditHPfrec);
     showFilter(v.lowPass, SwitchLP, ComboLPtype, ComboLPslope, EditLPfrec);
@@ -104,11 +101,11 @@ void TFormDevice::showView(const OutputView& v) {
     for (std::size_t i = 0; i < v.bands.size(); ++i) {
         const BandView& b = v.bands[i];
         setIndex(eqcombo[i], b.typeIndex);
-        eqeditg[i]->setText(qtext(b.gain));
+        eqeditg[i]->setText(ui::fromUtf8Text(b.gain));
         eqeditg[i]->setEnabled(b.gainEnabled);
-        eqeditq[i]->setText(qtext(b.q));
+        eqeditq[i]->setText(ui::fromUtf8Text(b.q));
         eqeditq[i]->setEnabled(b.qEnabled);
-        eqeditfrec[i]->setText(qtext(b.frequency));
+        eqeditfrec[i]->setText(ui::fromUtf8Text(b.frequency));
         for (QWidget* w : {static_cast<QWidget*>(eqcombo[i]), static_cast<QWidget*>(eqeditg[i]),
                            static_cast<QWidget*>(eqeditq[i]), static_cast<QWidget*>(eqeditfrec[i])})
             w->setVisible(true);
@@ -118,14 +115,14 @@ void TFormDevice::showView(const OutputView& v) {
         const std::array<const std::string*, 6> texts{
             &b.frequency, &b.q, &b.highThreshold, &b.highLevel, &b.lowThreshold, &b.lowLevel};
         for (std::size_t k = 0; k < texts.size(); ++k)
-            Editdyn[d][k]->setText(qtext(*texts[k]));
+            Editdyn[d][k]->setText(ui::fromUtf8Text(*texts[k]));
     }
     SwitchDynEqByp->setChecked(v.dynEqBypass);
     SwitchLimiter->setChecked(v.limiterOn);
-    MaskEdittreshold->setText(qtext(v.threshold));
-    Editattack->setText(qtext(v.attack));
-    Editrelease->setText(qtext(v.release));
-    EditPower->setText(qtext(v.power));
+    MaskEdittreshold->setText(ui::fromUtf8Text(v.threshold));
+    Editattack->setText(ui::fromUtf8Text(v.attack));
+    Editrelease->setText(ui::fromUtf8Text(v.release));
+    EditPower->setText(ui::fromUtf8Text(v.power));
     QPalette p = MaskEdittreshold->palette();
     p.setColor(QPalette::Text,
                v.thresholdRed ? QColor(0xFF, 0x00, 0x00) : QColor(0xFF, 0xFF, 0xFF));
@@ -148,7 +145,7 @@ void TFormDevice::CombodelayClosePopup() {
 }
 
 void TFormDevice::apply(const OutReaction& reaction, QLineEdit* field) {
-    if (field && reaction.restoreText) field->setText(qtext(*reaction.restoreText));
+    if (field && reaction.restoreText) field->setText(ui::fromUtf8Text(*reaction.restoreText));
     if (reaction.refresh == OutRefresh::BeforeSending) FormRefresh();
     send(reaction.messages);
     if (reaction.refresh == OutRefresh::AfterSending) FormRefresh();

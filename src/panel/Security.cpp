@@ -7,6 +7,7 @@
 #include "PanelCommands.h"
 #include "SecurityLock.h"
 #include "TextBridge.h"
+#include "TextConversion.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -26,10 +27,6 @@ constexpr int kHeight = 352;
 template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
-}
-
-QString qtext(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QLineEdit* passwordEdit(const char* name, QWidget* parent, QRect geometry) {
@@ -105,9 +102,9 @@ void TFormsecurity::centreOnScreen() {
 int TFormsecurity::ask(AmpRegistry& registry, int slot) {
     const AmpSlot& s = registry.slot(slot);
     const SecurityLayout layout = securityLayout(s.locked());
-    Lablockstatus->setText(qtext(layout.lockStatus));
-    Label3->setText(qtext(layout.instruction));
-    Labpass2->setText(qtext(layout.secondLabel));
+    Lablockstatus->setText(ui::fromLatin1Text(layout.lockStatus));
+    Label3->setText(ui::fromLatin1Text(layout.instruction));
+    Labpass2->setText(ui::fromLatin1Text(layout.secondLabel));
     Labpass1->setVisible(layout.firstEntryShown);
     Edit1->setVisible(layout.firstEntryShown);
     Memo1->setVisible(layout.firstEntryShown);

@@ -8,11 +8,9 @@
 
 #include <QEventLoop>
 #include <QHostAddress>
-#include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QUdpSocket>
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace amp {
@@ -33,22 +31,18 @@ std::span<const std::uint8_t> spanOf(const QByteArray& bytes) {
             static_cast<std::size_t>(bytes.size())};
 }
 
-// The sender as dotted IPv4 text, also when the socket reports it IPv4-mapped.
-QString senderText(const QHostAddress& address) {
-    bool ok = false;
-    const quint32 v4 = address.toIPv4Address(&ok);
-    return ok ? QHostAddress(v4).toString() : address.toString();
-}
-
-bool bindAnyIPv4(QUdpSocket& socket, std::uint16_t port) {
-    return socket.bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress);
-}
-
 } // namespace
 
 DeviceLink::DeviceLink(AmpRegistry& registry, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), registry_(registry), dialogs_(dialogs), exchange_(registry),
-      pauseTimer_(this), timeoutTimer_(this) {
+    : QObject(parent), registry_(registry), dialogs_(dialogs), exchange_(registry), ports_(this),
+      udp1_(
+          ports_.add(QStringLiteral("UDP1"), port::kDiscovery, [this] { readDiscoverySocket(); })),
+      udpCom_(ports_.add(QStringLiteral("UDPCOM"), port::kCommandHost,
+                         [this] { readCommandSocket(); })),
+      udpVu_(ports_.add(QStringLiteral("UDPVU"), port::kMeteringHost,
+                        [this] { readMeteringSocket(); })),
+      pauseTimer_(this), timeoutTimer_(this), clock_(timeScale()) {
+    ports_.setLog([this](const QString& line) { addLog(line); });
     pauseTimer_.setObjectName(QStringLiteral("TimerEspera"));
     pauseTimer_.setSingleShot(true);
     pauseTimer_.setTimerType(Qt::PreciseTimer);
@@ -64,9 +58,8 @@ DeviceLink::DeviceLink(AmpRegistry& registry, Dialogs& dialogs, QObject* parent)
         performScan(scan_->onTimer(now()));
         armScanTimer();
         // A request sent now may have moved other amplifiers' datagrams into the backlog.
-        if (!backlog_.empty()) readCommandSocket();
+        if (ports_.hasBacklog(udpCom_)) readCommandSocket();
     });
-    clock_.start();
 }
 
 DeviceLink::~DeviceLink() = default;
@@ -108,9 +101,7 @@ bool DeviceLink::busy() const {
 // ---- waits
 
 Millis DeviceLink::now() const {
-    // Protocol time: real time divided by the scale, so scaled timers meet unscaled deadlines.
-    // From nanoseconds: whole real milliseconds would make a scaled millisecond coarse.
-    return static_cast<Millis>(static_cast<double>(clock_.nsecsElapsed()) / 1e6 / timeScale());
+    return clock_.now();
 }
 
 void DeviceLink::waitUntil(const std::function<bool()>& done) {
@@ -237,7 +228,7 @@ std::vector<ScanOutcome> DeviceLink::ReadAllAtOnce(const std::vector<int>& ampli
     scanTimer_.stop();
     scan_ = nullptr;
     // Every amplifier is read: what is left answers nothing that waits.
-    backlog_.clear();
+    ports_.clearBacklog(udpCom_);
     // The next frame to any of them, from whatever comes next, waits for its pause too.
     if (const auto last = scan.lastSent()) {
         const Millis left = *last + FastScan::kPacing - now();
@@ -252,11 +243,7 @@ void DeviceLink::armScanTimer() {
         scanTimer_.stop();
         return;
     }
-    // Protocol time is real time divided by the scale, truncated: wake at the real moment the
-    // truncated protocol time reaches `wake`.
-    const double realMs =
-        static_cast<double>(*wake) * timeScale() - static_cast<double>(clock_.nsecsElapsed()) / 1e6;
-    scanTimer_.start(std::max(0, static_cast<int>(std::ceil(realMs))));
+    scanTimer_.start(clock_.realMsUntil(*wake));
 }
 
 void DeviceLink::performScan(const ScanActions& actions) {
@@ -333,36 +320,20 @@ void DeviceLink::timeoutFired() {
 void DeviceLink::readCommandSocket() {
     // Handling a datagram may pause (the next request of a chain); datagrams that arrive
     // meanwhile are picked up by this loop once the pause is over.
-    for (;;) {
-        Received received;
-        if (!backlog_.empty()) {
-            received = std::move(backlog_.front());
-            backlog_.pop_front();
-        } else if (udpCom_ != nullptr && udpCom_->hasPendingDatagrams()) {
-            const QNetworkDatagram datagram = udpCom_->receiveDatagram(kMaxDatagram);
-            received = {datagram.data(), senderText(datagram.senderAddress()).toStdString()};
-        } else {
-            return;
-        }
-        const auto bytes = spanOf(received.data);
+    while (const auto received = ports_.next(udpCom_)) {
+        const auto bytes = spanOf(received->data);
         if (scan_ != nullptr) {
-            performScan(scan_->onDatagram(bytes, received.sender, now()));
+            performScan(scan_->onDatagram(bytes, received->sender, now()));
             armScanTimer();
         } else {
-            continueExchange(exchange_.onDatagram(bytes, received.sender, now()));
+            continueExchange(exchange_.onDatagram(bytes, received->sender, now()));
         }
     }
 }
 
 void DeviceLink::dropPendingFrom(int slot) {
-    const auto address = parseIpv4(registry_.slot(slot).ipAddress);
-    const auto from = [&](const Received& r) { return parseIpv4(r.sender) == address; };
-    std::erase_if(backlog_, from);
-    while (udpCom_ != nullptr && udpCom_->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = udpCom_->receiveDatagram(kMaxDatagram);
-        Received r{datagram.data(), senderText(datagram.senderAddress()).toStdString()};
-        if (!from(r)) backlog_.push_back(std::move(r));
-    }
+    if (const auto address = parseIpv4(registry_.slot(slot).ipAddress))
+        ports_.dropPendingFrom(udpCom_, *address);
 }
 
 QString DeviceLink::amplifierText(int slot) const {
@@ -374,10 +345,7 @@ QString DeviceLink::amplifierText(int slot) const {
 }
 
 void DeviceLink::dropPending() {
-    backlog_.clear();
-    if (udpCom_ == nullptr) return;
-    while (udpCom_->hasPendingDatagrams())
-        udpCom_->receiveDatagram(kMaxDatagram);
+    ports_.dropPending(udpCom_);
 }
 
 void DeviceLink::addLog(const QString& line) {
@@ -387,56 +355,27 @@ void DeviceLink::addLog(const QString& line) {
 
 // ---- sockets
 
-QUdpSocket* DeviceLink::openSocket(const QString& name, std::uint16_t port,
-                                   void (DeviceLink::*onRead)()) {
-    auto* socket = new QUdpSocket(this);
-    socket->setObjectName(name);
-    if (!bindAnyIPv4(*socket, port)) addLog(name + QStringLiteral(": ") + socket->errorString());
-    connect(socket, &QUdpSocket::readyRead, this, onRead);
-    return socket;
-}
-
 bool DeviceLink::claimPorts() {
-    commandSocket();
-    meteringSocket();
-    const bool discovery = openDiscoverySocket();
-    if (discovery && udpCom_->state() == QAbstractSocket::BoundState &&
-        udpVu_->state() == QAbstractSocket::BoundState)
-        return true;
-    releasePorts();
-    return false;
+    return ports_.claim({udpCom_, udpVu_, udp1_});
 }
 
 void DeviceLink::releasePorts() {
-    for (QUdpSocket** socket : {&udp1_, &udpCom_, &udpVu_}) {
-        delete *socket;
-        *socket = nullptr;
-    }
+    for (const auto port : {udp1_, udpCom_, udpVu_})
+        ports_.release(port);
     streamWatch_.clear();
 }
 
 QUdpSocket& DeviceLink::commandSocket() {
-    if (udpCom_ == nullptr)
-        udpCom_ = openSocket(QStringLiteral("UDPCOM"), port::kCommandHost,
-                             &DeviceLink::readCommandSocket);
-    return *udpCom_;
+    return ports_.socket(udpCom_);
 }
 
 QUdpSocket& DeviceLink::meteringSocket() {
-    if (udpVu_ == nullptr)
-        udpVu_ = openSocket(QStringLiteral("UDPVU"), port::kMeteringHost,
-                            &DeviceLink::readMeteringSocket);
-    return *udpVu_;
+    return ports_.socket(udpVu_);
 }
 
 // The discovery socket is given up when it cannot be bound: Discover then hears nothing.
 bool DeviceLink::openDiscoverySocket() {
-    if (udp1_ != nullptr) return true;
-    udp1_ = openSocket(QStringLiteral("UDP1"), port::kDiscovery, &DeviceLink::readDiscoverySocket);
-    if (udp1_->state() == QAbstractSocket::BoundState) return true;
-    delete udp1_;
-    udp1_ = nullptr;
-    return false;
+    return ports_.openBound(udp1_);
 }
 
 // ---- discovery
@@ -448,18 +387,14 @@ int DeviceLink::Discover() {
         return 0;
     }
     Pause(kDiscoveryWindow);
-    if (discovery_.count() == 0) {
-        udp1_->close();
-        udp1_->deleteLater();
-        udp1_ = nullptr;
-    }
+    if (discovery_.count() == 0) ports_.release(udp1_);
     discovery_.close();
     return discovery_.count();
 }
 
 void DeviceLink::readDiscoverySocket() {
-    while (udp1_ != nullptr && udp1_->hasPendingDatagrams()) {
-        const QByteArray data = udp1_->receiveDatagram(kMaxDatagram).data();
+    while (const auto datagram = ports_.next(udp1_)) {
+        const QByteArray& data = datagram->data;
         if (const auto line = discovery_.onAnnouncement(spanOf(data)))
             addLog(QString::fromStdString(*line));
         else if (listenLate_)
@@ -524,10 +459,8 @@ void DeviceLink::SubscribeAllAtOnce() {
 }
 
 void DeviceLink::closeMetering() {
-    if (udpVu_ == nullptr) return;
-    udpVu_->close();
-    udpVu_->deleteLater();
-    udpVu_ = nullptr;
+    if (ports_.openSocket(udpVu_) == nullptr) return;
+    ports_.release(udpVu_);
     streamWatch_.clear();
 }
 
@@ -536,9 +469,8 @@ bool DeviceLink::offline(int slot) const {
 }
 
 void DeviceLink::readMeteringSocket() {
-    while (udpVu_ != nullptr && udpVu_->hasPendingDatagrams()) {
-        const QByteArray data = udpVu_->receiveDatagram(kMaxDatagram).data();
-        if (const auto slot = receiveStatus(registry_, spanOf(data))) {
+    while (const auto datagram = ports_.next(udpVu_)) {
+        if (const auto slot = receiveStatus(registry_, spanOf(datagram->data))) {
             streamWatch_.heard(*slot, now());
             emit statusUpdated(*slot);
         }

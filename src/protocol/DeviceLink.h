@@ -15,15 +15,15 @@
 #include "Dialogs.h"
 #include "Discovery.h"
 #include "FastScan.h"
+#include "HostPorts.h"
 #include "Metering.h"
+#include "ScaledClock.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <span>
 #include <string>
@@ -153,9 +153,6 @@ private:
     void waitUntil(const std::function<bool()>& done);
     Millis now() const;
 
-    // Creates a socket named after its component, bound to port on every local IPv4 address
-    // and read by onRead. A bind failure is logged; the socket is returned either way.
-    QUdpSocket* openSocket(const QString& name, std::uint16_t port, void (DeviceLink::*onRead)());
     QUdpSocket& commandSocket();
     QUdpSocket& meteringSocket();
     bool openDiscoverySocket();
@@ -175,20 +172,17 @@ private:
     QStringList log_;
     StreamWatch streamWatch_; // when each subscribed slot was last heard on the metering socket
 
-    QUdpSocket* udp1_ = nullptr;   // discovery
-    QUdpSocket* udpCom_ = nullptr; // commands
-    QUdpSocket* udpVu_ = nullptr;  // metering
-    QTimer pauseTimer_;            // TimerEspera
-    QTimer timeoutTimer_;          // TimerTimeout
-    QTimer scanTimer_;             // the reads at once: the next send or time-out
-    FastScan* scan_ = nullptr;     // the reads at once while they run
-    struct Received {
-        QByteArray data;
-        std::string sender;
-    };
-    std::deque<Received> backlog_; // read off the command socket, not yet handled
-    quint64 pauseTicks_ = 0;       // pause timer firings so far
-    QElapsedTimer clock_;
+    // The host ports (named after their components), bound on first use.
+    net::HostPorts ports_;
+    net::HostPorts::Port udp1_;   // discovery
+    net::HostPorts::Port udpCom_; // commands
+    net::HostPorts::Port udpVu_;  // metering
+    QTimer pauseTimer_;           // TimerEspera
+    QTimer timeoutTimer_;         // TimerTimeout
+    QTimer scanTimer_;            // the reads at once: the next send or time-out
+    FastScan* scan_ = nullptr;    // the reads at once while they run
+    quint64 pauseTicks_ = 0;      // pause timer firings so far
+    net::ScaledClock clock_;
 
     quint64 exchangeStarted_ = 0; // number of the running (or last) exchange
     QHash<quint64, action::Ended> exchangeResults_;

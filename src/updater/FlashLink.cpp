@@ -6,7 +6,6 @@
 
 #include <QEventLoop>
 #include <QHostAddress>
-#include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QUdpSocket>
 #include <string>
@@ -30,17 +29,15 @@ std::span<const std::uint8_t> spanOf(const QByteArray& bytes) {
             static_cast<std::size_t>(bytes.size())};
 }
 
-// The sender as dotted IPv4 text, also when the socket reports it IPv4-mapped.
-std::string senderText(const QHostAddress& address) {
-    bool ok = false;
-    const quint32 v4 = address.toIPv4Address(&ok);
-    return (ok ? QHostAddress(v4).toString() : address.toString()).toStdString();
-}
-
 } // namespace
 
 FlashLink::FlashLink(char decimalSeparator, QObject* parent)
-    : QObject(parent), core_(decimalSeparator), pauseTimer_(this), timeoutTimer_(this) {
+    : QObject(parent), core_(decimalSeparator), ports_(this),
+      udp1_(ports_.add(QStringLiteral("UDP1"), port::kDiscovery, [this] { readDiscovery(); })),
+      udpCom_(ports_.add(QStringLiteral("UDPCOM"), port::kCommandHost, [this] { readCommands(); })),
+      udpVu_(ports_.add(QStringLiteral("UDPVU"), port::kMeteringHost, [this] { readStatus(); })),
+      pauseTimer_(this), timeoutTimer_(this), clock_(timeScale()) {
+    ports_.setLog([this](const QString& line) { addLog(line); });
     pauseTimer_.setObjectName(QStringLiteral("Timer1"));
     pauseTimer_.setSingleShot(true);
     pauseTimer_.setTimerType(Qt::PreciseTimer);
@@ -52,7 +49,6 @@ FlashLink::FlashLink(char decimalSeparator, QObject* parent)
         perform(core_.onExpiry(now()));
         armTimer(); // a tick a little early leaves the wait running: wait for the rest
     });
-    clock_.start();
 }
 
 FlashLink::~FlashLink() = default;
@@ -81,8 +77,7 @@ QString FlashLink::amplifierAddress() const {
 // ---- waits
 
 Millis FlashLink::now() const {
-    // Link time: real time divided by the scale, so scaled timers meet unscaled deadlines.
-    return static_cast<Millis>(static_cast<double>(clock_.elapsed()) / timeScale());
+    return clock_.now();
 }
 
 void FlashLink::waitUntil(const std::function<bool()>& done) {
@@ -104,8 +99,7 @@ void FlashLink::armTimer() {
         timeoutTimer_.stop();
         return;
     }
-    const Millis left = std::max<Millis>(1, *deadline - now());
-    timeoutTimer_.start(std::max(1, scaledMs(static_cast<int>(left))));
+    timeoutTimer_.start(std::max(1, clock_.realMsUntil(*deadline)));
 }
 
 Outcome FlashLink::runWait(const std::function<FlashActions(Millis)>& start) {
@@ -128,9 +122,9 @@ Outcome FlashLink::Request(ExpectedReply which) {
     return runWait([&](Millis t) { return core_.startRequest(which, t); });
 }
 
-bool FlashLink::CheckAmplifierResponds() {
+bool FlashLink::AmplifierResponds() {
     commandSocket();
-    return runWait([&](Millis t) { return core_.startCheck(t); }) != Outcome::Ok;
+    return runWait([&](Millis t) { return core_.startCheck(t); }) == Outcome::Ok;
 }
 
 Outcome FlashLink::SetFlashAccess(bool on) {
@@ -169,18 +163,11 @@ Outcome FlashLink::RequestSensors() {
 }
 
 bool FlashLink::claimPorts() {
-    discoverySocket();
-    commandSocket();
-    meteringSocket();
-    for (const QUdpSocket* s : {udp1_, udpCom_, udpVu_})
-        if (s->state() != QAbstractSocket::BoundState) return false;
-    return true;
+    return ports_.claim({udp1_, udpCom_, udpVu_});
 }
 
 QUdpSocket& FlashLink::meteringSocket() {
-    if (!udpVu_)
-        udpVu_ = openSocket(QStringLiteral("UDPVU"), port::kMeteringHost, &FlashLink::readStatus);
-    return *udpVu_;
+    return ports_.socket(udpVu_);
 }
 
 void FlashLink::OpenStatusStream() {
@@ -189,21 +176,18 @@ void FlashLink::OpenStatusStream() {
 }
 
 void FlashLink::CloseStatusStream() {
-    if (!udpVu_) return;
-    udpVu_->close();
-    udpVu_->deleteLater();
-    udpVu_ = nullptr;
+    ports_.release(udpVu_);
 }
 
 bool FlashLink::statusStreamOpen() const {
-    return udpVu_ != nullptr;
+    return ports_.openSocket(udpVu_) != nullptr;
 }
 
 void FlashLink::Shutdown() {
     pauseTimer_.stop();
     timeoutTimer_.stop();
-    for (QUdpSocket* s : {udp1_, udpCom_, udpVu_})
-        if (s) s->close();
+    for (const auto port : {udp1_, udpCom_, udpVu_})
+        ports_.release(port);
 }
 
 // ---- actions
@@ -249,7 +233,8 @@ void FlashLink::send(Channel channel, const std::vector<std::uint8_t>& bytes) {
         commandSocket().writeDatagram(bytesOf(bytes), to, port::kCommand);
         break;
     case Channel::Metering:
-        if (udpVu_) udpVu_->writeDatagram(bytesOf(bytes), to, port::kMetering);
+        if (QUdpSocket* socket = ports_.openSocket(udpVu_))
+            socket->writeDatagram(bytesOf(bytes), to, port::kMetering);
         break;
     case Channel::Reset:
         discoverySocket().writeDatagram(bytesOf(bytes), to, resetPort_);
@@ -264,33 +249,17 @@ void FlashLink::addLog(const QString& line) {
 
 // ---- sockets
 
-QUdpSocket* FlashLink::openSocket(const QString& name, quint16 port, void (FlashLink::*onRead)()) {
-    auto* socket = new QUdpSocket(this);
-    socket->setObjectName(name);
-    if (!socket->bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress))
-        addLog(name + QStringLiteral(": cannot bind port ") + QString::number(port) +
-               QStringLiteral(": ") + socket->errorString());
-    connect(socket, &QUdpSocket::readyRead, this, onRead);
-    return socket;
-}
-
 QUdpSocket& FlashLink::discoverySocket() {
-    if (!udp1_)
-        udp1_ = openSocket(QStringLiteral("UDP1"), port::kDiscovery, &FlashLink::readDiscovery);
-    return *udp1_;
+    return ports_.socket(udp1_);
 }
 
 QUdpSocket& FlashLink::commandSocket() {
-    if (!udpCom_)
-        udpCom_ =
-            openSocket(QStringLiteral("UDPCOM"), port::kCommandHost, &FlashLink::readCommands);
-    return *udpCom_;
+    return ports_.socket(udpCom_);
 }
 
 void FlashLink::readDiscovery() {
-    while (udp1_ && udp1_->hasPendingDatagrams()) {
-        const QNetworkDatagram d = udp1_->receiveDatagram();
-        if (auto heard = core_.onAnnouncement(spanOf(d.data()), senderText(d.senderAddress()))) {
+    while (const auto d = ports_.next(udp1_)) {
+        if (auto heard = core_.onAnnouncement(spanOf(d->data), d->sender)) {
             perform(heard->log);
             emit announcementTaken(heard->taken);
         }
@@ -299,23 +268,18 @@ void FlashLink::readDiscovery() {
 
 void FlashLink::dropPending() {
     // Read without handing to the core: these datagrams answer earlier requests.
-    while (udpCom_ && udpCom_->hasPendingDatagrams())
-        udpCom_->receiveDatagram();
+    ports_.dropPending(udpCom_);
 }
 
 void FlashLink::readCommands() {
-    while (udpCom_ && udpCom_->hasPendingDatagrams()) {
-        const QNetworkDatagram d = udpCom_->receiveDatagram();
-        perform(core_.onDatagram(spanOf(d.data()), senderText(d.senderAddress()), now()));
-    }
+    while (const auto d = ports_.next(udpCom_))
+        perform(core_.onDatagram(spanOf(d->data), d->sender, now()));
 }
 
 void FlashLink::readStatus() {
     bool kept = false;
-    while (udpVu_ && udpVu_->hasPendingDatagrams()) {
-        const QNetworkDatagram d = udpVu_->receiveDatagram();
-        kept |= core_.onStatusDatagram(spanOf(d.data()), senderText(d.senderAddress()));
-    }
+    while (const auto d = ports_.next(udpVu_))
+        kept |= core_.onStatusDatagram(spanOf(d->data), d->sender);
     if (kept) emit statusReceived();
 }
 

@@ -10,9 +10,10 @@
 // datagrams keep flowing. Every wait for a reply is bounded by the core. A wait started while
 // another runs (from a handler run during that wait) lets the running one end first.
 
+#include "HostPorts.h"
+#include "ScaledClock.h"
 #include "UpdaterLink.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -38,7 +39,8 @@ public:
 
     // Binds the three host ports (discovery, commands, status stream) for this program alone.
     // False when another program holds one of them (ampdesk holds them while it runs): the
-    // replies would go to that program, so nothing may be sent.
+    // replies would go to that program, so nothing may be sent. The ports bound so far are
+    // then given up again.
     bool claimPorts();
     QString localAddress() const { return localAddress_; }
     // The port the reset request goes to (69; a simulator without root listens elsewhere).
@@ -58,8 +60,8 @@ public:
     // The identity, status or name request of Discover: waits until its reply (each copy at
     // most 1 s, asked twice).
     Outcome Request(ExpectedReply which);
-    // Identity request with its 2 s limit; true when the amplifier did NOT answer.
-    bool CheckAmplifierResponds();
+    // Identity request with its 2 s limit; true when the amplifier answered it.
+    bool AmplifierResponds();
     Outcome SetFlashAccess(bool on);
     Outcome EraseFlashSector(std::uint32_t address);
     Outcome WriteFlashPage(std::uint32_t address,
@@ -102,7 +104,6 @@ private:
     void armTimer();
     Millis now() const;
 
-    QUdpSocket* openSocket(const QString& name, quint16 port, void (FlashLink::*onRead)());
     QUdpSocket& discoverySocket();
     QUdpSocket& commandSocket();
     QUdpSocket& meteringSocket();
@@ -116,13 +117,15 @@ private:
     quint16 resetPort_ = 69;
     QStringList log_;
 
-    QUdpSocket* udp1_ = nullptr;
-    QUdpSocket* udpCom_ = nullptr;
-    QUdpSocket* udpVu_ = nullptr;
+    // The host ports (named after their components), bound on first use.
+    net::HostPorts ports_;
+    net::HostPorts::Port udp1_;
+    net::HostPorts::Port udpCom_;
+    net::HostPorts::Port udpVu_;
     QTimer pauseTimer_;   // Timer1
     QTimer timeoutTimer_; // TimerTimeout
     quint64 pauseTicks_ = 0;
-    QElapsedTimer clock_;
+    net::ScaledClock clock_;
 
     quint64 waitNumber_ = 0; // number of the running (or last) wait
     QHash<quint64, Outcome> outcomes_;

@@ -1,11 +1,12 @@
 #pragma once
-// ampflash's look: Fusion with a dark palette, so the black boxes and white texts of the
-// window read as designed.
+// ampflash's look: the shared dark look.
 
-class QApplication;
+#include "Look.h"
 
 namespace amp::flash {
 
-void applyFlashLook(QApplication& app);
+inline void applyFlashLook(QApplication& app) {
+    ui::applyDarkLook(app);
+}
 
 } // namespace amp::flash

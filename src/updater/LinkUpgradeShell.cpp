@@ -21,8 +21,7 @@ SectionFile LinkUpgradeShell::readFile(Section section) {
 
 OpResult LinkUpgradeShell::perform(const UpgradeOp& o) {
     if (std::holds_alternative<op::Check>(o))
-        // CheckAmplifierResponds is true when the amplifier did not answer.
-        return link_.CheckAmplifierResponds() ? Outcome::TimedOut : Outcome::Ok;
+        return link_.AmplifierResponds() ? Outcome::Ok : Outcome::TimedOut;
     if (std::holds_alternative<op::RequestIdentity>(o))
         return link_.Request(ExpectedReply::Identity);
     if (const auto* m = std::get_if<op::SendMemory>(&o))

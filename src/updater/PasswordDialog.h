@@ -1,22 +1,13 @@
 #pragma once
-// ampflash's password prompt: "Enter Password", a masked entry that keeps its text from one
-// showing to the next, OK and Cancel. Always on top, centred.
+// ampflash's password prompt: the shared one.
 
-#include <QDialog>
-
-class QLineEdit;
-class QPushButton;
+#include "PasswordPrompt.h"
 
 namespace amp::flash {
 
-class TFormPassword : public QDialog {
-    Q_OBJECT
+class TFormPassword : public ui::PasswordPrompt {
 public:
-    explicit TFormPassword(QWidget* parent = nullptr);
-
-    QLineEdit* Edit1;
-    QPushButton* ButtonOK;
-    QPushButton* ButtonCancel;
+    using PasswordPrompt::PasswordPrompt;
 };
 
 } // namespace amp::flash

@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "FlashLink.h"
 #include "FlashShape.h"
+#include "Look.h"
 #include "PasswordDialog.h"
 #include "Text8.h"
 
@@ -101,9 +102,8 @@ void TForm1::FormShow() {
     }
     if (!link_.claimPorts()) {
         // Sharing the ports would hand this program's replies to the other one.
-        const QString text = QStringLiteral(
-            "Another program holds the amplifier ports (UDP 1110, 30305 and 30306), probably "
-            "ampdesk. Close it and start ampflash again.");
+        const QString text =
+            ui::portsHeldText(QStringLiteral("ampflash"), QStringLiteral("ampdesk"));
         qWarning("ampflash: %s", qPrintable(text));
         dialogs_.error(text);
         closeProgram();
@@ -168,19 +168,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::FormKeyDown(int key) {
     if (key != Qt::Key_F8) return;
-    int failures = 0;
-    while (!closing_) {
-        factoryMode_ = false;
-        const bool ok = password_.exec() == QDialog::Accepted;
-        if (ok && password_.Edit1->text() == utf8(std::string(FlashOptions::kAccessCode))) {
-            enterFactoryMode();
-            return;
-        }
-        if (++failures == kMaxPasswordFailures) {
-            closeProgram();
-            return;
-        }
-    }
+    factoryMode_ = false;
+    if (password_.askForCode(FlashOptions::kAccessCode, kMaxPasswordFailures,
+                             [this] { return closing_; }))
+        enterFactoryMode();
+    else if (!closing_)
+        closeProgram();
 }
 
 // ---- mode
@@ -230,7 +223,7 @@ void TForm1::DiscoverAmplifier() {
 }
 
 bool TForm1::amplifierStoppedAnswering() {
-    if (!link_.CheckAmplifierResponds()) return false;
+    if (link_.AmplifierResponds()) return false;
     stoppedAnswering();
     return true;
 }

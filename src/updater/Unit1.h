@@ -85,7 +85,7 @@ private:
     void BTimerClick();
     void TimerVUTimer();
     void closeProgram();
-    // CheckAmplifierResponds; when it failed, its message, the program closes and true.
+    // AmplifierResponds; when it did not, its message, the program closes and true.
     bool amplifierStoppedAnswering();
     // Its message; the program closes.
     void stoppedAnswering();

@@ -61,7 +61,7 @@ std::string missingFactoryValues(const FactoryValues& values);
 
 struct UpgradeStep {
     enum class Kind : std::uint8_t {
-        Check,     // CheckAmplifierResponds; report() its outcome
+        Check,     // AmplifierResponds; report() its outcome
         Write,     // the section; report() its outcome
         Reset,     // RequestReset, no outcome
         Pause,     // Pause(ms)

@@ -4,14 +4,12 @@
 #include "FlashCommandLine.h"
 #include "FlashDialogs.h"
 #include "FlashLink.h"
-#include "FlashLook.h"
+#include "Look.h"
 #include "PasswordDialog.h"
 #include "Unit1.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
-#include <QLocale>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -34,12 +32,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ampflash"));
-    QApplication::setApplicationVersion(
-        QString::fromLatin1(kVersionText.data(), static_cast<qsizetype>(kVersionText.size())));
-    QGuiApplication::setDesktopFileName(QStringLiteral("ampflash"));
-    // The icon the package installs into the icon theme (none in a build folder).
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ampflash")));
+    ui::setUpApplication(app, QStringLiteral("ampflash"));
     FlashOptions started = options;
     // An installed ampflash started outside a folder of firmware files (from the menu, in the
     // home folder) takes the ones installed with it.
@@ -48,10 +41,8 @@ int main(int argc, char** argv) {
     started.firmwareFolder =
         chooseFirmwareFolder(QDir::currentPath().toStdString(), installed.toStdString()).string();
     std::cerr << "ampflash: firmware folder " << started.firmwareFolder << '\n';
-    flash::applyFlashLook(app);
 
-    const QString separator = QLocale::system().decimalPoint();
-    FlashLink link(separator.isEmpty() ? '.' : separator.at(0).toLatin1());
+    FlashLink link(ui::localeDecimalSeparator());
     link.setResetPort(static_cast<quint16>(options.bootPort));
     flash::FlashDialogs dialogs;
     flash::TFormPassword password;

@@ -5,7 +5,9 @@
 #include "QtSupport.h"
 #include "SimProcess.h"
 
+#include <QHostAddress>
 #include <QSignalSpy>
+#include <QUdpSocket>
 #include <QtTest>
 #include <fstream>
 #include <iterator>
@@ -48,6 +50,8 @@ private slots:
     void flashPagesAndMemoriesReachTheAmplifier();
     void aMemoryRefusedFourTimesStopsTheMemoryWrites();
     void aLostAcknowledgementEndsTheWaitAtItsBound();
+    void aFailedClaimGivesEveryPortUp();
+    void theAmplifierRespondsOnlyWhenItsIdentityArrives();
 };
 
 void FlashLinkNetTest::flashPagesAndMemoriesReachTheAmplifier() {
@@ -118,6 +122,33 @@ void FlashLinkNetTest::aLostAcknowledgementEndsTheWaitAtItsBound() {
         accesses += r.kind() == 0x11;
     QCOMPARE(accesses, 4);
     QCOMPARE(link.EraseFlashSector(0), Outcome::Ok); // the link goes on after a lost reply
+}
+
+void FlashLinkNetTest::aFailedClaimGivesEveryPortUp() {
+    const auto canHold = [](quint16 port) {
+        QUdpSocket other;
+        return other.bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress);
+    };
+    FlashLink link('.');
+    {
+        QUdpSocket ampdesk; // holds the status stream port
+        QVERIFY(ampdesk.bind(QHostAddress::AnyIPv4, 30306, QAbstractSocket::DontShareAddress));
+        QVERIFY(!link.claimPorts());
+        QVERIFY(canHold(1110));
+        QVERIFY(canHold(30305));
+    }
+    QVERIFY(link.claimPorts());
+    QVERIFY(!canHold(1110));
+}
+
+void FlashLinkNetTest::theAmplifierRespondsOnlyWhenItsIdentityArrives() {
+    SimProcess sim(simArgs({"--fault", "1:lose-replies=1"}));
+    QVERIFY(sim.ready());
+    FlashLink link('.');
+    link.setHostAddress(QStringLiteral("127.0.0.1"));
+    QVERIFY(link.Discover());
+    QVERIFY(!link.AmplifierResponds()); // its one reply lost
+    QVERIFY(link.AmplifierResponds());
 }
 
 } // namespace amp::test

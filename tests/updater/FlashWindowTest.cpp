@@ -390,8 +390,8 @@ void FlashWindowTest::f8WithTheCodeEntersFactoryModeThreeFailuresClose() {
     QCOMPARE(answered, 3);
     QVERIFY(!app.form->factoryMode());
     QCOMPARE(app.closing->size(), 1);
-    // The entry keeps its text from one showing to the next.
-    QCOMPARE(app.password.Edit1->text(), QStringLiteral("QWXZB7391kbnpa"));
+    // The code typed at the last F8 was not left in the entry for the next showings.
+    QCOMPARE(app.password.Edit1->text(), QString());
 }
 
 void FlashWindowTest::initializationModeOffersInitInsteadOfDiscover() {

@@ -1,4 +1,4 @@
-#include "MessageDialogs.h"
+#include "CommonDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 
-namespace amp {
+namespace amp::ui {
 
 namespace {
 
@@ -54,15 +54,15 @@ QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
 } // namespace
 
 void MessageDialogs::information(const QString& text) {
-    message(parent_, QMessageBox::Information, QStringLiteral("Information"), text);
+    message(parent_, QMessageBox::Information, titleOr(QStringLiteral("Information")), text);
 }
 
 void MessageDialogs::error(const QString& text) {
-    message(parent_, QMessageBox::Critical, QStringLiteral("Error"), text);
+    message(parent_, QMessageBox::Critical, titleOr(QStringLiteral("Error")), text);
 }
 
 bool MessageDialogs::confirm(const QString& text) {
-    return message(parent_, QMessageBox::Question, QStringLiteral("Confirm"), text,
+    return message(parent_, QMessageBox::Question, titleOr(QStringLiteral("Confirm")), text,
                    QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
@@ -76,4 +76,4 @@ QString MessageDialogs::saveFile(const QString& title, const QString& folder,
     return runFileDialog(parent_, QFileDialog::AcceptSave, title, folder, defaultSuffix, filter);
 }
 
-} // namespace amp
+} // namespace amp::ui

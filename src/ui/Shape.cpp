@@ -1,4 +1,4 @@
-#include "Shapes.h"
+#include "Shape.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,7 +21,7 @@ void Shape::setFill(std::uint32_t fill) {
     setColours(fill, stroke_);
 }
 
-void Shape::setStrokeWidth(int width) {
+void Shape::setStrokeWidth(qreal width) {
     strokeWidth_ = width;
     update();
 }
@@ -35,10 +35,10 @@ void Shape::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPen pen{QColor::fromRgba(stroke_)};
-    pen.setWidth(strokeWidth_);
+    pen.setWidthF(strokeWidth_);
     p.setPen(strokeWidth_ > 0 ? pen : QPen(Qt::NoPen));
     p.setBrush(QColor::fromRgba(fill_));
-    const qreal half = strokeWidth_ / 2.0;
+    const qreal half = strokeWidth_ / 2;
     const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
     switch (form_) {
     case Form::Circle:

@@ -1,13 +1,15 @@
-#include "Password.h"
+#include "PasswordPrompt.h"
+
+#include "TextConversion.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace amp {
+namespace amp::ui {
 
-TFormPassword::TFormPassword(QWidget* parent)
+PasswordPrompt::PasswordPrompt(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("TFormPassword"));
     setWindowTitle(QStringLiteral("Enter Password"));
@@ -35,10 +37,20 @@ TFormPassword::TFormPassword(QWidget* parent)
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-PasswordAnswer TFormPassword::ask() {
+void PasswordPrompt::showEvent(QShowEvent* event) {
     Edit1->clear();
     Edit1->setFocus();
-    return exec() == QDialog::Accepted ? PasswordAnswer::Ok : PasswordAnswer::Cancel;
+    QDialog::showEvent(event);
 }
 
-} // namespace amp
+bool PasswordPrompt::askForCode(std::string_view code, int attempts,
+                                const std::function<bool()>& stop) {
+    const QString wanted = fromLatin1Text(code);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (stop && stop()) return false;
+        if (exec() == QDialog::Accepted && Edit1->text() == wanted) return true;
+    }
+    return false;
+}
+
+} // namespace amp::ui
