@@ -47,8 +47,8 @@ struct Positional {
 };
 
 struct Table {
-    std::vector<Option> options;
-    std::vector<Positional> positionals;
+    std::vector<Option> options = {};
+    std::vector<Positional> positionals = {};
 };
 
 // Reads args (the words after the program name) through the table, in order. Returns an empty
