@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const FlashOptions options = parseFlashCommandLine(args);
     if (!options.error.empty()) {
-        std::cerr << "ampflash: " << options.error << "\n\n" << flashUsageText();
+        // One line that names what is wrong; --help gives the whole usage.
+        std::cerr << "ampflash: " << options.error << " (see ampflash --help)\n";
         return 2;
     }
     if (options.help) {

@@ -50,6 +50,10 @@ run "$work/image" localhost --port "$PORT"
 check "host name instead of address is a usage error" status_is 2
 run "$work/image" 127.0.0.1 --port "$PORT" --bogus
 check "unknown option is a usage error" status_is 2
+run "$work/image" 127.0.0.300 --port="$PORT"
+check "a usage error names the argument" err_has \
+  "ampctl tftp-put: HOST: 127.0.0.300 is not an IPv4 address (see ampctl tftp-put --help)"
+check "  in one line" sh -c "[ \$(wc -l <'$work/err') = 1 ]"
 
 run "$work/image" 127.0.0.1 --port "$PORT" --name image.bin
 check "upload exits 0" status_is 0

@@ -27,6 +27,7 @@ run() { # exit status and stderr of ampctl upgrade ARGS
 status_is() { [ "$(cat "$work/rc")" = "$1" ]; }
 err_has() { grep -qxF "$1" "$work/err"; }
 err_says() { grep -qF -- "$1" "$work/err"; }
+one_line() { [ "$(wc -l <"$work/err")" = 1 ]; }
 last_line_is() { [ "$(tail -n 1 "$work/err")" = "$1" ]; }
 nothing_sent() { ! [ -s "$work/rx.log" ]; }
 once() { [ "$(grep -cxF "$1" "$work/err")" = 1 ]; }
@@ -60,6 +61,7 @@ while IFS='|' read -r args why; do
   eval "run $args"
   check "usage error: $args" status_is 2
   check "  says: $why" err_says "$why"
+  check "  in one line" one_line
 done <<'EOF2'
 --host-address 127.0.0.1 --sections mcu --lock SECRET12|--lock is written only by the factory section
 --host-address 127.0.0.1 --sections dsp --unlock|--unlock is written only by the factory section
@@ -73,6 +75,8 @@ done <<'EOF2'
 --host-address 127.0.0.1 --lock "pass€€€€€"|the password has 9 characters
 --host-address 127.0.0.1 --lock "Ωmega"|8-bit text cannot hold
 --init=yes|--init takes no value
+--host-address=192.168.0.300|--host-address: 192.168.0.300 is not an IPv4 address
+--init --boot-address=127.0.0|--boot-address: 127.0.0 is not an IPv4 address
 EOF2
 check "nothing was sent for them" nothing_sent
 

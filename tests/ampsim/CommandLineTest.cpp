@@ -65,6 +65,23 @@ TEST(CommandLine, MistakesAreRefusedBeforeAnythingIsBound) {
     }
 }
 
+// A usage error is one line that names the option, whichever form its value came in.
+TEST(CommandLine, AUsageErrorIsOneLineNamingTheOption) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--amps=40", "--amps: \"40\" is not a number 1..32"},
+        {"--first-address 127.0.0.300", "--first-address: bad value \"127.0.0.300\""},
+        {"--boot-port=0", "--boot-port: \"0\" is not a number 1..65535"},
+        {"--amps 2 --seed", "--seed needs a value"},
+        {"--version=1", "--version takes no value"},
+    };
+    for (const auto& [args, why] : cases) {
+        SCOPED_TRACE(args);
+        const Outcome r = runAmpsim(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.output, "ampsim: " + std::string(why) + " (see ampsim --help)\n");
+    }
+}
+
 // A library is read only from a regular file and only up to its 64 records: a device, a pipe
 // or a folder is refused at once, and so is a file one byte too long (never read whole).
 TEST(CommandLine, ALibraryIsARegularFileOfAtMost64Records) {

@@ -45,20 +45,27 @@ TEST(CommandLine, Table) {
              o.sceneFile = "/tmp/a b.scn";
          })},
         {{"--start", "scene="}, with([](StartOptions& o) {
-             o.error = "--start takes new, demo or scene=FILE, not \"scene=\"";
+             o.error = "--start: \"scene=\" is not new, demo or scene=FILE";
          })},
         {{"--start"}, with([](StartOptions& o) { o.error = "--start needs a value"; })},
         {{"--host-address"},
          with([](StartOptions& o) { o.error = "--host-address needs a value"; })},
         // An address that cannot be one is a usage error, not a start without address.
         {{"--host-address", "192.168.0.300"}, with([](StartOptions& o) {
-             o.error = "--host-address takes an IPv4 address such as 192.168.0.10, not "
-                       "\"192.168.0.300\"";
+             o.error = "--host-address: 192.168.0.300 is not an IPv4 address";
          })},
         {{"--host-address=192.168.0", "--no-splash"}, with([](StartOptions& o) {
-             o.error = "--host-address takes an IPv4 address such as 192.168.0.10, not "
-                       "\"192.168.0\"";
+             o.error = "--host-address: 192.168.0 is not an IPv4 address";
          })},
+        // Blanks and leading zeros (octal to some readers) make no address either.
+        {{"--host-address", " 10.0.0.7"}, with([](StartOptions& o) {
+             o.error = "--host-address:  10.0.0.7 is not an IPv4 address";
+         })},
+        {{"--host-address", "010.0.0.7"}, with([](StartOptions& o) {
+             o.error = "--host-address: 010.0.0.7 is not an IPv4 address";
+         })},
+        {{"--no-splash=yes"},
+         with([](StartOptions& o) { o.error = "--no-splash takes no value"; })},
         {{"--host-address=10.0.0.7"}, with([](StartOptions& o) { o.hostAddress = "10.0.0.7"; })},
         {{"--bogus"}, with([](StartOptions& o) { o.error = "unknown option --bogus"; })},
         {{"--help"}, with([](StartOptions& o) { o.help = true; })},

@@ -30,5 +30,21 @@ TEST(FlashCommandLine, CodeFirstThenOptions) {
         EXPECT_FALSE(parse({"--boot-port", bad}).error.empty()) << bad;
 }
 
+TEST(FlashCommandLine, AddressesAndPortAreCheckedInEitherForm) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--host-address", "192.168.0.300"},
+         "--host-address: 192.168.0.300 is not an IPv4 address"},
+        {{"--boot-address=127.0.0"}, "--boot-address: 127.0.0 is not an IPv4 address"},
+        {{"--boot-port=70000"}, "--boot-port: 70000 is not a port 1..65535"},
+        {{"--help=me"}, "--help takes no value"},
+    };
+    for (const auto& [args, error] : cases)
+        EXPECT_EQ(parse(args).error, error) << args[0];
+    FlashOptions want;
+    want.hostAddress = "127.0.0.1";
+    want.bootPort = 6969;
+    EXPECT_EQ(parse({"--host-address=127.0.0.1", "--boot-port=6969"}), want);
+}
+
 } // namespace
 } // namespace amp

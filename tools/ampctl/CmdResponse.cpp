@@ -4,6 +4,7 @@
 #include "ChannelParams.h"
 #include "Command.h"
 #include "MemoryImage.h"
+#include "OptionTable.h"
 #include "ResponseCsv.h"
 #include "ResponseCurve.h"
 #include "ResponseGraph.h"
@@ -22,9 +23,7 @@
 
 namespace {
 
-constexpr const char* kSynopsis =
-    "response FILE.mem (--output N | --input N) [--no-crossover] [--png OUT.png "
-    "[--all-channels]]";
+namespace cli = amp::cli;
 
 struct Options {
     std::string file;
@@ -35,57 +34,56 @@ struct Options {
     bool allChannels = false;
 };
 
-int usage(const char* problem) {
-    std::fprintf(stderr, "ampctl response: %s\nusage: ampctl %s\n", problem, kSynopsis);
-    return 2;
-}
-
 std::optional<int> channelNumber(const std::string& s) {
     if (s.size() != 1 || s[0] < '0' || s[0] > '3') return std::nullopt;
     return s[0] - '0';
 }
 
-// Returns an exit code when the arguments are not usable.
-std::optional<int> parse(const std::vector<std::string>& args, Options& o) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        // --option=VALUE is --option VALUE.
-        std::string a = args[i];
-        std::optional<std::string> attached;
-        if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
-            attached = a.substr(eq + 1);
-            a.resize(eq);
-        }
-        const bool hasValue = attached || i + 1 < args.size();
-        auto value = [&] { return attached ? *attached : args[++i]; };
-        if (attached && (a == "--no-crossover" || a == "--all-channels"))
-            return usage((a + " takes no value").c_str());
-        if (a == "--output" || a == "--input") {
-            if (o.channel >= 0) return usage("give one of --output and --input");
-            if (!hasValue) return usage("missing channel number");
-            const auto n = channelNumber(value());
-            if (!n) return usage("channel must be 0, 1, 2 or 3");
-            o.output = a == "--output";
+cli::Table table(Options& o, bool& help) {
+    auto channel = [&o](bool output) {
+        return [&o, output](const std::string& v) -> std::string {
+            if (o.channel >= 0) return "give one of --output and --input";
+            const auto n = channelNumber(v);
+            if (!n) return "channel must be 0, 1, 2 or 3";
+            o.output = output;
             o.channel = *n;
-        } else if (a == "--no-crossover") {
-            o.showCrossover = false;
-        } else if (a == "--png") {
-            if (!hasValue) return usage("missing file name after --png");
-            o.png = value();
-        } else if (a == "--all-channels") {
-            o.allChannels = true;
-        } else if (!a.empty() && a[0] == '-') {
-            return usage(("unknown option " + args[i]).c_str());
-        } else if (o.file.empty()) {
-            o.file = a;
-        } else {
-            return usage("more than one memory file given");
-        }
-    }
-    if (o.file.empty()) return usage("missing memory file");
-    if (o.channel < 0) return usage("give --output N or --input N");
+            return {};
+        };
+    };
+    return {
+        {
+            {"--output", "", "N", "output channel N (0..3)", channel(true),
+             "(--output N | --input N)"},
+            {"--input", "", "N", "input channel N (0..3)", channel(false), ""},
+            {"--no-crossover", "", "", "output curves without the crossover filters",
+             [&o](const std::string&) {
+                 o.showCrossover = false;
+                 return std::string();
+             }},
+            {"--png", "", "OUT.png", "also draw the editor's graph into OUT.png",
+             cli::textInto(o.png), "[--png OUT.png [--all-channels]]"},
+            {"--all-channels", "", "", "the graph shows the other outputs too",
+             cli::flagInto(o.allChannels), ""},
+            {"--help", "-h", "", "this text", cli::flagInto(help), "", true},
+        },
+        {{"FILE.mem", "", cli::textInto(o.file)}},
+    };
+}
+
+// The synopsis after "usage: ampctl ", the same in ampctl --help and ampctl response --help.
+std::string synopsis() {
+    Options o;
+    bool help = false;
+    return cli::synopsis(table(o, help), "usage: ampctl response").substr(14);
+}
+
+// Fills o from args; returns an empty text or the one-line problem.
+std::string parse(const std::vector<std::string>& args, Options& o, bool& help) {
+    if (auto problem = cli::parse(table(o, help), args); !problem.empty() || help) return problem;
+    if (o.channel < 0) return "give --output N or --input N";
     if (o.allChannels && (o.png.empty() || !o.output))
-        return usage("--all-channels needs --png and --output");
-    return std::nullopt;
+        return "--all-channels needs --png and --output";
+    return {};
 }
 
 // A memory file is exactly one record; anything else is refused rather than half-read. At
@@ -136,17 +134,23 @@ bool writePng(const Options& o, const amp::MemoryImage& m) {
 }
 
 int run(const std::vector<std::string>& args) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    Options o;
+    bool help = false;
+    if (const auto problem = parse(args, o, help); !problem.empty()) {
+        std::fprintf(stderr, "ampctl response: %s (see ampctl response --help)\n", problem.c_str());
+        return 2;
+    }
+    if (help) {
+        Options scratch;
         std::printf("usage: ampctl %s\n"
                     "Prints the magnitude response of output or input channel N (0..3) of a\n"
                     "1024-byte memory file as CSV (frequency_hz,gain_db, 678 rows). Output\n"
                     "curves include enabled crossover filters unless --no-crossover is given.\n"
-                    "--png also draws the editor's graph; --all-channels adds the other outputs.\n",
-                    kSynopsis);
+                    "--png also draws the editor's graph; --all-channels adds the other outputs.\n"
+                    "\n%s",
+                    synopsis().c_str(), cli::optionLines(table(scratch, help)).c_str());
         return 0;
     }
-    Options o;
-    if (const auto rc = parse(args, o)) return *rc;
     amp::MemoryImage m;
     if (!readMemory(o.file, m)) return 1;
 
@@ -177,6 +181,6 @@ int run(const std::vector<std::string>& args) {
 }
 
 const ampctl::Registrar registrar{
-    {"response", kSynopsis, "frequency response of a channel of a memory file (CSV, PNG)", run}};
+    {"response", synopsis(), "frequency response of a channel of a memory file (CSV, PNG)", run}};
 
 } // namespace

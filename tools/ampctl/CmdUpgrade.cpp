@@ -6,6 +6,7 @@
 #include "FirmwareImages.h"
 #include "FlashLink.h"
 #include "LinkUpgradeShell.h"
+#include "OptionTable.h"
 #include "Text8.h"
 #include "UpgradePreflight.h"
 #include "UpgradeRun.h"
@@ -13,8 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QHostAddress>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -25,10 +24,6 @@
 namespace {
 
 using namespace amp;
-
-constexpr const char* kSynopsis =
-    "upgrade [--host-address ADDR] [--dir DIR] [--sections LIST] [--name TEXT]\n"
-    "             [--lock PASSWORD | --unlock] [--init [--boot-address ADDR]] [--boot-port P]";
 
 enum Exit { kOk = 0, kSectionsFailed = 1, kUsage = 2, kNoAmplifier = 3 };
 
@@ -46,51 +41,6 @@ struct Options {
     std::string bootAddress = LinkUpgradeShell::kBootLoaderAddress;
     int bootPort = 69;
 };
-
-int usage(const std::string& problem) {
-    std::fprintf(stderr, "ampctl upgrade: %s\nusage: ampctl %s\n", problem.c_str(), kSynopsis);
-    return kUsage;
-}
-
-void printHelp() {
-    std::printf(
-        "usage: ampctl %s\n\n"
-        "Finds the first amplifier that announces itself within 2 s, reads its identity, lock\n"
-        "state and name, and runs the updater's WRITE: the selected sections in the order\n"
-        "memories, factory, dsp, mcu, each after a check that the amplifier answers; the reset\n"
-        "request replaces the MCU section when it is not selected. The files (init.lbr,\n"
-        "dsp240.bin, mcu240.hex) come from DIR; without --dir from the current folder when it\n"
-        "holds any of them, otherwise from the installed firmware folder. Before anything is\n"
-        "sent, every selected section's file is checked: it must exist, be a regular file, not\n"
-        "be empty and fit its limit (init.lbr 65536 bytes, dsp240.bin 131072 bytes). The last\n"
-        "line names the sections that succeeded, failed and were not reached.\n\n"
-        "  --host-address ADDR  local IPv4 address (default: the first 192.168.0.x one)\n"
-        "  --dir DIR            folder of the firmware files\n"
-        "  --sections LIST      comma-separated subset of memories,factory,dsp,mcu (default all)\n"
-        "  --name TEXT          name to write (default: the name the amplifier reported);\n"
-        "                       needs the factory section\n"
-        "  --lock PASSWORD      lock with this password of 1 to 8 characters of 8-bit text\n"
-        "                       (default: the reported lock state); needs the factory section\n"
-        "  --unlock             unlock; needs the factory section\n"
-        "  --init               upload the MCU image alone to the boot loader, no discovery;\n"
-        "                       takes none of --host-address, --sections, --name, --lock,\n"
-        "                       --unlock\n"
-        "  --boot-address ADDR  the boot loader's address with --init (default 192.168.0.99)\n"
-        "  --boot-port P        the boot loader's port (default 69; for a simulator without\n"
-        "                       root)\n"
-        "Every option also takes its value as --option=VALUE.\n\n"
-        "Exit status:\n"
-        "  0  every selected section succeeded\n"
-        "  1  a section failed, or a firmware file will not do (nothing was sent)\n"
-        "  2  usage error (nothing was sent)\n"
-        "  3  no amplifier reached: none found, the amplifier ports held by another program\n"
-        "     (ampdesk, ampflash), or the amplifier stopped answering\n",
-        kSynopsis);
-}
-
-bool validAddress(const std::string& text) {
-    return QHostAddress(QString::fromStdString(text)).protocol() == QAbstractSocket::IPv4Protocol;
-}
 
 std::string parseSections(const std::string& list, Sections& out) {
     out = {false, false, false, false};
@@ -115,76 +65,120 @@ std::string parseSections(const std::string& list, Sections& out) {
 std::string passwordProblem(const std::string& password) {
     const std::string text8 = toText8(password);
     if (fromText8(text8) != password)
-        return "--lock: the password holds characters that 8-bit text cannot hold";
-    if (text8.empty()) return "--lock: the password is empty; a password is 1 to 8 characters";
+        return "the password holds characters that 8-bit text cannot hold";
+    if (text8.empty()) return "the password is empty; a password is 1 to 8 characters";
     if (text8.size() > kMaxPassword)
-        return "--lock: the password has " + std::to_string(text8.size()) +
+        return "the password has " + std::to_string(text8.size()) +
                " characters; a password is 1 to 8 characters";
     return {};
 }
 
-std::string parse(const std::vector<std::string>& args, Options& o) {
-    bool bootGiven = false;
-    bool hostGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        // --option=VALUE is --option VALUE.
-        std::string a = args[i];
-        std::optional<std::string> attached;
-        if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
-            attached = a.substr(eq + 1);
-            a.resize(eq);
+// What was given, beside the settings, for the checks between options.
+struct Given {
+    bool host = false, boot = false, help = false;
+};
+
+cli::Table table(Options& o, Given& given) {
+    auto lockOrUnlock = [&o](bool lock, const std::string& password) -> std::string {
+        if (o.lock)
+            return *o.lock == lock ? "given twice" : "--lock and --unlock exclude each other";
+        if (lock) {
+            if (auto problem = passwordProblem(password); !problem.empty()) return problem;
+            o.password = password;
         }
-        auto value = [&](std::string& into) {
-            if (attached) {
-                into = *attached;
-                return true;
-            }
-            if (i + 1 >= args.size()) return false;
-            into = args[++i];
-            return true;
-        };
-        if ((a == "--unlock" || a == "--init") && attached) return a + " takes no value";
-        std::string v;
-        if (a == "--host-address") {
-            if (!value(o.hostAddress)) return a + " needs a value";
-            if (!validAddress(o.hostAddress)) return "not an IPv4 address: " + o.hostAddress;
-            hostGiven = true;
-        } else if (a == "--dir") {
-            if (!value(o.dir)) return a + " needs a value";
-            if (o.dir.empty()) return "--dir needs a folder";
-        } else if (a == "--sections") {
-            if (!value(v)) return a + " needs a value";
-            if (auto problem = parseSections(v, o.sections); !problem.empty()) return problem;
-            o.sectionsGiven = true;
-        } else if (a == "--name") {
-            if (!value(v)) return a + " needs a value";
-            o.name = v;
-        } else if (a == "--lock") {
-            if (o.lock)
-                return *o.lock ? "--lock given twice" : "--lock and --unlock exclude each other";
-            if (!value(o.password)) return a + " needs a value";
-            if (auto problem = passwordProblem(o.password); !problem.empty()) return problem;
-            o.lock = true;
-        } else if (a == "--unlock") {
-            if (o.lock)
-                return *o.lock ? "--lock and --unlock exclude each other" : "--unlock given twice";
-            o.lock = false;
-        } else if (a == "--boot-port") {
-            if (!value(v)) return a + " needs a value";
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.bootPort);
-            if (ec != std::errc() || end != v.data() + v.size() || o.bootPort < 1 ||
-                o.bootPort > 65535)
-                return "--boot-port takes a port 1..65535, not \"" + v + "\"";
-        } else if (a == "--init") {
-            o.init = true;
-        } else if (a == "--boot-address") {
-            if (!value(o.bootAddress)) return a + " needs a value";
-            if (!validAddress(o.bootAddress)) return "not an IPv4 address: " + o.bootAddress;
-            bootGiven = true;
-        } else {
-            return "unknown argument " + args[i];
-        }
-    }
+        o.lock = lock;
+        return {};
+    };
+    return {{
+        {"--host-address", "", "ADDR", "local IPv4 address (default: the first 192.168.0.x one)",
+         [&o, &given](const std::string& v) {
+             given.host = true;
+             return cli::ipv4Into(o.hostAddress)(v);
+         }},
+        {"--dir", "", "DIR", "folder of the firmware files",
+         [&o](const std::string& v) -> std::string {
+             if (v.empty()) return "needs a folder";
+             o.dir = v;
+             return {};
+         }},
+        {"--sections", "", "LIST",
+         "comma-separated subset of memories,factory,dsp,mcu (default all)",
+         [&o](const std::string& v) {
+             o.sectionsGiven = true;
+             return parseSections(v, o.sections);
+         }},
+        {"--name", "", "TEXT",
+         "name to write (default: the name the amplifier reported);\n"
+         "needs the factory section",
+         [&o](const std::string& v) {
+             o.name = v;
+             return std::string();
+         }},
+        {"--lock", "", "PASSWORD",
+         "lock with this password of 1 to 8 characters of 8-bit text\n"
+         "(default: the reported lock state); needs the factory section",
+         [lockOrUnlock](const std::string& v) { return lockOrUnlock(true, v); },
+         "[--lock PASSWORD | --unlock]"},
+        {"--unlock", "", "", "unlock; needs the factory section",
+         [lockOrUnlock](const std::string& v) { return lockOrUnlock(false, v); }, ""},
+        {"--init", "", "",
+         "upload the MCU image alone to the boot loader, no discovery;\n"
+         "takes none of --host-address, --sections, --name, --lock,\n"
+         "--unlock",
+         cli::flagInto(o.init), "[--init [--boot-address ADDR]]"},
+        {"--boot-address", "", "ADDR",
+         "the boot loader's address with --init (default 192.168.0.99)",
+         [&o, &given](const std::string& v) {
+             given.boot = true;
+             return cli::ipv4Into(o.bootAddress)(v);
+         },
+         ""},
+        {"--boot-port", "", "P",
+         "the boot loader's port (default 69; for a simulator without\n"
+         "root)",
+         cli::portInto(o.bootPort)},
+        {"--help", "-h", "", "this text", cli::flagInto(given.help), "", true},
+    }};
+}
+
+// The synopsis after "usage: ampctl ", the same in ampctl --help and ampctl upgrade --help.
+std::string synopsis() {
+    Options o;
+    Given given;
+    return cli::synopsis(table(o, given), "usage: ampctl upgrade").substr(14);
+}
+
+void printHelp() {
+    Options o;
+    Given given;
+    std::printf(
+        "usage: ampctl %s\n\n"
+        "Finds the first amplifier that announces itself within 2 s, reads its identity, lock\n"
+        "state and name, and runs the updater's WRITE: the selected sections in the order\n"
+        "memories, factory, dsp, mcu, each after a check that the amplifier answers; the reset\n"
+        "request replaces the MCU section when it is not selected. The files (init.lbr,\n"
+        "dsp240.bin, mcu240.hex) come from DIR; without --dir from the current folder when it\n"
+        "holds any of them, otherwise from the installed firmware folder. Before anything is\n"
+        "sent, every selected section's file is checked: it must exist, be a regular file, not\n"
+        "be empty and fit its limit (init.lbr 65536 bytes, dsp240.bin 131072 bytes). The last\n"
+        "line names the sections that succeeded, failed and were not reached.\n\n"
+        "%s"
+        "Every option also takes its value as --option=VALUE.\n\n"
+        "Exit status:\n"
+        "  0  every selected section succeeded\n"
+        "  1  a section failed, or a firmware file will not do (nothing was sent)\n"
+        "  2  usage error (nothing was sent)\n"
+        "  3  no amplifier reached: none found, the amplifier ports held by another program\n"
+        "     (ampdesk, ampflash), or the amplifier stopped answering\n",
+        synopsis().c_str(), cli::optionLines(table(o, given)).c_str());
+}
+
+// Fills o from args; returns an empty text or the one-line problem.
+std::string parse(const std::vector<std::string>& args, Options& o, Given& given) {
+    if (auto problem = cli::parse(table(o, given), args); !problem.empty() || given.help)
+        return problem;
+    const bool bootGiven = given.boot;
+    const bool hostGiven = given.host;
     // Options that would do nothing are refused rather than silently ignored.
     const char* lockOption = o.lock ? (*o.lock ? "--lock" : "--unlock") : nullptr;
     if (bootGiven && !o.init) return "--boot-address goes with --init";
@@ -390,20 +384,22 @@ int upgrade(const Options& o) {
 }
 
 int run(const std::vector<std::string>& args) {
-    for (const auto& a : args) {
-        if (a == "--help" || a == "-h") {
-            printHelp();
-            return kOk;
-        }
-    }
     Options options;
-    if (const auto problem = parse(args, options); !problem.empty()) return usage(problem);
+    Given given;
+    if (const auto problem = parse(args, options, given); !problem.empty()) {
+        std::fprintf(stderr, "ampctl upgrade: %s (see ampctl upgrade --help)\n", problem.c_str());
+        return kUsage;
+    }
+    if (given.help) {
+        printHelp();
+        return kOk;
+    }
     return upgrade(options);
 }
 
 const ampctl::Registrar registrar{{
     "upgrade",
-    kSynopsis,
+    synopsis(),
     "run the updater's WRITE (or INIT) on the first amplifier found, without a window",
     run,
 }};

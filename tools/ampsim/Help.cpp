@@ -3,6 +3,8 @@
 namespace ampsim {
 
 std::string helpText() {
+    Options scratch;
+    ParseResult result = ParseResult::Run;
     return R"(usage: ampsim [--amps N] [options]
 
 Plays 1 to 32 amplifiers on loopback addresses, in one process. Each amplifier binds the
@@ -14,32 +16,8 @@ Once every socket is bound it prints one line "ready ADDR1 ADDR2 ..." on stdout.
 the state (see --state-dir) and prints "dumped DIR"; SIGINT or SIGTERM dump it and end.
 
 options:
-  --amps N                 number of amplifiers, 1..32 (default 4)
-  --first-address A        address of amplifier 1 (default 127.0.0.2); the others follow
-  --announce-to HOST:PORT  where announcements go (default 127.0.0.1:1110); loopback only
-  --announce-interval MS   time between announcements (default 1000; 0 = never)
-  --meter-interval MS      time between status records to each subscriber (default 100)
-  --models LIST            model codes, e.g. 7,6,5; repeated cyclically (default 7)
-  --library FILE           library file (64 x 1024 bytes) that every amplifier's memories
-                           start from (default: the default record in all 64)
-  --record FILE            write one line per datagram received, flushed at once:
-                           SECONDS AMP AMP-ADDRESS LOCAL-PORT SENDER:PORT LENGTH HEX
-                           (AMP is the amplifier number, 1-based)
-  --state-dir DIR          where the state dump goes, per amplifier NN (01, 02, ...):
-                           ampNN.lbr (64 memories), ampNN.flash.bin (128 KiB DSP flash),
-                           ampNN.mcu.bin (last MCU image received, unscrambled),
-                           ampNN.json (settings and counters)
-  --boot-port P            reset and boot-loader port instead of 69 (runs without root)
-  --boot-window MS         how long the boot loader waits for a TFTP write request after
-                           "R" before the amplifier starts again (default 5000)
-  --startup-time MS        start-up time after a transfer or an empty boot window, during
-                           which the amplifier still does not answer (default 1500)
-  --seed N                 seed of the random reply losses (default 1)
-  --amp SEL:KEY=VALUE[,KEY=VALUE...]    amplifier settings
-  --fault SEL:FAULT[=VALUE][,FAULT...]  fault injection
-  --help                   this text
-  --version                the version
-
+)" + amp::cli::optionLines(optionTable(scratch, result)) +
+           R"(
 SEL picks amplifiers: "all", a number ("2"), a range ("2-5") or an address ("127.0.0.3").
 --amp and --fault may be given many times; later ones win.
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,10 +43,9 @@ bool parseEndpoint(const std::string& text, Endpoint& out) {
     const auto colon = text.rfind(':');
     if (colon == std::string::npos) return false;
     const auto address = parseAddress(text.substr(0, colon));
-    std::uint16_t port = 0;
-    if (!address || !parseNumber<std::uint16_t>(text.substr(colon + 1), port, 1, 65535))
-        return false;
-    out = {*address, port};
+    const auto port = amp::cli::parsePort(std::string_view(text).substr(colon + 1));
+    if (!address || !port) return false;
+    out = {*address, *port};
     return true;
 }
 
@@ -147,15 +147,7 @@ bool loadLibrary(const std::string& path, AmpState& s, std::string& error) {
 } // namespace
 
 std::optional<std::uint32_t> parseAddress(const std::string& text) {
-    const auto parts = split(text, '.');
-    if (parts.size() != 4) return std::nullopt;
-    std::uint32_t a = 0;
-    for (const auto& p : parts) {
-        std::uint8_t octet = 0;
-        if (!parseNumber<std::uint8_t>(p, octet, 0, 255)) return std::nullopt;
-        a = a << 8 | octet;
-    }
-    return a;
+    return amp::cli::parseIpv4(text);
 }
 
 bool isLoopback(std::uint32_t address) {
@@ -324,58 +316,103 @@ bool checkAddresses(const Options& o, std::string& error) {
 
 } // namespace
 
+namespace {
+
+// A number min..max into out.
+template <typename T> amp::cli::Take number(T& out, T min, T max) {
+    return [&out, min, max](const std::string& v) -> std::string {
+        if (parseNumber(v, out, min, max)) return {};
+        return "\"" + v + "\" is not a number " + std::to_string(min) + ".." + std::to_string(max);
+    };
+}
+
+// A value that `read` takes or refuses as a whole.
+amp::cli::Take checked(std::function<bool(const std::string&)> read) {
+    return [read = std::move(read)](const std::string& v) -> std::string {
+        if (read(v)) return {};
+        return "bad value \"" + v + "\"";
+    };
+}
+
+amp::cli::Take perAmp(std::vector<PerAmpOption>& out) {
+    return [&out](const std::string& v) {
+        std::string error;
+        parsePerAmp(v, out, error);
+        return error;
+    };
+}
+
+amp::cli::Take stop(ParseResult& result, ParseResult as) {
+    return [&result, as](const std::string&) {
+        result = as;
+        return std::string();
+    };
+}
+
+} // namespace
+
+amp::cli::Table optionTable(Options& o, ParseResult& result) {
+    using amp::cli::textInto;
+    return {{
+        {"--amps", "", "N", "number of amplifiers, 1..32 (default 4)", number(o.amps, 1, 32)},
+        {"--first-address", "", "A",
+         "address of amplifier 1 (default 127.0.0.2); the others follow",
+         checked([&o](const std::string& v) {
+             const auto a = parseAddress(v);
+             if (a) o.firstAddress = *a;
+             return a.has_value();
+         })},
+        {"--announce-to", "", "HOST:PORT",
+         "where announcements go (default 127.0.0.1:1110); loopback only",
+         checked([&o](const std::string& v) { return parseEndpoint(v, o.announceTo); })},
+        {"--announce-interval", "", "MS", "time between announcements (default 1000; 0 = never)",
+         number(o.announceIntervalMs, 0u, 3600000u)},
+        {"--meter-interval", "", "MS",
+         "time between status records to each subscriber (default 100)",
+         number(o.meterIntervalMs, 10u, 60000u)},
+        {"--models", "", "LIST", "model codes, e.g. 7,6,5; repeated cyclically (default 7)",
+         checked([&o](const std::string& v) { return parseModels(v, o.models); })},
+        {"--library", "", "FILE",
+         "library file (64 x 1024 bytes) that every amplifier's memories\n"
+         "start from (default: the default record in all 64)",
+         textInto(o.library)},
+        {"--record", "", "FILE",
+         "write one line per datagram received, flushed at once:\n"
+         "SECONDS AMP AMP-ADDRESS LOCAL-PORT SENDER:PORT LENGTH HEX\n"
+         "(AMP is the amplifier number, 1-based)",
+         textInto(o.record)},
+        {"--state-dir", "", "DIR",
+         "where the state dump goes, per amplifier NN (01, 02, ...):\n"
+         "ampNN.lbr (64 memories), ampNN.flash.bin (128 KiB DSP flash),\n"
+         "ampNN.mcu.bin (last MCU image received, unscrambled),\n"
+         "ampNN.json (settings and counters)",
+         textInto(o.stateDir)},
+        {"--boot-port", "", "P", "reset and boot-loader port instead of 69 (runs without root)",
+         number<std::uint16_t>(o.bootPort, 1, 65535)},
+        {"--boot-window", "", "MS",
+         "how long the boot loader waits for a TFTP write request after\n"
+         "\"R\" before the amplifier starts again (default 5000)",
+         number(o.bootWindowMs, 0u, 600000u)},
+        {"--startup-time", "", "MS",
+         "start-up time after a transfer or an empty boot window, during\n"
+         "which the amplifier still does not answer (default 1500)",
+         number(o.startupMs, 0u, 600000u)},
+        {"--seed", "", "N", "seed of the random reply losses (default 1)",
+         number<std::uint64_t>(o.seed, 0, UINT64_MAX)},
+        {"--amp", "", "SEL:SETTINGS", "amplifier settings KEY=VALUE[,KEY=VALUE...]",
+         perAmp(o.settings)},
+        {"--fault", "", "SEL:FAULTS", "fault injection FAULT[=VALUE][,FAULT...]", perAmp(o.faults)},
+        {"--help", "-h", "", "this text", stop(result, ParseResult::Help), "", true},
+        {"--version", "", "", "the version", stop(result, ParseResult::Version), "", true},
+    }};
+}
+
 ParseResult parseOptions(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") return ParseResult::Help;
-        if (arg == "--version") return ParseResult::Version;
-        if (i + 1 >= argc) {
-            error = "unknown option or missing value: " + arg;
-            return ParseResult::Error;
-        }
-        const std::string v = argv[++i];
-        bool ok = true;
-        if (arg == "--amps")
-            ok = parseNumber(v, o.amps, 1, 32);
-        else if (arg == "--first-address") {
-            const auto a = parseAddress(v);
-            ok = a.has_value();
-            if (ok) o.firstAddress = *a;
-        } else if (arg == "--announce-to")
-            ok = parseEndpoint(v, o.announceTo);
-        else if (arg == "--announce-interval")
-            ok = parseNumber(v, o.announceIntervalMs, 0u, 3600000u);
-        else if (arg == "--meter-interval")
-            ok = parseNumber(v, o.meterIntervalMs, 10u, 60000u);
-        else if (arg == "--models")
-            ok = parseModels(v, o.models);
-        else if (arg == "--library")
-            o.library = v;
-        else if (arg == "--record")
-            o.record = v;
-        else if (arg == "--state-dir")
-            o.stateDir = v;
-        else if (arg == "--boot-port")
-            ok = parseNumber<std::uint16_t>(v, o.bootPort, 1, 65535);
-        else if (arg == "--boot-window")
-            ok = parseNumber(v, o.bootWindowMs, 0u, 600000u);
-        else if (arg == "--startup-time")
-            ok = parseNumber(v, o.startupMs, 0u, 600000u);
-        else if (arg == "--seed")
-            ok = parseNumber<std::uint64_t>(v, o.seed, 0, UINT64_MAX);
-        else if (arg == "--amp")
-            ok = parsePerAmp(v, o.settings, error);
-        else if (arg == "--fault")
-            ok = parsePerAmp(v, o.faults, error);
-        else {
-            error = "unknown option: " + arg;
-            return ParseResult::Error;
-        }
-        if (!ok) {
-            if (error.empty()) error = "bad value '" + v + "' for " + arg;
-            return ParseResult::Error;
-        }
-    }
+    ParseResult result = ParseResult::Run;
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    error = amp::cli::parse(optionTable(o, result), args);
+    if (!error.empty()) return ParseResult::Error;
+    if (result != ParseResult::Run) return result;
     if (!checkAddresses(o, error) || !checkPerAmp(o, error)) return ParseResult::Error;
     return ParseResult::Run;
 }

@@ -2,6 +2,7 @@
 // The command line: a contract that tests and scripts rely on (see helpText()).
 
 #include "Amplifier.h"
+#include "OptionTable.h"
 
 #include <cstdint>
 #include <optional>
@@ -53,6 +54,8 @@ struct Options {
 
 enum class ParseResult { Run, Help, Version, Error };
 ParseResult parseOptions(int argc, char** argv, Options& out, std::string& error);
+// The options, taken into `out`; --help and --version set `result` and end the parse.
+amp::cli::Table optionTable(Options& out, ParseResult& result);
 std::string helpText();
 
 // Whether selector ("all", "3", "2-5" or "127.0.0.4") picks amplifier `number` (1-based).
