@@ -7,7 +7,7 @@
 // image and is gone with its owner.
 //
 // Input: byte 0 the section (bits 0..1), whether the file exists (bit 2) and how many 8 KiB of
-// zeros follow the rest (bits 3..7, so the limits of the library and the DSP image are
+// zeros follow the rest for the library and the DSP image (bits 3..7, so their limits are
 // crossed); the rest is the file's start.
 #include "FirmwareImages.h"
 #include "UpgradePreflight.h"
@@ -43,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Section section = kSections[data[0] & 3];
     const bool exists = data[0] & 4;
     std::vector<std::uint8_t> file(data + 1, data + size);
-    file.resize(file.size() + (data[0] >> 3) * 8192u, 0);
+    // Zeros past the limits that a fuzzed input cannot reach (the MCU image's is far beyond).
+    if (section == Section::Memories || section == Section::Dsp)
+        file.resize(file.size() + (data[0] >> 3) * 8192u, 0);
 
     for (const char* name : {firmware::kLibrary, firmware::kDspImage, firmware::kMcuImage})
         std::filesystem::remove(folder() / name);
@@ -82,13 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::size_t i = 0; i < file.size(); ++i)
                 if (reverseBits(area->bytes[i]) != file[i]) std::abort();
         }
+        return 0;
     }
 
-    MemoryImage record;
-    record.bytes.fill(0xA5);
-    takeFirstLibraryRecord(image, record);
-    for (std::size_t i = 0; i < record.bytes.size(); ++i)
-        if (record.bytes[i] != (i < file.size() ? file[i] : 0xA5)) std::abort();
+    if (section == Section::Memories) {
+        MemoryImage record;
+        record.bytes.fill(0xA5);
+        takeFirstLibraryRecord(image, record);
+        for (std::size_t i = 0; i < record.bytes.size(); ++i)
+            if (record.bytes[i] != (i < file.size() ? file[i] : 0xA5)) std::abort();
+        return 0;
+    }
+    if (section != Section::Mcu) return 0;
 
     // Scrambled at once, and in two pieces split where the input says.
     std::vector<std::uint8_t> whole = file, pieces = file;
