@@ -1,5 +1,6 @@
 # The commands a newcomer needs: `make run`, `make run-flash` and `make test`.
-.PHONY: all deps configure build test test-asan fuzz-smoke format-check run run-flash package clean
+.PHONY: all deps configure build build-clang test test-asan fuzz-smoke format-check format-cmake run run-flash \
+	package clean
 
 # Extra configuration for every build, e.g. CMAKE_ARGS=-DAMP_WERROR=ON (as CI does).
 CMAKE_ARGS ?=
@@ -15,6 +16,11 @@ configure: deps
 build: configure
 	@cmake --build --preset default
 
+# Everything the default build builds, compiled with clang (warnings clang alone gives).
+build-clang: deps
+	@cmake --preset clang $(CMAKE_ARGS) >/dev/null
+	@cmake --build --preset clang
+
 test: build
 	@QT_QPA_PLATFORM=offscreen ctest --preset default
 
@@ -29,9 +35,16 @@ fuzz-smoke: deps
 	@cmake --build --preset fuzz
 	@scripts/fuzz-smoke.sh
 
-# The committed .clang-format holds for every C++ file.
+# The committed .clang-format holds for every C++ file, .cmake-format.yaml for every CMake file.
+CMAKE_FILES = git ls-files 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake'
 format-check: deps
 	@git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
+	@$(CMAKE_FILES) | xargs cmake-format --check || \
+	  { echo "format-check: CMake files differ from cmake-format (make format-cmake)" >&2; exit 1; }
+
+# Rewrites every CMake file in place as cmake-format lays it out.
+format-cmake: deps
+	@$(CMAKE_FILES) | xargs cmake-format -i
 
 # Builds only what it runs: the control application and the simulator.
 run: configure
@@ -49,4 +62,4 @@ package: build
 	@cmake --build --preset default --target package
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-clang build-asan build-fuzz

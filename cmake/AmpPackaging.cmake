@@ -12,7 +12,15 @@ set(_pkg_src ${PROJECT_SOURCE_DIR}/packaging)
 set(_pkg_bin ${PROJECT_BINARY_DIR}/packaging)
 set(AMP_PROGRAMS ampdesk ampflash ampctl ampsim)
 set(AMP_DESKTOP_PROGRAMS ampdesk ampflash)
-set(AMP_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(AMP_ICON_SIZES
+    16
+    22
+    24
+    32
+    48
+    64
+    128
+    256)
 
 foreach(tool rsvg-convert help2man gzip)
   string(MAKE_C_IDENTIFIER "AMP_${tool}" var)
@@ -55,9 +63,9 @@ foreach(prog IN LISTS AMP_PROGRAMS)
     OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_pkg_bin}/man
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen SOURCE_DATE_EPOCH=1797076800
-            ${AMP_HELP2MAN} --no-info --section 1 --source "Vornu ${AMP_VERSION_TEXT}"
-            --manual "Vornu amplifier tools" --include ${_pkg_src}/man/${prog}.h2m
-            --output ${page} "${_pkg_src}/man/help-for-man.sh $<TARGET_FILE:${prog}>"
+            ${AMP_HELP2MAN} --no-info --section 1 --source "Vornu ${AMP_VERSION_TEXT}" --manual
+            "Vornu amplifier tools" --include ${_pkg_src}/man/${prog}.h2m --output ${page}
+            "${_pkg_src}/man/help-for-man.sh $<TARGET_FILE:${prog}>"
     COMMAND ${AMP_GZIP} -9nf ${page}
     DEPENDS ${prog} ${_pkg_src}/man/${prog}.h2m ${_pkg_src}/man/help-for-man.sh
     COMMENT "Manual page ${prog}(1)"
@@ -73,8 +81,7 @@ add_custom_command(
   DEPENDS ${_pkg_bin}/changelog
   VERBATIM)
 list(APPEND _pkg_outputs ${_pkg_bin}/changelog.gz)
-install(FILES ${_pkg_src}/copyright ${_pkg_bin}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${_pkg_src}/copyright ${_pkg_bin}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${_pkg_src}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME ampdesk)
 
@@ -97,9 +104,10 @@ else()
   # Without the files, the installed updater fails every firmware section unless started in a
   # folder that holds them: said here and in the package's description.
   message(NOTICE "No firmware folder given (-DAMP_FIRMWARE_DIR=FOLDER): a package built now "
-                 "holds no firmware files, and its ampflash and ampctl upgrade need "
-                 "mcu240.hex, dsp240.bin and init.lbr in the folder they start in (or --dir).")
-  set(_fw_description "\n.\n\
+          "holds no firmware files, and its ampflash and ampctl upgrade need "
+          "mcu240.hex, dsp240.bin and init.lbr in the folder they start in (or --dir).")
+  set(_fw_description
+      "\n.\n\
 This build holds no firmware files: ampflash and ampctl upgrade read\n\
 mcu240.hex, dsp240.bin and init.lbr from the folder they start in.")
 endif()
@@ -141,7 +149,6 @@ include(CPack)
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   return()
 endif()
-add_test(NAME package_deb
-         COMMAND ${PROJECT_SOURCE_DIR}/tests/package/check-package.sh ${PROJECT_BINARY_DIR}
-                 ${PROJECT_VERSION} ${AMP_VERSION_TEXT})
+add_test(NAME package_deb COMMAND ${PROJECT_SOURCE_DIR}/tests/package/check-package.sh
+                                  ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${AMP_VERSION_TEXT})
 set_tests_properties(package_deb PROPERTIES TIMEOUT 300 RUN_SERIAL ON LABELS package)

@@ -8,8 +8,7 @@
 #   (so tests can run side by side) where the machine allows one, and otherwise holds a
 #   resource lock so that such tests run one at a time.
 
-execute_process(COMMAND unshare -n true RESULT_VARIABLE _amp_unshare_rc
-                OUTPUT_QUIET ERROR_QUIET)
+execute_process(COMMAND unshare -n true RESULT_VARIABLE _amp_unshare_rc OUTPUT_QUIET ERROR_QUIET)
 if(_amp_unshare_rc EQUAL 0)
   set(AMP_HAVE_NETNS ON CACHE INTERNAL "network namespaces usable")
 else()
@@ -21,8 +20,8 @@ function(amp_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES ENVIRONMENT
+                                                               "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 function(amp_add_net_test name)
@@ -31,14 +30,13 @@ function(amp_add_net_test name)
     set(ARG_TIMEOUT 300)
   endif()
   if(AMP_HAVE_NETNS)
-    add_test(NAME ${name}
-             COMMAND ${PROJECT_SOURCE_DIR}/scripts/in-netns.sh ${ARG_COMMAND})
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/in-netns.sh ${ARG_COMMAND})
   else()
     add_test(NAME ${name} COMMAND ${ARG_COMMAND})
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK amp_fixed_ports)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT
+                                          "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # amp_add_benchmark(NAME SOURCES ... LIBS ...)

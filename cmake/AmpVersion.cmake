@@ -13,6 +13,6 @@ while(_amp_patch_len LESS 3)
   math(EXPR _amp_patch_len "${_amp_patch_len} + 1")
 endwhile()
 set(AMP_VERSION_TEXT "v${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}V${_amp_patch}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/AmpVersion.h.in ${PROJECT_BINARY_DIR}/generated/AmpVersion.h
-               @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/AmpVersion.h.in
+               ${PROJECT_BINARY_DIR}/generated/AmpVersion.h @ONLY)
 include_directories(${PROJECT_BINARY_DIR}/generated)

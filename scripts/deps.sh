@@ -5,7 +5,7 @@ set -eu
 PKGS="cmake ninja-build g++ make pkg-config
 qt6-base-dev qt6-base-dev-tools libgl-dev
 libgtest-dev libgmock-dev libbenchmark-dev
-clang libclang-rt-14-dev clang-format
+clang libclang-rt-14-dev clang-format cmake-format
 xvfb xauth fonts-dejavu-core
 dpkg-dev fakeroot file lintian desktop-file-utils librsvg2-bin help2man gzip
 tftpd-hpa tftp-hpa curl iproute2 util-linux"

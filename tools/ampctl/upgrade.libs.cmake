@@ -3,6 +3,6 @@
 if(TARGET amp_updater_link)
   target_link_libraries(ampctl PRIVATE amp_updater_link)
 else()
-  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/CmdUpgrade.cpp PROPERTIES
-                              HEADER_FILE_ONLY ON)
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/CmdUpgrade.cpp PROPERTIES HEADER_FILE_ONLY
+                                                                                  ON)
 endif()
