@@ -16,10 +16,11 @@ configure: deps
 build: configure
 	@cmake --build --preset default
 
-# Everything the default build builds, compiled with clang (warnings clang alone gives).
+# The four programs with every library they use (the Qt shell included), compiled with clang as
+# well: the warnings clang alone gives. The tests are built and run with g++ only.
 build-clang: deps
 	@cmake --preset clang $(CMAKE_ARGS) >/dev/null
-	@cmake --build --preset clang
+	@cmake --build --preset clang --target ampdesk ampflash ampctl ampsim
 
 test: build
 	@QT_QPA_PLATFORM=offscreen ctest --preset default
