@@ -19,10 +19,6 @@ namespace amp {
 
 namespace {
 
-constexpr int kCommandPause = 50;
-constexpr int kMeteringPause = 500;
-constexpr int kDiscoveryWindow = 4000;
-
 QByteArray bytesOf(std::span<const std::uint8_t> bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<qsizetype>(bytes.size()));
@@ -153,7 +149,7 @@ bool DeviceLink::sendFrame(FrameKind kind, int slot) {
 }
 
 void DeviceLink::SendCommand(FrameKind kind, int slot) {
-    if (sendFrame(kind, slot)) Pause(kCommandPause);
+    if (sendFrame(kind, slot)) Pause(kFramePauseMs);
 }
 
 // ---- exchanges
@@ -240,7 +236,7 @@ std::vector<ScanOutcome> DeviceLink::ReadAllAtOnce(const std::vector<int>& ampli
     backlog_.clear();
     // The next frame to any of them, from whatever comes next, waits for its pause too.
     if (const auto last = scan.lastSent()) {
-        const Millis left = *last + FastScan::kPacing - now();
+        const Millis left = *last + kPacingMs - now();
         if (left > 0) Pause(static_cast<int>(left) + 1);
     }
     return scan.outcomes();
@@ -447,7 +443,7 @@ int DeviceLink::Discover() {
         discovery_.close();
         return 0;
     }
-    Pause(kDiscoveryWindow);
+    Pause(kDiscoveryWindowMs);
     if (discovery_.count() == 0) {
         udp1_->close();
         udp1_->deleteLater();
@@ -480,7 +476,7 @@ void DeviceLink::SetMeteringAll(bool on) {
         buildSetMetering(frame_, on);
         SendCommand(FrameKind::Command, slot);
     }
-    Pause(kMeteringPause);
+    Pause(kMeteringPauseMs);
     if (on) streamWatch_.restart(now());
 }
 
@@ -513,13 +509,13 @@ void DeviceLink::SubscribeAllAtOnce() {
         sent = sendFrame(FrameKind::Command, slot) || sent;
     }
     // One pause for the round: every amplifier's next frame comes after it.
-    if (sent) Pause(static_cast<int>(FastScan::kPacing));
+    if (sent) Pause(static_cast<int>(kPacingMs));
     for (int slot = 0; slot < registry_.count(); ++slot) {
         if (!metered(slot)) continue;
         buildSetMetering(frame_, true);
         sendFrame(FrameKind::Command, slot);
     }
-    Pause(kMeteringPause);
+    Pause(kMeteringPauseMs);
     streamWatch_.restart(now());
 }
 

@@ -26,6 +26,7 @@
 
 #include "CommandExchange.h"
 #include "ScanReport.h"
+#include "Timing.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,8 +48,8 @@ using ScanActions = std::vector<ScanAction>;
 
 class FastScan {
 public:
-    static constexpr int kFramePause = 50;
-    static constexpr Millis kPacing = CommandExchange::kPacing; // see the header: truncated times
+    static constexpr int kFramePause = kFramePauseMs;
+    static constexpr Millis kPacing = kPacingMs; // see the header: truncated times
 
     struct Plan {
         bool meteringOffFirst = false; // SetMetering off before the identity request

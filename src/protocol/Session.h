@@ -1,0 +1,64 @@
+#pragma once
+// The procedures of a session with the amplifiers, without I/O: what the start-up does once
+// the amplifiers are read, and what the close sends. Each returns its steps in order; the
+// shell performs them one after another (every command frame followed by the frame pause),
+// and the window shows what they did.
+
+#include <variant>
+#include <vector>
+
+namespace amp {
+
+class AmpRegistry;
+
+// How the start-up paces its reads: one amplifier after the other, or all at once (each
+// amplifier still paced on its own).
+enum class ScanPacing { Serial, AtOnce };
+
+namespace step {
+struct Pause {
+    int ms = 0;
+};
+struct MeteringAll { // SetMetering to every amplifier whose status was read, then the pause
+    bool on = false;
+};
+struct ReadCurrentMemory { // quiet: a failure goes into the start-up's one report
+    int slot = 0;
+};
+struct Report {}; // what went missing in the reads, told once
+struct Select {   // the slot becomes the selected one; SetSelected
+    int slot = 0;
+    bool on = true;
+};
+struct GeneratorOff { // the test generator off, at its start-up level when `reset`
+    int slot = 0;
+    bool reset = false;
+};
+struct Subscribe { // the slot's status stream asked for, and its meter index
+    int slot = 0;
+};
+struct SubscribeRound {}; // every stream asked for in one round, then metering on in another
+struct EnableChannel {
+    int slot = 0;
+    int channel = 0;
+};
+} // namespace step
+
+using SessionStep = std::variant<step::Pause, step::MeteringAll, step::ReadCurrentMemory,
+                                 step::Report, step::Select, step::GeneratorOff, step::Subscribe,
+                                 step::SubscribeRound, step::EnableChannel>;
+using SessionSteps = std::vector<SessionStep>;
+
+// The start-up once the amplifiers' identities and names are read (the reads at once also
+// switched metering off and read the current memories already): metering off and the current
+// memories read one after the other, the report, the first present slot selected, its test
+// generator reset, every present amplifier subscribed, metering on. In demo mode only the
+// selection, the generator and the metering step remain (they send nothing there).
+SessionSteps startUpSteps(const AmpRegistry& registry, ScanPacing pacing);
+
+// The close: a first pause (longer after a save), every test generator that is on switched
+// off (the selected amplifier's always), every slot deselected, a pause, and every output
+// channel of each slot's model enabled. Nothing in demo mode.
+SessionSteps shutdownSteps(const AmpRegistry& registry, bool saved);
+
+} // namespace amp
