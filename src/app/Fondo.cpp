@@ -367,7 +367,7 @@ bool TFormFondo::scan() {
     std::vector<int> amplifiers;
     for (int i = 0; i < registry_.count(); ++i)
         if (registry_.slot(i).present) amplifiers.push_back(i);
-    std::vector<ScanOutcome> outcomes;
+    FastScan::Plan plan{.pacing = ScanPacing::Serial};
     if (fastScan_) {
         // The window opens on boxes waiting to be read, and each fills in as its amplifier
         // has been read; nothing in it can be used until the start-up has ended.
@@ -376,29 +376,9 @@ bool TFormFondo::scan() {
         Layout1->setEnabled(false);
         show();
         hud_.showText(hud_.text(), this);
-        outcomes =
-            link_.ReadAllAtOnce(amplifiers, {.meteringOffFirst = true, .currentMemory = true});
-    } else {
-        const int total = static_cast<int>(amplifiers.size());
-        for (int n = 0; n < total; ++n) {
-            const int i = amplifiers[static_cast<std::size_t>(n)];
-            const auto showProgress = [&](int pairs) {
-                hud_.setText(QStringLiteral("amplifier %1 of %2, names %3/32")
-                                 .arg(n + 1)
-                                 .arg(total)
-                                 .arg(pairs));
-            };
-            showProgress(0);
-            ScanOutcome o;
-            o.slot = i;
-            o.ip = registry_.slot(i).ipAddress;
-            o.nameRead = link_.Identify(i);
-            o.statusRead = registry_.slot(i).statusRead;
-            if (o.statusRead) o.namePairsMissing = link_.ReadMemoryNames(i, showProgress);
-            outcomes.push_back(o);
-        }
+        plan = {.meteringOffFirst = true, .currentMemory = true, .pacing = ScanPacing::AtOnce};
     }
-    scanOutcomes_ = std::move(outcomes);
+    scanOutcomes_ = link_.ReadAmplifiers(amplifiers, plan);
     return true;
 }
 

@@ -221,8 +221,8 @@ int DeviceLink::ReadMemoryNames(int slot, const std::function<void(int pairsDone
     return missing;
 }
 
-std::vector<ScanOutcome> DeviceLink::ReadAllAtOnce(const std::vector<int>& amplifiers,
-                                                   FastScan::Plan plan) {
+std::vector<ScanOutcome> DeviceLink::ReadAmplifiers(const std::vector<int>& amplifiers,
+                                                    FastScan::Plan plan) {
     waitUntil([this] { return !exchange_.busy() && scan_ == nullptr; });
     FastScan scan(registry_, amplifiers, plan);
     scan_ = &scan;

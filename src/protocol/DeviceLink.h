@@ -80,11 +80,12 @@ public:
     // The 32 memory-name requests, each asked again once after a time-out; returns the number
     // of pairs that stayed unanswered. onPair, when given, hears how many pairs are done.
     int ReadMemoryNames(int slot, const std::function<void(int pairsDone)>& onPair = {});
-    // The start-up reads of every slot in `amplifiers` at once (--fast-scan): each amplifier runs
-    // its own exchanges one at a time, paced on its own (see FastScan). Returns when all are
-    // read, one outcome per slot; the progress ("amplifiers read: 3 of 8") goes out as
+    // The start-up reads of every slot in `amplifiers`, one after the other or at once as
+    // `plan` says (see FastScan). Returns when all are read, one outcome per slot; the progress
+    // ("amplifier 3 of 8, names 12/32", or "amplifiers read: 3 of 8" at once) goes out as
     // progressText. Waits for a running exchange first; no other exchange starts meanwhile.
-    std::vector<ScanOutcome> ReadAllAtOnce(const std::vector<int>& amplifiers, FastScan::Plan plan);
+    std::vector<ScanOutcome> ReadAmplifiers(const std::vector<int>& amplifiers,
+                                            FastScan::Plan plan);
     // Subscribes the status stream of every present slot and switches metering on, in rounds
     // of one frame to each amplifier with one pause between rounds (--fast-scan).
     void SubscribeAllAtOnce();
@@ -128,7 +129,7 @@ signals:
     void progressText(const QString& text); // progress overlay label text during exchanges
     void statusUpdated(int slot);           // a StatusRecord was stored for slot
     void lateAnnouncement(const QByteArray& datagram); // heard after the listening window
-    void amplifierRead(int slot); // ReadAllAtOnce: this amplifier's reads have ended
+    void amplifierRead(int slot); // ReadAmplifiers at once: this amplifier's reads have ended
 
 private:
     void perform(const Actions& actions, quint64 exchange);
