@@ -41,6 +41,17 @@ SessionSteps startUpSteps(const AmpRegistry& registry, ScanPacing pacing) {
     return out;
 }
 
+SessionSteps selectionSteps(const AmpRegistry& registry, int slot) {
+    SessionSteps out;
+    out.emplace_back(step::Pause{kSelectionPauseMs});
+    for (int i = 0; i < registry.count(); ++i)
+        if (present(registry, i)) out.emplace_back(step::Select{i, false});
+    out.emplace_back(step::Select{slot, true});
+    out.emplace_back(step::GeneratorOff{slot, false});
+    out.emplace_back(step::Pause{kSelectionPauseMs});
+    return out;
+}
+
 SessionSteps shutdownSteps(const AmpRegistry& registry, bool saved) {
     SessionSteps out;
     if (registry.demo()) return out;

@@ -56,6 +56,10 @@ using SessionSteps = std::vector<SessionStep>;
 // selection, the generator and the metering step remain (they send nothing there).
 SessionSteps startUpSteps(const AmpRegistry& registry, ScanPacing pacing);
 
+// Selecting `slot`: a pause, every present slot deselected, `slot` selected and its test
+// generator off, a pause.
+SessionSteps selectionSteps(const AmpRegistry& registry, int slot);
+
 // The close: a first pause (longer after a save), every test generator that is on switched
 // off (the selected amplifier's always), every slot deselected, a pause, and every output
 // channel of each slot's model enabled. Nothing in demo mode.

@@ -29,6 +29,8 @@ inline constexpr int kSaveTimeoutMs = 8000;
 inline constexpr int kStartupTimeoutMs = 4000; // identity chain, memory names
 // The least time added to an amplifier's quiet wait.
 inline constexpr std::int64_t kQuietMarginMs = 250;
+// The pause before and after a selection's frames.
+inline constexpr int kSelectionPauseMs = 200;
 // The close: the pause before its frames (longer after a save, which the amplifier is still
 // storing), and the pause between deselecting and enabling the channels.
 inline constexpr int kShutdownPauseMs = 200;

@@ -113,6 +113,17 @@ TEST(SessionTest, StartUpStepsAfterTheReads) {
         EXPECT_EQ(texts(startUpSteps(registryOf(c.amps, c.demo), c.pacing)), c.expected) << c.name;
 }
 
+TEST(SessionTest, SelectionDeselectsEveryPresentSlotFirst) {
+    // Slot 1 is a scene slot nobody answered for: nothing goes to it.
+    const AmpRegistry r = registryOf({{0}, {0, false, false}, {1}});
+    EXPECT_EQ(texts(selectionSteps(r, 2)),
+              (std::vector<std::string>{"pause 200", "deselect 0", "deselect 2", "select 2",
+                                        "gen 2", "pause 200"}));
+    EXPECT_EQ(texts(selectionSteps(r, 0)),
+              (std::vector<std::string>{"pause 200", "deselect 0", "deselect 2", "select 0",
+                                        "gen 0", "pause 200"}));
+}
+
 struct ShutdownCase {
     const char* name;
     std::vector<Amp> amps;
