@@ -471,13 +471,7 @@ void DeviceLink::MergeIntoRegistry() {
 
 void DeviceLink::SetMeteringAll(bool on) {
     if (!registry_.demo()) meteringSocket();
-    for (int slot = 0; slot < registry_.count(); ++slot) {
-        if (!metered(slot)) continue;
-        buildSetMetering(frame_, on);
-        SendCommand(FrameKind::Command, slot);
-    }
-    Pause(kMeteringPauseMs);
-    if (on) streamWatch_.restart(now());
+    performSteps(meteringSteps(registry_, on));
 }
 
 bool DeviceLink::metered(int slot) const {
@@ -486,37 +480,41 @@ bool DeviceLink::metered(int slot) const {
     return registry_.slot(slot).statusRead;
 }
 
-void DeviceLink::Subscribe(int slot) {
-    if (!metered(slot)) return;
+bool DeviceLink::subscribeFrames(int slot) {
     if (maySend(slot)) {
         sendTo(meteringSocket(), slot, port::kMetering, subscriptionFrame().span());
         streamWatch_.watch(slot, now());
     }
     buildSetMeterIndex(frame_, static_cast<std::uint8_t>(slot));
-    SendCommand(FrameKind::Command, slot);
+    return sendFrame(FrameKind::Command, slot);
+}
+
+void DeviceLink::Subscribe(int slot) {
+    if (metered(slot) && subscribeFrames(slot)) Pause(kFramePauseMs);
 }
 
 void DeviceLink::SubscribeAllAtOnce() {
     meteringSocket();
-    bool sent = false;
-    for (int slot = 0; slot < registry_.count(); ++slot) {
-        if (!registry_.slot(slot).present || !metered(slot)) continue;
-        if (maySend(slot)) {
-            sendTo(meteringSocket(), slot, port::kMetering, subscriptionFrame().span());
-            streamWatch_.watch(slot, now());
+    performSteps(subscriptionRoundSteps(registry_));
+}
+
+void DeviceLink::performSteps(const SessionSteps& steps) {
+    for (const SessionStep& s : steps) {
+        if (const auto* pause = std::get_if<step::Pause>(&s)) {
+            Pause(pause->ms);
+        } else if (const auto* metering = std::get_if<step::Metering>(&s)) {
+            buildSetMetering(frame_, metering->on);
+            if (sendFrame(FrameKind::Command, metering->slot) && metering->paced)
+                Pause(kFramePauseMs);
+        } else if (const auto* subscribe = std::get_if<step::Subscribe>(&s)) {
+            if (!subscribe->paced)
+                subscribeFrames(subscribe->slot);
+            else
+                Subscribe(subscribe->slot);
+        } else if (std::holds_alternative<step::WatchStreams>(s)) {
+            streamWatch_.restart(now());
         }
-        buildSetMeterIndex(frame_, static_cast<std::uint8_t>(slot));
-        sent = sendFrame(FrameKind::Command, slot) || sent;
     }
-    // One pause for the round: every amplifier's next frame comes after it.
-    if (sent) Pause(static_cast<int>(kPacingMs));
-    for (int slot = 0; slot < registry_.count(); ++slot) {
-        if (!metered(slot)) continue;
-        buildSetMetering(frame_, true);
-        sendFrame(FrameKind::Command, slot);
-    }
-    Pause(kMeteringPauseMs);
-    streamWatch_.restart(now());
 }
 
 void DeviceLink::closeMetering() {

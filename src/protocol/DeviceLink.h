@@ -16,6 +16,7 @@
 #include "Discovery.h"
 #include "FastScan.h"
 #include "Metering.h"
+#include "Session.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -148,6 +149,12 @@ private:
     // The frame buffer to the slot's command port, without the pause; false when not sent.
     bool sendFrame(FrameKind kind, int slot);
     void performScan(const ScanActions& actions);
+    // The metering and subscription steps of a session procedure; the window's steps are not
+    // the link's and are skipped.
+    void performSteps(const SessionSteps& steps);
+    // The status stream asked for on the metering port and the meter index sent, without the
+    // pause; false when the meter index was not sent.
+    bool subscribeFrames(int slot);
     void armScanTimer();
     void sendTo(QUdpSocket& socket, int slot, std::uint16_t port,
                 std::span<const std::uint8_t> bytes);

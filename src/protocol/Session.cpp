@@ -41,6 +41,29 @@ SessionSteps startUpSteps(const AmpRegistry& registry, ScanPacing pacing) {
     return out;
 }
 
+SessionSteps meteringSteps(const AmpRegistry& registry, bool on) {
+    SessionSteps out;
+    for (int i = 0; i < registry.count(); ++i)
+        if (registry.slot(i).statusRead) out.emplace_back(step::Metering{i, on, true});
+    out.emplace_back(step::Pause{kMeteringPauseMs});
+    if (on) out.emplace_back(step::WatchStreams{});
+    return out;
+}
+
+SessionSteps subscriptionRoundSteps(const AmpRegistry& registry) {
+    SessionSteps out;
+    for (int i = 0; i < registry.count(); ++i)
+        if (present(registry, i) && registry.slot(i).statusRead)
+            out.emplace_back(step::Subscribe{i, false});
+    // One pause for the round: every amplifier's next frame comes after it.
+    if (!out.empty()) out.emplace_back(step::Pause{static_cast<int>(kPacingMs)});
+    for (int i = 0; i < registry.count(); ++i)
+        if (registry.slot(i).statusRead) out.emplace_back(step::Metering{i, true, false});
+    out.emplace_back(step::Pause{kMeteringPauseMs});
+    out.emplace_back(step::WatchStreams{});
+    return out;
+}
+
 SessionSteps selectionSteps(const AmpRegistry& registry, int slot) {
     SessionSteps out;
     out.emplace_back(step::Pause{kSelectionPauseMs});

@@ -36,7 +36,14 @@ struct GeneratorOff { // the test generator off, at its start-up level when `res
 };
 struct Subscribe { // the slot's status stream asked for, and its meter index
     int slot = 0;
+    bool paced = true; // the frame pause after it; in a round, one pause follows them all
 };
+struct Metering { // SetMetering to one amplifier
+    int slot = 0;
+    bool on = false;
+    bool paced = true;
+};
+struct WatchStreams {};   // the offline watch of every subscribed stream starts afresh
 struct SubscribeRound {}; // every stream asked for in one round, then metering on in another
 struct EnableChannel {
     int slot = 0;
@@ -44,9 +51,10 @@ struct EnableChannel {
 };
 } // namespace step
 
-using SessionStep = std::variant<step::Pause, step::MeteringAll, step::ReadCurrentMemory,
-                                 step::Report, step::Select, step::GeneratorOff, step::Subscribe,
-                                 step::SubscribeRound, step::EnableChannel>;
+using SessionStep =
+    std::variant<step::Pause, step::MeteringAll, step::ReadCurrentMemory, step::Report,
+                 step::Select, step::GeneratorOff, step::Subscribe, step::SubscribeRound,
+                 step::EnableChannel, step::Metering, step::WatchStreams>;
 using SessionSteps = std::vector<SessionStep>;
 
 // The start-up once the amplifiers' identities and names are read (the reads at once also
@@ -55,6 +63,15 @@ using SessionSteps = std::vector<SessionStep>;
 // generator reset, every present amplifier subscribed, metering on. In demo mode only the
 // selection, the generator and the metering step remain (they send nothing there).
 SessionSteps startUpSteps(const AmpRegistry& registry, ScanPacing pacing);
+
+// Metering on or off: SetMetering to every amplifier whose status was read, each followed by
+// the frame pause, then the metering pause; switched on, the streams are watched from then.
+SessionSteps meteringSteps(const AmpRegistry& registry, bool on);
+
+// Subscriptions and metering in two rounds of one frame to each amplifier (the reads at once):
+// every present amplifier whose status was read subscribed, one pause, metering on to each,
+// the metering pause, the streams watched from then.
+SessionSteps subscriptionRoundSteps(const AmpRegistry& registry);
 
 // Selecting `slot`: a pause, every present slot deselected, `slot` selected and its test
 // generator off, a pause.

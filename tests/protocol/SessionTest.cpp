@@ -13,7 +13,7 @@ namespace amp::test {
 namespace {
 
 // One step as text: "off", "read 1", "report", "select 0", "gen 0", "sub 1", "round", "on",
-// "pause 200", "ch 1.3".
+// "pause 200", "ch 1.3", "on 2", "watch"; a star marks a frame without its own pause.
 std::string text(const SessionStep& s) {
     if (const auto* p = std::get_if<step::Pause>(&s)) return "pause " + std::to_string(p->ms);
     if (const auto* m = std::get_if<step::MeteringAll>(&s)) return m->on ? "on" : "off";
@@ -25,7 +25,11 @@ std::string text(const SessionStep& s) {
     if (const auto* g = std::get_if<step::GeneratorOff>(&s))
         return (g->reset ? "reset " : "gen ") + std::to_string(g->slot);
     if (const auto* sub = std::get_if<step::Subscribe>(&s))
-        return "sub " + std::to_string(sub->slot);
+        return (sub->paced ? "sub " : "sub* ") + std::to_string(sub->slot);
+    if (const auto* m = std::get_if<step::Metering>(&s))
+        return (m->on ? "on" : "off") + std::string(m->paced ? " " : "* ") +
+               std::to_string(m->slot);
+    if (std::holds_alternative<step::WatchStreams>(s)) return "watch";
     if (std::holds_alternative<step::SubscribeRound>(s)) return "round";
     const auto& e = std::get<step::EnableChannel>(s);
     return "ch " + std::to_string(e.slot) + "." + std::to_string(e.channel);
@@ -111,6 +115,23 @@ TEST(SessionTest, StartUpStepsAfterTheReads) {
     };
     for (const StartUpCase& c : cases)
         EXPECT_EQ(texts(startUpSteps(registryOf(c.amps, c.demo), c.pacing)), c.expected) << c.name;
+}
+
+TEST(SessionTest, MeteringGoesToEveryAmplifierWhoseStatusWasRead) {
+    // Slot 1 never reported its status; slot 2 is a scene slot nobody answered for.
+    const AmpRegistry r = registryOf({{0}, {0, true, false}, {0, false, true}, {1}});
+    EXPECT_EQ(texts(meteringSteps(r, false)),
+              (std::vector<std::string>{"off 0", "off 2", "off 3", "pause 500"}));
+    EXPECT_EQ(texts(meteringSteps(r, true)),
+              (std::vector<std::string>{"on 0", "on 2", "on 3", "pause 500", "watch"}));
+    // In rounds: the present ones subscribed, one pause, metering on to each, no pause between.
+    EXPECT_EQ(texts(subscriptionRoundSteps(r)),
+              (std::vector<std::string>{"sub* 0", "sub* 3", "pause 51", "on* 0", "on* 2", "on* 3",
+                                        "pause 500", "watch"}));
+    // Nobody to subscribe: no round pause.
+    const AmpRegistry unread = registryOf({{0, true, false}});
+    EXPECT_EQ(texts(subscriptionRoundSteps(unread)),
+              (std::vector<std::string>{"pause 500", "watch"}));
 }
 
 TEST(SessionTest, SelectionDeselectsEveryPresentSlotFirst) {
