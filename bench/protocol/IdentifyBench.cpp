@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
 
         // The same reads at once (ampdesk --fast-scan).
         clock.start();
-        const auto outcomes = link.ReadAllAtOnce(amplifiers, {});
+        const auto outcomes = link.ReadAmplifiers(amplifiers, {});
         const double fastMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         int fastFailed = 0;
         for (const amp::ScanOutcome& o : outcomes)

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <variant>
 #include <vector>
 
 namespace amp {
@@ -308,47 +309,10 @@ void TFormFondo::StartUp() {
         for (int i = 0; i < registry_.count(); ++i)
             if (present(i) && registry_.slot(i).statusRead)
                 log(QStringLiteral("Caja Actual:") + QString::number(i + 1));
-    } else if (!demo) {
-        link_.SetMeteringAll(false);
-        hud_.showText(hud_.text(), this);
-        for (int i = 0; i < registry_.count(); ++i) {
-            if (!present(i) || !registry_.slot(i).statusRead) continue;
-            const bool read = link_.ReadCurrentMemory(i, true);
-            for (ScanOutcome& o : scanOutcomes_)
-                if (o.slot == i) o.currentMissing = !read;
-            log(QStringLiteral("Caja Actual:") + QString::number(i + 1));
-        }
-        hud_.hide();
     }
-    // Whatever went missing in the reads is told once, in one message.
-    if (const std::string report = scanReport(scanOutcomes_); !report.empty())
-        dialogs_.information(ui::fromUtf8Text(report));
-    scanOutcomes_.clear();
-
-    int first = 0;
-    while (first < registry_.count() && !present(first))
-        ++first;
-    registry_.setSelected(first < registry_.count() ? first : 0);
-    send(registry_.selected(), [](CommandFrame& f) { buildSetSelected(f, true); });
-
-    testGenerator_.on = false;
-    testGenerator_.levelText =
-        ui::fromUtf8Text(formatNumber(-120.0, "##0.0", registry_.decimalSeparator()));
-    log(QStringLiteral("memory actual: ") +
-        QString::number(registry_.selectedSlot().currentMemory + 1));
-    sendTestGenerator();
-    refreshEditors();
-
-    if (!demo && !fastScan_) {
-        for (int i = 0; i < registry_.count(); ++i)
-            if (present(i)) link_.Subscribe(i);
-    }
-    hud_.hide();
-    fillBoxTexts();
-    if (!demo && fastScan_)
-        link_.SubscribeAllAtOnce(); // subscribes, then switches metering on
-    else
-        link_.SetMeteringAll(true);
+    for (const SessionStep& step :
+         startUpSteps(registry_, fastScan_ ? ScanPacing::AtOnce : ScanPacing::Serial))
+        performStep(step);
     TimerVU->start();
 
     if (demo)
@@ -392,7 +356,7 @@ bool TFormFondo::scan() {
     std::vector<int> amplifiers;
     for (int i = 0; i < registry_.count(); ++i)
         if (registry_.slot(i).present) amplifiers.push_back(i);
-    std::vector<ScanOutcome> outcomes;
+    FastScan::Plan plan{.pacing = ScanPacing::Serial};
     if (fastScan_) {
         // The window opens on boxes waiting to be read, and each fills in as its amplifier
         // has been read; nothing in it can be used until the start-up has ended.
@@ -401,29 +365,9 @@ bool TFormFondo::scan() {
         Layout1->setEnabled(false);
         show();
         hud_.showText(hud_.text(), this);
-        outcomes =
-            link_.ReadAllAtOnce(amplifiers, {.meteringOffFirst = true, .currentMemory = true});
-    } else {
-        const int total = static_cast<int>(amplifiers.size());
-        for (int n = 0; n < total; ++n) {
-            const int i = amplifiers[static_cast<std::size_t>(n)];
-            const auto showProgress = [&](int pairs) {
-                hud_.setText(QStringLiteral("amplifier %1 of %2, names %3/32")
-                                 .arg(n + 1)
-                                 .arg(total)
-                                 .arg(pairs));
-            };
-            showProgress(0);
-            ScanOutcome o;
-            o.slot = i;
-            o.ip = registry_.slot(i).ipAddress;
-            o.nameRead = link_.Identify(i);
-            o.statusRead = registry_.slot(i).statusRead;
-            if (o.statusRead) o.namePairsMissing = link_.ReadMemoryNames(i, showProgress);
-            outcomes.push_back(o);
-        }
+        plan = {.meteringOffFirst = true, .currentMemory = true, .pacing = ScanPacing::AtOnce};
     }
-    scanOutcomes_ = std::move(outcomes);
+    scanOutcomes_ = link_.ReadAmplifiers(amplifiers, plan);
     return true;
 }
 
@@ -473,13 +417,12 @@ bool TFormFondo::FormCloseQuery() {
     findPause_.reset();
     link_.closeMetering();
     TimerVU->stop();
-    if (!registry_.demo()) {
-        if (answer == CloseChoice::QuitAndSave) {
-            const int s = registry_.selected();
-            link_.SaveMemory(s, registry_.slot(s).currentMemory);
-        }
-        shutdownCommands(answer == CloseChoice::QuitAndSave ? 500 : 200);
+    if (!registry_.demo() && answer == CloseChoice::QuitAndSave) {
+        const int s = registry_.selected();
+        link_.SaveMemory(s, registry_.slot(s).currentMemory);
     }
+    for (const SessionStep& step : shutdownSteps(registry_, answer == CloseChoice::QuitAndSave))
+        performStep(step);
     auto* fade = new QGraphicsOpacityEffect(Layout1);
     fade->setOpacity(0.1);
     Layout1->setGraphicsEffect(fade);
@@ -490,20 +433,55 @@ bool TFormFondo::FormCloseQuery() {
     return true;
 }
 
-void TFormFondo::shutdownCommands(int firstPauseMs) {
-    Pause(firstPauseMs);
-    testGenerator_.on = false;
-    sendTestGenerator();
-    // Amplifiers left with their generator on would go on putting out the test signal.
-    for (int i = 0; i < registry_.count(); ++i)
-        if (i != registry_.selected() && registry_.slot(i).generatorOn)
-            sendTestGeneratorTo(i, false);
-    for (int i = 0; i < registry_.count(); ++i)
-        send(i, [](CommandFrame& f) { buildSetSelected(f, false); });
-    Pause(200);
-    for (int i = 0; i < registry_.count(); ++i)
-        for (int ch = 0; ch < 4; ++ch)
-            send(i, [&](CommandFrame& f) { buildSetChannelEnable(f, ch, true); });
+void TFormFondo::performStep(const SessionStep& step) {
+    if (const auto* pause = std::get_if<step::Pause>(&step)) {
+        Pause(pause->ms);
+    } else if (const auto* metering = std::get_if<step::MeteringAll>(&step)) {
+        if (metering->on) {
+            hud_.hide();
+            fillBoxTexts();
+        }
+        link_.SetMeteringAll(metering->on);
+        if (!metering->on) hud_.showText(hud_.text(), this);
+    } else if (const auto* read = std::get_if<step::ReadCurrentMemory>(&step)) {
+        const bool done = link_.ReadCurrentMemory(read->slot, true);
+        for (ScanOutcome& o : scanOutcomes_)
+            if (o.slot == read->slot) o.currentMissing = !done;
+        log(QStringLiteral("Caja Actual:") + QString::number(read->slot + 1));
+    } else if (std::holds_alternative<step::Report>(step)) {
+        if (!registry_.demo() && !fastScan_) hud_.hide();
+        // Whatever went missing in the reads is told once, in one message.
+        if (const std::string report = scanReport(scanOutcomes_); !report.empty())
+            dialogs_.information(ui::fromUtf8Text(report));
+        scanOutcomes_.clear();
+    } else if (const auto* select = std::get_if<step::Select>(&step)) {
+        if (select->on) registry_.setSelected(select->slot);
+        send(select->slot, [&](CommandFrame& f) { buildSetSelected(f, select->on); });
+    } else if (const auto* generator = std::get_if<step::GeneratorOff>(&step)) {
+        if (generator->reset) {
+            testGenerator_.on = false;
+            testGenerator_.levelText =
+                ui::fromUtf8Text(formatNumber(-120.0, "##0.0", registry_.decimalSeparator()));
+            log(QStringLiteral("memory actual: ") +
+                QString::number(registry_.selectedSlot().currentMemory + 1));
+            sendTestGenerator();
+            refreshEditors();
+        } else if (generator->slot == registry_.selected()) {
+            testGenerator_.on = false;
+            sendTestGenerator();
+        } else {
+            sendTestGeneratorTo(generator->slot, false);
+        }
+    } else if (const auto* subscribe = std::get_if<step::Subscribe>(&step)) {
+        link_.Subscribe(subscribe->slot);
+    } else if (std::holds_alternative<step::SubscribeRound>(step)) {
+        hud_.hide();
+        fillBoxTexts();
+        link_.SubscribeAllAtOnce(); // subscribes, then switches metering on
+    } else if (const auto* enable = std::get_if<step::EnableChannel>(&step)) {
+        send(enable->slot,
+             [&](CommandFrame& f) { buildSetChannelEnable(f, enable->channel, true); });
+    }
 }
 
 void TFormFondo::FormClose() {

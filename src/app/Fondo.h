@@ -11,6 +11,7 @@
 #include "DeviceLink.h"
 #include "LateAmplifiers.h"
 #include "SceneFile.h"
+#include "Session.h"
 #include "TestGeneratorSettings.h"
 #include "TimerPause.h"
 
@@ -230,7 +231,8 @@ private:
     void applyLockEnabling();
     // "amplifier 2 \"Back\" at 127.0.0.3", for the messages of operations.
     QString amplifierName(int slot) const;
-    void shutdownCommands(int firstPauseMs);
+    // Carries out one step of a session procedure and shows what it did.
+    void performStep(const SessionStep& step);
     bool FormCloseQuery();
     void FormClose();
     void buildPanelControls();

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <functional>
 #include <utility>
+#include <variant>
 
 namespace amp {
 
@@ -115,19 +116,19 @@ bool TFormFondo::readAllMemories(int slot) {
 }
 
 void TFormFondo::cajabaseledSelClick(int slot) {
-    Pause(200);
-    for (int i = 0; i < registry_.count(); ++i)
-        if (present(i)) send(i, [](CommandFrame& f) { buildSetSelected(f, false); });
-    if (AmpBox* previous = box(registry_.selected())) previous->showSelected(false);
-    registry_.setSelected(slot);
-    box(slot)->showSelected(true);
-    applyLockEnabling();
-    emit amplifierSelected(slot);
-    refreshEditors();
-    send(slot, [](CommandFrame& f) { buildSetSelected(f, true); });
-    testGenerator_.on = false;
-    sendTestGenerator();
-    Pause(200);
+    for (const SessionStep& step : selectionSteps(registry_, slot)) {
+        const auto* select = std::get_if<step::Select>(&step);
+        if (select != nullptr && select->on) {
+            // The window shows the new selection before the amplifier hears of it.
+            if (AmpBox* previous = box(registry_.selected())) previous->showSelected(false);
+            registry_.setSelected(slot);
+            box(slot)->showSelected(true);
+            applyLockEnabling();
+            emit amplifierSelected(slot);
+            refreshEditors();
+        }
+        performStep(step);
+    }
 }
 
 void TFormFondo::cajabaseLabelNombreKeyDown(int slot) {

@@ -50,8 +50,6 @@ public:
     std::array<QLineEdit*, 8> eqeditq{};
     QPushButton* Bcopyeq;
     QPushButton* Bpasteeq;
-    QPushButton* BCopy;
-    QPushButton* BPaste;
     QLineEdit* MaskEditlevel;
     QLineEdit* Editdelayin;
     ClosingCombo* Combodelayin;

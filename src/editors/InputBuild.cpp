@@ -54,11 +54,6 @@ void TFormampli::buildWindow() {
     buildEqualiser();
     QWidget* side = buildSidePanel();
     side->setGeometry(kSideX, 4, kWidth - kSideX - 6, kHeight - 8);
-
-    BCopy = named(new QPushButton(QStringLiteral("Copy"), this), QStringLiteral("BCopy"));
-    BPaste = named(new QPushButton(QStringLiteral("Paste"), this), QStringLiteral("BPaste"));
-    BCopy->hide();
-    BPaste->hide();
 }
 
 void TFormampli::buildEqualiser() {

@@ -65,8 +65,6 @@ public:
     std::array<QLineEdit*, 8> eqeditq{};
     QPushButton* Bcopyeq;
     QPushButton* Bpasteeq;
-    QPushButton* BCopy;
-    QPushButton* BPaste;
     // Crossover.
     QCheckBox* SwitchHP;
     ClosingCombo* ComboHPtype;

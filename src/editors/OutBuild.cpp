@@ -49,12 +49,6 @@ void TFormDevice::buildWindow() {
         named(new LockCover(QStringLiteral("This Preset is locked"), this), QStringLiteral("Tapa"));
     Tapa->setGeometry(editArea_->geometry());
     Tapa->hide();
-
-    // Two buttons of the window that are never shown and do nothing.
-    BCopy = named(new QPushButton(QStringLiteral("Copy"), this), QStringLiteral("BCopy"));
-    BPaste = named(new QPushButton(QStringLiteral("Paste"), this), QStringLiteral("BPaste"));
-    BCopy->hide();
-    BPaste->hide();
 }
 
 void TFormDevice::buildGraph(QWidget* area) {

@@ -11,7 +11,7 @@ namespace amp {
 
 // SetLock: byte 3 the new lock state (64 locks, 255 unlocks), bytes 4..11 the slot's 8
 // password bytes exactly as stored.
-void buildSetLock(CommandFrame& frame, std::uint8_t lockState,
-                  const std::array<std::uint8_t, 8>& password);
+void buildSetLockWithStoredPassword(CommandFrame& frame, std::uint8_t lockState,
+                                    const std::array<std::uint8_t, 8>& password);
 
 } // namespace amp

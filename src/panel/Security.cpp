@@ -124,7 +124,7 @@ bool TFormsecurity::run(AmpRegistry& registry, DeviceLink& link, Dialogs& dialog
         dialogs.error(QString::fromLatin1(lockOutcomeText(outcome)));
         return false;
     }
-    buildSetLock(link.frame(), s.lockState, s.password);
+    buildSetLockWithStoredPassword(link.frame(), s.lockState, s.password);
     link.SendCommand(FrameKind::Command, slot);
     return true;
 }

@@ -37,6 +37,7 @@
 // exchanges reports their outcome once.
 
 #include "ExchangeAction.h"
+#include "Timing.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -73,21 +74,17 @@ bool replyFits(ExchangeState state, std::size_t length);
 
 class CommandExchange {
 public:
-    // Time-outs in (unscaled) milliseconds.
-    static constexpr int kReadTimeout = 2000;
-    static constexpr int kWriteTimeout = 5000;
-    static constexpr int kActivateTimeout = 12000;
-    static constexpr int kSaveTimeout = 8000;
-    static constexpr int kStartupTimeout = 4000; // identity chain, memory names
+    // Time-outs in (unscaled) milliseconds; the values live in Timing.h.
+    static constexpr int kReadTimeout = kReadTimeoutMs;
+    static constexpr int kWriteTimeout = kWriteTimeoutMs;
+    static constexpr int kActivateTimeout = kActivateTimeoutMs;
+    static constexpr int kSaveTimeout = kSaveTimeoutMs;
+    static constexpr int kStartupTimeout = kStartupTimeoutMs;
     static constexpr int kMaxCrcFailures = 4;
-    static constexpr int kTimeoutRetries = 1;   // requests asked again after their time-out
-    static constexpr Millis kQuietMargin = 250; // least time added to an amplifier's quiet wait
-    // The least time between two requests to one amplifier: the 50 ms frame pause, plus one
-    // because times are whole milliseconds read by truncation.
-    static constexpr Millis kPacing = 51;
-    // The least time between a reply and the next request to its amplifier: duplicates of the
-    // reply come within it and are dropped as the request leaves.
-    static constexpr Millis kReplySettle = 50;
+    static constexpr int kTimeoutRetries = 1; // requests asked again after their time-out
+    static constexpr Millis kQuietMargin = kQuietMarginMs;
+    static constexpr Millis kPacing = kPacingMs;
+    static constexpr Millis kReplySettle = kReplySettleMs;
 
     // Reads slot addresses, records to write and the model index from the registry; all
     // changes go out as store actions.

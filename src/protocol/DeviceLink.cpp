@@ -17,10 +17,6 @@ namespace amp {
 
 namespace {
 
-constexpr int kCommandPause = 50;
-constexpr int kMeteringPause = 500;
-constexpr int kDiscoveryWindow = 4000;
-
 QByteArray bytesOf(std::span<const std::uint8_t> bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<qsizetype>(bytes.size()));
@@ -144,7 +140,7 @@ bool DeviceLink::sendFrame(FrameKind kind, int slot) {
 }
 
 void DeviceLink::SendCommand(FrameKind kind, int slot) {
-    if (sendFrame(kind, slot)) Pause(kCommandPause);
+    if (sendFrame(kind, slot)) Pause(kFramePauseMs);
 }
 
 // ---- exchanges
@@ -216,8 +212,8 @@ int DeviceLink::ReadMemoryNames(int slot, const std::function<void(int pairsDone
     return missing;
 }
 
-std::vector<ScanOutcome> DeviceLink::ReadAllAtOnce(const std::vector<int>& amplifiers,
-                                                   FastScan::Plan plan) {
+std::vector<ScanOutcome> DeviceLink::ReadAmplifiers(const std::vector<int>& amplifiers,
+                                                    FastScan::Plan plan) {
     waitUntil([this] { return !exchange_.busy() && scan_ == nullptr; });
     FastScan scan(registry_, amplifiers, plan);
     scan_ = &scan;
@@ -231,7 +227,7 @@ std::vector<ScanOutcome> DeviceLink::ReadAllAtOnce(const std::vector<int>& ampli
     ports_.clearBacklog(udpCom_);
     // The next frame to any of them, from whatever comes next, waits for its pause too.
     if (const auto last = scan.lastSent()) {
-        const Millis left = *last + FastScan::kPacing - now();
+        const Millis left = *last + kPacingMs - now();
         if (left > 0) Pause(static_cast<int>(left) + 1);
     }
     return scan.outcomes();
@@ -386,7 +382,7 @@ int DeviceLink::Discover() {
         discovery_.close();
         return 0;
     }
-    Pause(kDiscoveryWindow);
+    Pause(kDiscoveryWindowMs);
     if (discovery_.count() == 0) ports_.release(udp1_);
     discovery_.close();
     return discovery_.count();
@@ -410,13 +406,7 @@ void DeviceLink::MergeIntoRegistry() {
 
 void DeviceLink::SetMeteringAll(bool on) {
     if (!registry_.demo()) meteringSocket();
-    for (int slot = 0; slot < registry_.count(); ++slot) {
-        if (!metered(slot)) continue;
-        buildSetMetering(frame_, on);
-        SendCommand(FrameKind::Command, slot);
-    }
-    Pause(kMeteringPause);
-    if (on) streamWatch_.restart(now());
+    performSteps(meteringSteps(registry_, on));
 }
 
 bool DeviceLink::metered(int slot) const {
@@ -425,37 +415,41 @@ bool DeviceLink::metered(int slot) const {
     return registry_.slot(slot).statusRead;
 }
 
-void DeviceLink::Subscribe(int slot) {
-    if (!metered(slot)) return;
+bool DeviceLink::subscribeFrames(int slot) {
     if (maySend(slot)) {
         sendTo(meteringSocket(), slot, port::kMetering, subscriptionFrame().span());
         streamWatch_.watch(slot, now());
     }
     buildSetMeterIndex(frame_, static_cast<std::uint8_t>(slot));
-    SendCommand(FrameKind::Command, slot);
+    return sendFrame(FrameKind::Command, slot);
+}
+
+void DeviceLink::Subscribe(int slot) {
+    if (metered(slot) && subscribeFrames(slot)) Pause(kFramePauseMs);
 }
 
 void DeviceLink::SubscribeAllAtOnce() {
     meteringSocket();
-    bool sent = false;
-    for (int slot = 0; slot < registry_.count(); ++slot) {
-        if (!registry_.slot(slot).present || !metered(slot)) continue;
-        if (maySend(slot)) {
-            sendTo(meteringSocket(), slot, port::kMetering, subscriptionFrame().span());
-            streamWatch_.watch(slot, now());
+    performSteps(subscriptionRoundSteps(registry_));
+}
+
+void DeviceLink::performSteps(const SessionSteps& steps) {
+    for (const SessionStep& s : steps) {
+        if (const auto* pause = std::get_if<step::Pause>(&s)) {
+            Pause(pause->ms);
+        } else if (const auto* metering = std::get_if<step::Metering>(&s)) {
+            buildSetMetering(frame_, metering->on);
+            if (sendFrame(FrameKind::Command, metering->slot) && metering->paced)
+                Pause(kFramePauseMs);
+        } else if (const auto* subscribe = std::get_if<step::Subscribe>(&s)) {
+            if (!subscribe->paced)
+                subscribeFrames(subscribe->slot);
+            else
+                Subscribe(subscribe->slot);
+        } else if (std::holds_alternative<step::WatchStreams>(s)) {
+            streamWatch_.restart(now());
         }
-        buildSetMeterIndex(frame_, static_cast<std::uint8_t>(slot));
-        sent = sendFrame(FrameKind::Command, slot) || sent;
     }
-    // One pause for the round: every amplifier's next frame comes after it.
-    if (sent) Pause(static_cast<int>(FastScan::kPacing));
-    for (int slot = 0; slot < registry_.count(); ++slot) {
-        if (!metered(slot)) continue;
-        buildSetMetering(frame_, true);
-        sendFrame(FrameKind::Command, slot);
-    }
-    Pause(kMeteringPause);
-    streamWatch_.restart(now());
 }
 
 void DeviceLink::closeMetering() {

@@ -18,6 +18,7 @@
 #include "HostPorts.h"
 #include "Metering.h"
 #include "ScaledClock.h"
+#include "Session.h"
 
 #include <QHash>
 #include <QObject>
@@ -80,11 +81,12 @@ public:
     // The 32 memory-name requests, each asked again once after a time-out; returns the number
     // of pairs that stayed unanswered. onPair, when given, hears how many pairs are done.
     int ReadMemoryNames(int slot, const std::function<void(int pairsDone)>& onPair = {});
-    // The start-up reads of every slot in `amplifiers` at once (--fast-scan): each amplifier runs
-    // its own exchanges one at a time, paced on its own (see FastScan). Returns when all are
-    // read, one outcome per slot; the progress ("amplifiers read: 3 of 8") goes out as
+    // The start-up reads of every slot in `amplifiers`, one after the other or at once as
+    // `plan` says (see FastScan). Returns when all are read, one outcome per slot; the progress
+    // ("amplifier 3 of 8, names 12/32", or "amplifiers read: 3 of 8" at once) goes out as
     // progressText. Waits for a running exchange first; no other exchange starts meanwhile.
-    std::vector<ScanOutcome> ReadAllAtOnce(const std::vector<int>& amplifiers, FastScan::Plan plan);
+    std::vector<ScanOutcome> ReadAmplifiers(const std::vector<int>& amplifiers,
+                                            FastScan::Plan plan);
     // Subscribes the status stream of every present slot and switches metering on, in rounds
     // of one frame to each amplifier with one pause between rounds (--fast-scan).
     void SubscribeAllAtOnce();
@@ -128,7 +130,7 @@ signals:
     void progressText(const QString& text); // progress overlay label text during exchanges
     void statusUpdated(int slot);           // a StatusRecord was stored for slot
     void lateAnnouncement(const QByteArray& datagram); // heard after the listening window
-    void amplifierRead(int slot); // ReadAllAtOnce: this amplifier's reads have ended
+    void amplifierRead(int slot); // ReadAmplifiers at once: this amplifier's reads have ended
 
 private:
     void perform(const Actions& actions, quint64 exchange);
@@ -147,6 +149,12 @@ private:
     // The frame buffer to the slot's command port, without the pause; false when not sent.
     bool sendFrame(FrameKind kind, int slot);
     void performScan(const ScanActions& actions);
+    // The metering and subscription steps of a session procedure; the window's steps are not
+    // the link's and are skipped.
+    void performSteps(const SessionSteps& steps);
+    // The status stream asked for on the metering port and the meter index sent, without the
+    // pause; false when the meter index was not sent.
+    bool subscribeFrames(int slot);
     void armScanTimer();
     void sendTo(QUdpSocket& socket, int slot, std::uint16_t port,
                 std::span<const std::uint8_t> bytes);

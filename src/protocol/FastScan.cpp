@@ -17,6 +17,13 @@ FastScan::FastScan(const AmpRegistry& registry, std::vector<int> slots, Plan pla
         amp.outcome.slot = slot;
         amp.outcome.ip = registry.slot(slot).ipAddress;
         amp.address = parseIpv4(amp.outcome.ip);
+        amp.number = static_cast<int>(amps_.size());
+        if (serial() && amps_.size() > 1) {
+            // One after the other: through one exchange, each when the one before is read.
+            amp.after = amps_.size() - 2;
+            amp.exchange = amps_.front().exchange;
+            continue;
+        }
         for (std::size_t i = amps_.size() - 1; amp.address && i-- > 0;) {
             if (amps_[i].address != amp.address) continue;
             amp.after = i; // the latest slot before this one at the same address
@@ -33,7 +40,17 @@ Millis FastScan::sendTime(const Amp& amp, Millis now) {
     return amp.lastSent ? std::max(now, *amp.lastSent + kPacing) : now;
 }
 
+std::string FastScan::serialProgress(const Amp& amp, int pairs) const {
+    return "amplifier " + std::to_string(amp.number) + " of " + std::to_string(total()) +
+           ", names " + std::to_string(pairs) + "/32";
+}
+
 std::string FastScan::progress() const {
+    if (serial()) {
+        for (const Amp& amp : amps_)
+            if (amp.active()) return serialProgress(amp, amp.memory / 2);
+        return {};
+    }
     return "amplifiers read: " + std::to_string(finished_) + " of " + std::to_string(total());
 }
 
@@ -53,7 +70,7 @@ std::vector<ScanOutcome> FastScan::outcomes() const {
 
 ScanActions FastScan::start(Millis now) {
     ScanActions out;
-    out.push_back({-1, action::Progress{progress()}});
+    if (!serial()) out.push_back({-1, action::Progress{progress()}});
     for (Amp& amp : amps_) {
         if (amp.after) continue; // starts when the slot before it at its address is read
         if (plan_.meteringOffFirst) {
@@ -69,6 +86,7 @@ ScanActions FastScan::start(Millis now) {
 
 void FastScan::startAmp(Amp& amp, Millis now, ScanActions& out) {
     amp.started = true;
+    if (serial()) out.push_back({-1, action::Progress{serialProgress(amp, 0)}});
     take(amp, amp.exchange->startIdentify(amp.slot, sendTime(amp, now)), now, out);
 }
 
@@ -158,6 +176,7 @@ void FastScan::next(Amp& amp, bool success, Millis now, ScanActions& out) {
     case Step::MemoryNames:
         if (!success) ++amp.outcome.namePairsMissing;
         amp.memory += 2;
+        if (serial()) out.push_back({-1, action::Progress{serialProgress(amp, amp.memory / 2)}});
         if (amp.memory < MemoryBank::kRecords) {
             take(amp, exchange.startMemoryNames(amp.slot, amp.memory, at), now, out);
             return;
@@ -179,7 +198,7 @@ void FastScan::next(Amp& amp, bool success, Millis now, ScanActions& out) {
     }
     amp.step = Step::Done;
     ++finished_;
-    out.push_back({amp.slot, action::Progress{progress()}});
+    if (!serial()) out.push_back({amp.slot, action::Progress{progress()}});
     // The next slot at the same address goes on where this one left: same pause, same
     // exchange (so the same wait for replies still owed).
     const auto self = static_cast<std::size_t>(&amp - amps_.data());

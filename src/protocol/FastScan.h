@@ -1,9 +1,11 @@
 #pragma once
-// The start-up reads of many amplifiers at once (ampdesk --fast-scan), as a state machine
-// without I/O. Each amplifier runs the reads of the serial start-up through a command exchange
-// of its own: identity -> status -> name, then the 32 memory-name requests when its status
-// arrived, then (when asked for) its current memory; one exchange at a time, with the same
-// time-outs, retries and messages. The amplifiers do not wait for each other. Each one is
+// The start-up reads of the amplifiers, as a state machine without I/O, one after the other or
+// all at once (ampdesk --fast-scan). Each amplifier's reads run through a command exchange:
+// identity -> status -> name, then the 32 memory-name requests when its status arrived, then
+// (when asked for) its current memory; one exchange at a time, with the same time-outs,
+// retries and messages. One after the other, every amplifier waits until the one before it is
+// read, and all share one exchange and one pause: no frame goes out until more than 50 ms
+// after the previous one. At once, the amplifiers do not wait for each other, and each one is
 // paced on its own: no frame goes to an amplifier until more than 50 ms after the previous one
 // to it.
 //
@@ -26,6 +28,8 @@
 
 #include "CommandExchange.h"
 #include "ScanReport.h"
+#include "Session.h"
+#include "Timing.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,12 +51,14 @@ using ScanActions = std::vector<ScanAction>;
 
 class FastScan {
 public:
-    static constexpr int kFramePause = 50;
-    static constexpr Millis kPacing = CommandExchange::kPacing; // see the header: truncated times
+    static constexpr int kFramePause = kFramePauseMs;
+    static constexpr Millis kPacing = kPacingMs; // see the header: truncated times
 
     struct Plan {
-        bool meteringOffFirst = false; // SetMetering off before the identity request
-        bool currentMemory = false;    // read the current memory after the names
+        // SetMetering off before the first identity request to each address (at once).
+        bool meteringOffFirst = false;
+        bool currentMemory = false; // read the current memory after the names
+        ScanPacing pacing = ScanPacing::AtOnce;
     };
 
     // The amplifiers of `slots`, read as `plan` says; addresses come from the registry.
@@ -78,7 +84,8 @@ public:
     std::optional<Millis> lastSent() const;
     // One per amplifier, in the order of `slots`; complete once done().
     std::vector<ScanOutcome> outcomes() const;
-    // "amplifiers read: 12 of 32"
+    // At once: "amplifiers read: 12 of 32"; one after the other, the amplifier being read and
+    // its name pairs read so far: "amplifier 3 of 8, names 12/32".
     std::string progress() const;
 
 private:
@@ -94,12 +101,15 @@ private:
         bool active() const { return started && step != Step::Done; }
         Step step = Step::Identify;
         int memory = 0; // the memory-name pair asked for
+        int number = 0; // 1-based, in the order of the slots
         std::optional<Millis> lastSent;
         std::vector<action::SendCommand> outbox; // requests waiting for their pause
         ScanOutcome outcome;
     };
 
     // The earliest time a frame may go to the amplifier.
+    bool serial() const { return plan_.pacing == ScanPacing::Serial; }
+    std::string serialProgress(const Amp& amp, int pairs) const;
     static Millis sendTime(const Amp& amp, Millis now);
     void take(Amp& amp, const Actions& actions, Millis now, ScanActions& out);
     void next(Amp& amp, bool success, Millis now, ScanActions& out);

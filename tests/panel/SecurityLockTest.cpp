@@ -18,15 +18,15 @@ PasswordField field(std::string_view eight) {
 TEST(SetLock, CarriesTheStateAndTheEightStoredBytes) {
     CommandFrame frame;
     frame.bytes.fill(0xAA); // what earlier commands left beyond the command's bytes
-    buildSetLock(frame, kLockLocked,
-                 field(std::string_view("abc\0"
-                                        "7263",
-                                        8)));
+    buildSetLockWithStoredPassword(frame, kLockLocked,
+                                   field(std::string_view("abc\0"
+                                                          "7263",
+                                                          8)));
     std::vector<std::uint8_t> expected = test::hex("04 00 29 40 61 62 63 00 37 32 36 33");
     expected.resize(64, 0xAA);
     EXPECT_EQ(std::vector<std::uint8_t>(frame.bytes.begin(), frame.bytes.end()), expected);
 
-    buildSetLock(frame, kLockUnlocked, field("90417263"));
+    buildSetLockWithStoredPassword(frame, kLockUnlocked, field("90417263"));
     EXPECT_EQ(std::vector<std::uint8_t>(frame.bytes.begin(), frame.bytes.begin() + 13),
               test::hex("04 00 29 FF 39 30 34 31 37 32 36 33 AA"));
 }

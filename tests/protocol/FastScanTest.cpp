@@ -4,6 +4,7 @@
 
 #include "ExchangeHarness.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -358,6 +359,60 @@ TEST(FastScan, TimeOutsAndRetriesStayWithTheirAmplifier) {
                                         "amplifiers read: 2 of 2"}));
     for (const ScanAction& a : rig.others)
         EXPECT_FALSE(std::holds_alternative<action::ShowMessage>(a.action));
+}
+
+// One after the other or at once, with the middle amplifier silent: it gets its identity
+// request and the one retry, nothing more, and the others are read whole. One after the other,
+// no frame of an amplifier leaves before the one before it is read, every two frames are a
+// pause apart, and the overlay counts the amplifier and its name pairs.
+TEST(FastScan, OneAfterTheOtherOrAtOnceAnUnreadAmplifierGetsNothingMore) {
+    for (const ScanPacing pacing : {ScanPacing::Serial, ScanPacing::AtOnce}) {
+        const bool serial = pacing == ScanPacing::Serial;
+        SCOPED_TRACE(serial ? "one after the other" : "at once");
+        ScanRig rig(3, {.pacing = pacing});
+        rig.answers = [](const action::SendCommand& s, int) { return s.slot != 1; };
+        rig.run();
+
+        const auto identity = code(CommandCode::RequestIdentity);
+        std::vector<std::pair<Millis, int>> order; // (time, slot) of every frame
+        for (int slot = 0; slot < 3; ++slot) {
+            const std::vector<Sent>& sent = rig.sent[slot];
+            ASSERT_EQ(sent.size(), slot == 1 ? 2u : 35u) << slot;
+            EXPECT_EQ(sent[0].frame.code, identity);
+            if (slot == 1) {
+                EXPECT_EQ(sent[1].frame.code, identity);
+            }
+            for (const Sent& x : sent)
+                order.emplace_back(x.t, slot);
+        }
+        std::stable_sort(order.begin(), order.end());
+        if (serial) {
+            for (std::size_t i = 1; i < order.size(); ++i) {
+                EXPECT_LE(order[i - 1].second, order[i].second) << "frame " << i;
+                EXPECT_GE(order[i].first - order[i - 1].first, FastScan::kPacing) << i;
+            }
+        } else {
+            EXPECT_EQ(rig.sent[0][0].t, rig.sent[2][0].t);
+        }
+        const std::vector<ScanOutcome> outcomes = rig.scan->outcomes();
+        EXPECT_EQ(outcomes[0], (ScanOutcome{0, ipOf(0), true, true, 0}));
+        EXPECT_EQ(outcomes[1], (ScanOutcome{1, ipOf(1), false, false, 0}));
+        EXPECT_EQ(outcomes[2], (ScanOutcome{2, ipOf(2), true, true, 0}));
+
+        const std::vector<std::string> progress = rig.progress();
+        if (serial) {
+            std::vector<std::string> expected;
+            for (int pairs = 0; pairs <= 32; ++pairs)
+                expected.push_back("amplifier 1 of 3, names " + std::to_string(pairs) + "/32");
+            expected.push_back("amplifier 2 of 3, names 0/32");
+            for (int pairs = 0; pairs <= 32; ++pairs)
+                expected.push_back("amplifier 3 of 3, names " + std::to_string(pairs) + "/32");
+            EXPECT_EQ(progress, expected);
+        } else {
+            ASSERT_FALSE(progress.empty());
+            EXPECT_EQ(progress.back(), "amplifiers read: 3 of 3");
+        }
+    }
 }
 
 } // namespace
