@@ -10,10 +10,11 @@
 namespace amp::rig {
 
 bool RigAmp::complete() const {
-    return statusRead && nameRead && memoriesRead == MemoryBank::kRecords;
+    return !mac.empty() && statusRead && nameRead && memoriesRead == MemoryBank::kRecords;
 }
 
 std::string RigAmp::result() const {
+    if (mac.empty()) return "no announcement heard (MAC unknown)";
     if (!statusRead) return "no answer";
     if (!nameRead) return "name not read";
     if (memoriesRead < MemoryBank::kRecords)

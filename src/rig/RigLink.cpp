@@ -6,12 +6,12 @@
 namespace amp::rig {
 
 std::vector<RigAmp> readRig(DeviceLink& link, AmpRegistry& registry,
-                            const std::vector<int>& slots) {
+                            const std::vector<int>& amplifiers) {
     FastScan::Plan plan;
     plan.memories = true;
     plan.pacing = ScanPacing::AtOnce;
-    const std::vector<ScanOutcome> outcomes = link.ReadAmplifiers(slots, plan);
-    return rigAmps(registry, slots, outcomes);
+    const std::vector<ScanOutcome> outcomes = link.ReadAmplifiers(amplifiers, plan);
+    return rigAmps(registry, amplifiers, outcomes);
 }
 
 LinkMemoryPort::LinkMemoryPort(DeviceLink& link, AmpRegistry& registry, int slot)

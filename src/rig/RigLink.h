@@ -3,6 +3,7 @@
 // memory writes and activations for a restore as operations with one outcome.
 
 #include "DeviceLink.h"
+#include "MemoryBank.h"
 #include "MemoryOps.h"
 #include "RigFiles.h"
 
@@ -11,10 +12,11 @@
 
 namespace amp::rig {
 
-// Reads identity, status, name and all 64 memories of every slot in `slots`, all at once (one
+// Reads identity, status, name and all 64 memories of every slot in `amplifiers`, all at once (one
 // request at a time per amplifier); the memories land in the registry's banks. One RigAmp per
 // slot, in order.
-std::vector<RigAmp> readRig(DeviceLink& link, AmpRegistry& registry, const std::vector<int>& slots);
+std::vector<RigAmp> readRig(DeviceLink& link, AmpRegistry& registry,
+                            const std::vector<int>& amplifiers);
 
 // One amplifier's memory exchanges through the link, for ops::sendMemories: what the program
 // holds of each memory before the operation is kept, so a memory the amplifier did not take is
