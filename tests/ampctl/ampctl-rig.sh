@@ -45,6 +45,7 @@ while IFS='|' read -r args why; do
   check "  says: $why" err_has "$why"
 done <<'EOF2'
 backup --amps 127.0.0.2,nowhere|nowhere is not an IPv4 address
+backup --amps $(seq -s, -f 127.0.0.%g 2 34)|--amps: at most 32 entries
 backup --out=|--out: needs a folder
 verify --host-address 127.0.0.1|missing --dir DIR
 restore --host-address 127.0.0.1|missing --dir DIR
@@ -56,6 +57,9 @@ check "  nothing was sent" nothing_sent
 stop_sim
 run backup --host-address 127.0.0.1 --out "$work/none"
 check "backup without amplifiers exits 3" status_is 3
+check "  and leaves no folder" test ! -e "$work/none"
+run backup --host-address 127.0.0.1 --out "$work/none" --amps 127.0.0.2
+check "backup of an address where nothing answers exits 3" status_is 3
 
 # shellcheck disable=SC2046,SC2086
 check "simulator starts with eight amplifiers" start_sim $(libs) $rig_faults

@@ -52,6 +52,8 @@ std::string splitList(const std::string& list, std::vector<std::string>& out, bo
         out.push_back(word);
     }
     if (out.empty()) return "needs at least one entry";
+    if (out.size() > static_cast<std::size_t>(AmpRegistry::kSlots))
+        return "at most " + std::to_string(AmpRegistry::kSlots) + " entries";
     return {};
 }
 
@@ -223,19 +225,20 @@ std::string defaultFolder() {
 }
 
 int backup(const Options& o) {
-    const std::string dir = o.dir.empty() ? defaultFolder() : o.dir;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec)) {
-        say("cannot create the folder " + dir);
-        return kFailed;
-    }
     Rig rig;
     if (const auto failed = rig.find(o, !o.amps.empty())) return *failed;
     const auto amps = rig.read();
     if (std::none_of(amps.begin(), amps.end(), [](const auto& a) { return a.statusRead; })) {
         say("no amplifier answered");
         return kNoAmplifier;
+    }
+    // Made once there is something to put in it, so a run that finds nothing leaves nothing.
+    const std::string dir = o.dir.empty() ? defaultFolder() : o.dir;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) {
+        say("cannot create the folder " + dir);
+        return kFailed;
     }
     const auto outcome = rig::writeBackup(dir, rig.registry(), rig.amplifiers(), amps);
     for (const rig::RigAmp& a : amps)
