@@ -105,7 +105,7 @@ check "  exactly memory 8, output 1 EQ band 5 gain" test \
 check "  the others are equal" test "$(grep -c ': equal$' "$work/out")" = 6
 
 # Restore into a fresh simulator: without --yes nothing is sent.
-check "fresh simulator starts" start_sim --amp 2:lock=locked
+check "fresh simulator starts" start_sim --amp 2:lock=locked --fault 3:error-writes=1
 run restore --dir "$work/bk" --host-address 127.0.0.1
 check "restore without --yes exits 2" status_is 2
 check "  says what would be written" out_has "  $(mac 6): 64 memories from $(mac 6).lbr, then memory 12 activated"
@@ -114,8 +114,12 @@ run restore --dir "$work/bk" --host-address 127.0.0.1 --yes
 check "restore with a locked amplifier exits 1" status_is 1
 check "  names the locked one" err_has "$(mac 2) at 127.0.0.3: locked, refused"
 check "  names the one without a file" err_has "$(mac 5): no library file"
+check "  names the memory amplifier 3 refused" err_has "Restore: not every memory was stored in $(mac 3) at 127.0.0.4."
+check "  as refused" err_has "Refused by the amplifier: memory 01."
 check "state dumped" dump
-for n in 1 3 4 6 7 8; do
+check "  amplifier 3 holds the rest of its file" cmp -s -i 1024 "$work/bk/$(mac 3).lbr" "$work/state/amp03.lbr"
+check "  but not the refused memory" sh -c "! cmp -s -n 1024 '$work/bk/$(mac 3).lbr' '$work/state/amp03.lbr'"
+for n in 1 4 6 7 8; do
   check "  amplifier $n's memories equal its file" same "$work/bk/$(mac "$n").lbr" \
     "$(printf '%s/state/amp%02d.lbr' "$work" "$n")"
 done
