@@ -133,6 +133,8 @@ run restore --dir "$work/bk" --host-address 127.0.0.1 --yes --amps "$(mac 7)"
 check "restore of one amplifier exits 0" status_is 0
 check "state dumped" dump
 check "  amplifier 7 restored" same "$work/bk/$(mac 7).lbr" "$work/state/amp07.lbr"
-check "  amplifier 1 untouched" sh -c "! cmp -s '$work/bk/$(mac 1).lbr' '$work/state/amp01.lbr'"
+for n in 1 8; do
+  check "  amplifier $n untouched" sh -c "! cmp -s '$work/bk/$(mac $n).lbr' '$work/state/amp0$n.lbr'"
+done
 
 [ "$failures" -eq 0 ]

@@ -287,9 +287,11 @@ std::optional<std::vector<Planned>> restorePlan(const Options& o) {
         return std::nullopt;
     }
     std::vector<Planned> plan;
-    std::set<std::string> wanted(o.amps.begin(), o.amps.end());
+    const std::set<std::string> picked(o.amps.begin(), o.amps.end());
+    std::set<std::string> wanted = picked; // those not met in the index yet
     for (const rig::IndexRow& row : *rows) {
-        if (!wanted.empty() && !wanted.erase(row.mac)) continue;
+        if (!picked.empty() && !picked.contains(row.mac)) continue;
+        wanted.erase(row.mac);
         const std::string file = rig::libraryFileName(row.mac);
         std::error_code ec;
         if (!fs::is_regular_file(fs::path(o.dir) / file, ec)) {
