@@ -7,6 +7,7 @@
 #include "InputEditorCore.h"
 #include "Look.h"
 #include "NumberText.h"
+#include "RigWindow.h"
 #include "ScanReport.h"
 #include "TextBridge.h"
 #include "TextConversion.h"
@@ -51,6 +52,7 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
     buildWindow();
     buildPanelControls();
     buildLateControls();
+    new TRigRun(*this); // "Backup rig..." and "Verify rig..." in the top bar
     // The registry starts in demo mode with slot 0 selected and every current memory 0
     // (its reset); the host address decides later whether the scan can run.
     PanelScene->hide();

@@ -51,7 +51,16 @@ std::string FastScan::progress() const {
             if (amp.active()) return serialProgress(amp, amp.memory / 2);
         return {};
     }
-    return "amplifiers read: " + std::to_string(finished_) + " of " + std::to_string(total());
+    std::string text =
+        "amplifiers read: " + std::to_string(finished_) + " of " + std::to_string(total());
+    if (plan_.memories) {
+        int behind = MemoryBank::kRecords;
+        for (const Amp& amp : amps_)
+            if (amp.step != Step::Done) behind = std::min(behind, amp.outcome.memoriesRead);
+        text +=
+            ", memories " + std::to_string(behind) + " of " + std::to_string(MemoryBank::kRecords);
+    }
+    return text;
 }
 
 std::optional<Millis> FastScan::lastSent() const {
@@ -166,6 +175,12 @@ void FastScan::next(Amp& amp, bool success, Millis now, ScanActions& out) {
     case Step::Identify:
         amp.outcome.nameRead = success;
         amp.outcome.statusRead = registry_.slot(amp.slot).statusRead;
+        if (amp.outcome.statusRead && plan_.memories) {
+            amp.step = Step::Memories;
+            amp.memory = 0;
+            take(amp, exchange.startRead(amp.slot, amp.memory, at, true), now, out);
+            return;
+        }
         if (amp.outcome.statusRead) {
             amp.step = Step::MemoryNames;
             amp.memory = 0;
@@ -187,6 +202,16 @@ void FastScan::next(Amp& amp, bool success, Millis now, ScanActions& out) {
             take(amp,
                  exchange.startRead(amp.slot, registry_.slot(amp.slot).currentMemory, at, true),
                  now, out);
+            return;
+        }
+        break;
+    case Step::Memories:
+        if (!success) break; // the rest would leave a gap: not asked for
+        amp.outcome.memoriesRead = ++amp.memory;
+        if (amp.memory < MemoryBank::kRecords) {
+            // The progress counts memories too: told after each one.
+            out.push_back({-1, action::Progress{progress()}});
+            take(amp, exchange.startRead(amp.slot, amp.memory, at, true), now, out);
             return;
         }
         break;

@@ -58,6 +58,10 @@ public:
         // SetMetering off before the first identity request to each address (at once).
         bool meteringOffFirst = false;
         bool currentMemory = false; // read the current memory after the names
+        // Read all 64 memories after the identity chain instead of the names (a backup): in
+        // order, each with its CRC check and retries, stopping at the first one that cannot
+        // be read (a library with a gap is worth nothing).
+        bool memories = false;
         ScanPacing pacing = ScanPacing::AtOnce;
     };
 
@@ -85,11 +89,13 @@ public:
     // One per amplifier, in the order of `slots`; complete once done().
     std::vector<ScanOutcome> outcomes() const;
     // At once: "amplifiers read: 12 of 32"; one after the other, the amplifier being read and
-    // its name pairs read so far: "amplifier 3 of 8, names 12/32".
+    // its name pairs read so far: "amplifier 3 of 8, names 12/32". Reading memories, at once:
+    // "amplifiers read: 12 of 32, memories 40 of 64", the memories of the amplifier furthest
+    // behind among those still being read.
     std::string progress() const;
 
 private:
-    enum class Step : std::uint8_t { Identify, MemoryNames, CurrentMemory, Done };
+    enum class Step : std::uint8_t { Identify, MemoryNames, Memories, CurrentMemory, Done };
     struct Amp {
         int slot = 0;
         std::optional<std::uint32_t> address;

@@ -14,6 +14,7 @@ struct ScanOutcome {
     bool nameRead = false;       // the device name arrived too
     int namePairsMissing = 0;    // memory-name requests left unanswered (0..32)
     bool currentMissing = false; // the current memory's settings were asked for and not read
+    int memoriesRead = 0;        // reading every memory: how many were read, in order (0..64)
     friend bool operator==(const ScanOutcome&, const ScanOutcome&) = default;
 };
 
