@@ -51,6 +51,7 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
     buildWindow();
     buildPanelControls();
     buildLateControls();
+    buildOverview();
     // The registry starts in demo mode with slot 0 selected and every current memory 0
     // (its reset); the host address decides later whether the scan can run.
     PanelScene->hide();
@@ -332,6 +333,7 @@ void TFormFondo::StartUp() {
         b->showLock(s.locked());
     }
     applyLockEnabling();
+    overviewStarted();
     startLateListening();
     startingUp_ = false;
     show();

@@ -55,6 +55,10 @@ public:
     // MUTE lit (red) when every output of the amplifier is muted.
     void showMute(bool allMuted);
     void showSelected(bool lit);
+    // In the group the group actions work on: the body takes kGroupSelectedFill instead of
+    // black (the model colour stays on its edge).
+    void showInGroup(bool inGroup);
+    bool shownInGroup() const { return inGroup_; }
     // "TEST SIGNAL": the amplifier's test generator is on; clicking it asks to switch it off.
     void showTestSignal(bool on);
     // Lock-dependent enabling. The name and memory-name fields, memory list, Load, Save, Save
@@ -98,7 +102,9 @@ signals:
     void bodyPressed(int index, Qt::MouseButton button, QPoint pos);
     void bodyMoved(int index, QPoint pos);
     void bodyReleased(int index, QPoint pos);
+    // A plain click on the selection light; with Ctrl or Shift held it is a groupClicked.
     void selectClicked(int index);
+    void groupClicked(int index, Qt::KeyboardModifiers modifiers);
     void standbyClicked(int index);
     void muteClicked(int index);
     void lockClicked(int index);
@@ -132,6 +138,8 @@ private:
 
     int index_;
     BoxState state_ = BoxState::Live;
+    bool inGroup_ = false;
+    Qt::KeyboardModifiers selectModifiers_; // of the last release on the selection light
 };
 
 } // namespace amp
