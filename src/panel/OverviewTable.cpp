@@ -100,6 +100,7 @@ int OverviewTable::slotAt(QPoint pos) const {
 // row acts only as the box it stands for.
 void OverviewTable::mousePressEvent(QMouseEvent* event) {
     pressedSlot_ = event->button() == Qt::LeftButton ? slotAt(event->position().toPoint()) : -1;
+    afterDoubleClick_ = false;
     event->accept();
 }
 
