@@ -261,6 +261,7 @@ private:
     // The overview and the group (FondoOverview.cpp).
     void buildOverview();
     void overviewStarted();
+    void fitOverviewWidth();
     void showGroup();
     bool clickable(int slot) const;
     void groupClick(int slot, Qt::KeyboardModifiers modifiers, const std::vector<int>& order);

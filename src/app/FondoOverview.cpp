@@ -4,12 +4,15 @@
 #include "Fondo.h"
 #include "OverviewTable.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QKeySequence>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
+#include <algorithm>
 #include <numeric>
 
 namespace amp {
@@ -42,9 +45,12 @@ void TFormFondo::buildOverview() {
     connect(GridOverview, &OverviewTable::rowClicked, this, &TFormFondo::GridOverviewClick);
     connect(GridOverview, &OverviewTable::rowDoubleClicked, this,
             &TFormFondo::GridOverviewDoubleClick);
-    connect(this, &TFormFondo::meteringTick, this, [this] {
+    // Live at the metering rate, and row by row while the start-up reads the amplifiers.
+    const auto refreshShown = [this] {
         if (PanelOverview->isVisible()) overviewModel_->refresh();
-    });
+    };
+    connect(this, &TFormFondo::meteringTick, this, refreshShown);
+    connect(&link_, &DeviceLink::amplifierRead, this, refreshShown);
     connect(this, &TFormFondo::amplifierSelected, this, [this](int slot) {
         // Every way of selecting an amplifier alone ends here: it becomes the whole group.
         group_.reset(slot);
@@ -71,14 +77,31 @@ void TFormFondo::rememberViewIn(QSettings* settings) {
 void TFormFondo::BOverviewClick(bool on) {
     ScrollBox->setVisible(!on);
     PanelOverview->setVisible(on);
-    if (on) overviewModel_->refresh();
+    // Pressed in, the toggle takes the group's blue, so the view it shows is plain to see.
+    QPalette look = QApplication::palette(BOverview);
+    if (on) look.setColor(QPalette::Button, QColor::fromRgba(kGroupSelectedFill));
+    BOverview->setPalette(look);
+    if (on) {
+        overviewModel_->refresh();
+        fitOverviewWidth();
+    }
     placePanelScene();
     if (viewSettings_ != nullptr) viewSettings_->setValue(kOverviewKey, on);
+}
+
+// The window widens to show every column, within the screen (the start-up sizes it to the
+// boxes).
+void TFormFondo::fitOverviewWidth() {
+    int wanted = GridOverview->fullWidth();
+    if (const QScreen* screen = this->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    if (width() < wanted) resize(wanted, height());
 }
 
 void TFormFondo::overviewStarted() {
     group_.reset(registry_.selected());
     showGroup();
+    if (BOverview->isChecked()) fitOverviewWidth();
 }
 
 std::vector<int> TFormFondo::selectedSlots() const {

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <array>
@@ -73,6 +74,13 @@ OverviewTable::OverviewTable(OverviewModel& model, QWidget* parent)
         setColumnWidth(c, kColumnWidths[static_cast<std::size_t>(c)]);
     setSortingEnabled(true);
     sortByColumn(static_cast<int>(OverviewColumn::Slot), Qt::AscendingOrder);
+}
+
+int OverviewTable::fullWidth() const {
+    int columns = 0;
+    for (const int w : kColumnWidths)
+        columns += w;
+    return columns + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
 }
 
 std::vector<int> OverviewTable::shownOrder() const {

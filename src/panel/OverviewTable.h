@@ -20,6 +20,8 @@ public:
 
     explicit OverviewTable(OverviewModel& model, QWidget* parent = nullptr);
 
+    // The width that shows every column whole (with a vertical scroll bar).
+    int fullWidth() const;
     // The slots in the order the rows show them now (after sorting).
     std::vector<int> shownOrder() const;
     // Where slot's row is shown now (-1: none), and the centre of its cell in `column`, in the

@@ -2,8 +2,8 @@
 // toggle, clicks on rows and boxes with and without Ctrl and Shift, a sorted column, a
 // double-click, Ctrl+A and Esc; the frames checked in the simulator's record.
 #include "AppFixture.h"
-#include "OverviewTable.h"
 #include "Out.h"
+#include "OverviewTable.h"
 #include "QtSupport.h"
 #include "TempDir.h"
 

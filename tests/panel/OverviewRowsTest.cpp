@@ -1,5 +1,6 @@
-#include "AmpSlot.h"
 #include "OverviewRows.h"
+
+#include "AmpSlot.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -41,8 +42,8 @@ AmpSlot liveAmplifier() {
 }
 
 TEST(OverviewRows, ALiveRowShowsWhatItsBoxShows) {
-    const OverviewCells cells = overviewCells(2, liveAmplifier(), "Main PA", BoxState::Live,
-                                              false, kExpected);
+    const OverviewCells cells =
+        overviewCells(2, liveAmplifier(), "Main PA", BoxState::Live, false, kExpected);
     EXPECT_EQ(text(cells, Col::Slot), "3");
     EXPECT_EQ(cellOf(cells, Col::Slot).sortKey, 3.0);
     EXPECT_EQ(text(cells, Col::Name), "Stage \xE9 left");
@@ -58,8 +59,7 @@ TEST(OverviewRows, ALiveRowShowsWhatItsBoxShows) {
     EXPECT_EQ(cellOf(cells, Col::TestSignal).colour, colour::Red);
 
     const LightLook off = kLightOff, muted{colour::Red, colour::Maroon};
-    EXPECT_EQ(cellOf(cells, Col::Mutes),
-              (OverviewCell{"1 3", {muted, off, muted, off}, 0, 2.0}));
+    EXPECT_EQ(cellOf(cells, Col::Mutes), (OverviewCell{"1 3", {muted, off, muted, off}, 0, 2.0}));
     EXPECT_EQ(cellOf(cells, Col::Signal), (OverviewCell{"1", {kSignalOn, off, off, off}, 0, 1.0}));
     EXPECT_EQ(cellOf(cells, Col::Limiter),
               (OverviewCell{"3", {off, off, kLimiterOn, off}, 0, 1.0}));
@@ -102,8 +102,8 @@ TEST(OverviewRows, EachBoxStateShowsOnlyWhatTheProgramKnows) {
         BoxState state;
         bool demo;
         const char* stateText;
-        bool known;        // memory, lock, power shown
-        bool lightsLive;   // the record's lights and temperatures shown
+        bool known;      // memory, lock, power shown
+        bool lightsLive; // the record's lights and temperatures shown
     };
     const Case cases[] = {
         {BoxState::Live, false, "online", true, true},
@@ -124,8 +124,9 @@ TEST(OverviewRows, EachBoxStateShowsOnlyWhatTheProgramKnows) {
         EXPECT_EQ(text(cells, Col::Lock), c.known ? "Locked" : "--") << name;
         EXPECT_EQ(text(cells, Col::Power), c.known ? "ON" : "--") << name;
         EXPECT_EQ(text(cells, Col::Signal), c.lightsLive ? "1" : c.known ? "-" : "--") << name;
-        EXPECT_EQ(text(cells, Col::Temperature),
-                  c.lightsLive ? "61  --  --  40" : c.known ? "--  --  --  --" : "--")
+        EXPECT_EQ(text(cells, Col::Temperature), c.lightsLive ? "61  --  --  40"
+                                                 : c.known    ? "--  --  --  --"
+                                                              : "--")
             << name;
         for (const Col k : {Col::Mutes, Col::Signal, Col::Limiter, Col::Protection}) {
             EXPECT_EQ(cellOf(cells, k).lights.size(), c.known ? 4u : 0u) << name;
