@@ -5,6 +5,7 @@
 #include "MemoryBank.h"
 #include "TextBridge.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -198,6 +199,7 @@ void AmpBox::build() {
     ImLock->setCursor(Qt::PointingHandCursor);
     ImLock->installEventFilter(this);
     ledSel->installEventFilter(this);
+    Rectangle1->installEventFilter(this);
 
     BTestSignal = named(new QPushButton(QStringLiteral("TEST SIGNAL"), this), "BTestSignal");
     BTestSignal->setGeometry(226, 228, 88, 30);
@@ -226,6 +228,14 @@ void AmpBox::connectSignals() {
     connect(Rectangle1, &Shape::moved, this, [this, i](QPoint p) { emit bodyMoved(i, p); });
     connect(Rectangle1, &Shape::released, this,
             [this, i](Qt::MouseButton, QPoint p) { emit bodyReleased(i, p); });
+    // A Ctrl- or Shift-click on the body (not a drag) is one on the selection light, so the
+    // whole box is a target for building a group. It is told after the release ended the drag.
+    connect(Rectangle1, &Shape::released, this, [this, i](Qt::MouseButton b, QPoint) {
+        const Qt::KeyboardModifiers group =
+            selectModifiers_ & (Qt::ControlModifier | Qt::ShiftModifier);
+        if (b == Qt::LeftButton && group != Qt::NoModifier && bodyClicked_)
+            emit groupClicked(i, group);
+    });
     connect(ledSel, &Shape::clicked, this, [this, i] {
         const Qt::KeyboardModifiers group =
             selectModifiers_ & (Qt::ControlModifier | Qt::ShiftModifier);
@@ -267,9 +277,16 @@ bool AmpBox::event(QEvent* event) {
 }
 
 bool AmpBox::eventFilter(QObject* watched, QEvent* event) {
-    // The light's click carries no modifiers: they are taken from its release, seen first here.
-    if (watched == ledSel && event->type() == QEvent::MouseButtonRelease)
+    // Clicks carry no modifiers: they are taken from the release, seen first here.
+    if ((watched == ledSel || watched == Rectangle1) && event->type() == QEvent::MouseButtonRelease)
         selectModifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
+    // A body press and release close together on the screen are a click; further apart, a drag
+    // (the box moves with the cursor, so only the screen position tells them apart).
+    if (watched == Rectangle1 && event->type() == QEvent::MouseButtonPress)
+        bodyPress_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    if (watched == Rectangle1 && event->type() == QEvent::MouseButtonRelease)
+        bodyClicked_ = (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - bodyPress_)
+                           .manhattanLength() < QApplication::startDragDistance();
     if (watched == ImLock && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         emit lockClicked(index_);

@@ -102,7 +102,8 @@ signals:
     void bodyPressed(int index, Qt::MouseButton button, QPoint pos);
     void bodyMoved(int index, QPoint pos);
     void bodyReleased(int index, QPoint pos);
-    // A plain click on the selection light; with Ctrl or Shift held it is a groupClicked.
+    // A plain click on the selection light; with Ctrl or Shift held it is a groupClicked, as is
+    // such a click on the box's body.
     void selectClicked(int index);
     void groupClicked(int index, Qt::KeyboardModifiers modifiers);
     void standbyClicked(int index);
@@ -139,7 +140,9 @@ private:
     int index_;
     BoxState state_ = BoxState::Live;
     bool inGroup_ = false;
-    Qt::KeyboardModifiers selectModifiers_; // of the last release on the selection light
+    Qt::KeyboardModifiers selectModifiers_; // of the last release on the light or the body
+    QPoint bodyPress_;                      // where on the screen the body was last pressed
+    bool bodyClicked_ = false;              // its last release was a click, not a drag
 };
 
 } // namespace amp

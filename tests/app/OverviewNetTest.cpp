@@ -203,6 +203,17 @@ void OverviewNetTest::groupByModifiersAlongTheSortedRowsAndKeys() {
     QCOMPARE(shownGroup(fondo), (std::set<int>{1, 2, 3}));
     QTest::mouseClick(app.box(2)->ledSel, Qt::LeftButton, Qt::ControlModifier);
     QCOMPARE(shownGroup(fondo), (std::set<int>{1, 3}));
+    // The whole box takes a Ctrl-click, not only its light; the box stays where it was.
+    const QPoint place = app.box(0)->pos();
+    QTest::mouseClick(app.box(0)->Rectangle1, Qt::LeftButton, Qt::ControlModifier, QPoint(8, 8));
+    QCOMPARE(shownGroup(fondo), (std::set<int>{0, 1, 3}));
+    QCOMPARE(app.box(0)->pos(), place);
+    // A Ctrl-drag moves the box and leaves the group alone.
+    QTest::mousePress(app.box(0)->Rectangle1, Qt::LeftButton, Qt::ControlModifier, QPoint(8, 8));
+    QTest::mouseMove(app.box(0)->Rectangle1, QPoint(58, 8));
+    QTest::mouseRelease(app.box(0)->Rectangle1, Qt::LeftButton, Qt::ControlModifier, QPoint(58, 8));
+    QVERIFY(app.box(0)->pos() != place);
+    QCOMPARE(shownGroup(fondo), (std::set<int>{0, 1, 3}));
 
     QVERIFY(sim.barrier());
     QVERIFY(commandsSince(sim, from).empty());
