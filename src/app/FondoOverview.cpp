@@ -84,6 +84,11 @@ void TFormFondo::BOverviewClick(bool on) {
     if (on) {
         overviewModel_->refresh();
         fitOverviewWidth();
+    } else {
+        // The window may have changed its size while the boxes were hidden: their area fills
+        // the window again.
+        layout()->activate();
+        fitBoxArea();
     }
     placePanelScene();
     if (viewSettings_ != nullptr) viewSettings_->setValue(kOverviewKey, on);
