@@ -5,13 +5,16 @@
 
 #include <QColor>
 #include <QFont>
+#include <utility>
 
 namespace amp {
 
 OverviewModel::OverviewModel(const AmpRegistry& registry, std::function<BoxState(int)> stateOf,
                              const GroupSelection& group, QObject* parent)
-    : QAbstractTableModel(parent), registry_(registry), stateOf_(std::move(stateOf)), group_(group),
-      rows_(registry.count()) {}
+    : QAbstractTableModel(parent), registry_(registry), stateOf_(std::move(stateOf)),
+      group_(group) {
+    refresh();
+}
 
 int OverviewModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
@@ -21,24 +24,30 @@ int OverviewModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kOverviewColumns;
 }
 
-OverviewCells OverviewModel::cells(int slot) const {
+OverviewModel::Row OverviewModel::make(int slot) const {
     const AmpSlot& s = registry_.slot(slot);
-    return overviewCells(slot, s, registry_.currentRecord(slot).name(), stateOf_(slot),
-                         registry_.demo(), registry_.expectedFirmware());
+    return {overviewCells(slot, s, registry_.currentRecord(slot).name(), stateOf_(slot),
+                          registry_.demo(), registry_.expectedFirmware()),
+            group_.contains(slot), slot == registry_.selected()};
+}
+
+const OverviewCells& OverviewModel::cells(int slot) const {
+    return shown_.at(static_cast<std::size_t>(slot)).cells;
 }
 
 QVariant OverviewModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_ || index.column() >= kOverviewColumns) return {};
     const int slot = index.row();
+    const Row& row = shown_[static_cast<std::size_t>(slot)];
     switch (role) {
     case SlotRole:
         return slot;
     case Qt::BackgroundRole:
-        if (group_.contains(slot)) return QColor::fromRgba(kGroupSelectedFill);
+        if (row.inGroup) return QColor::fromRgba(kGroupSelectedFill);
         return {};
     case Qt::FontRole: {
         // The amplifier the editors follow stands out in bold, in or out of the group.
-        if (slot != registry_.selected()) return {};
+        if (!row.selected) return {};
         QFont bold;
         bold.setBold(true);
         return bold;
@@ -46,7 +55,7 @@ QVariant OverviewModel::data(const QModelIndex& index, int role) const {
     default:
         break;
     }
-    const OverviewCell cell = cells(slot)[static_cast<std::size_t>(index.column())];
+    const OverviewCell& cell = row.cells[static_cast<std::size_t>(index.column())];
     switch (role) {
     case Qt::DisplayRole:
         return cell.lights.empty() ? fromRecordText(cell.text) : QString();
@@ -83,13 +92,33 @@ QVariant OverviewModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 void OverviewModel::refresh() {
-    if (rows_ != registry_.count()) {
+    const int count = registry_.count();
+    if (count != rows_) {
         beginResetModel();
-        rows_ = registry_.count();
+        rows_ = count;
+        shown_.clear();
+        for (int slot = 0; slot < count; ++slot)
+            shown_.push_back(make(slot));
         endResetModel();
         return;
     }
-    if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, kOverviewColumns - 1));
+    for (int slot = 0; slot < count; ++slot) {
+        Row row = make(slot);
+        Row& shown = shown_[static_cast<std::size_t>(slot)];
+        if (row == shown) continue;
+        const bool wholeRow = row.inGroup != shown.inGroup || row.selected != shown.selected;
+        std::swap(row, shown);
+        if (wholeRow) {
+            emit dataChanged(index(slot, 0), index(slot, kOverviewColumns - 1));
+            continue;
+        }
+        // Only the cells that look different are drawn again (most ticks change a temperature
+        // or a light, not the whole row).
+        for (int c = 0; c < kOverviewColumns; ++c) {
+            const auto k = static_cast<std::size_t>(c);
+            if (!(row.cells[k] == shown.cells[k])) emit dataChanged(index(slot, c), index(slot, c));
+        }
+    }
 }
 
 } // namespace amp
