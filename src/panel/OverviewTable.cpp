@@ -45,7 +45,7 @@ public:
 
 // Widths that hold each column's longest text (a 32-character name, "0A.53.49.4D.00.66") so
 // that 32 rows of every column fit a 1920-pixel screen.
-constexpr std::array<int, kOverviewColumns> kColumnWidths{36, 210, 96, 136, 84, 70,  220, 76,
+constexpr std::array<int, kOverviewColumns> kColumnWidths{36, 250, 96, 136, 84, 70,  270, 76,
                                                           56, 80,  80, 80,  80, 124, 90,  96};
 
 } // namespace
