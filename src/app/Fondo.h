@@ -194,7 +194,7 @@ public slots:
     void cajabaseSBOnClick(int slot);
     void cajabaseImLockClick(int slot);
     void cajabaseRectangle2Popup(int slot, QPoint globalPos);
-    // A Ctrl- or Shift-click on a box's selection light: the group changes.
+    // A Ctrl- or Shift-click on a box (its selection light or its body): the group changes.
     void cajabaseGroupClick(int slot, Qt::KeyboardModifiers modifiers);
     void BOverviewClick(bool on);
     // A plain click on a row is a click on its box's selection light; with Ctrl or Shift the
@@ -202,7 +202,7 @@ public slots:
     void GridOverviewClick(int slot, Qt::KeyboardModifiers modifiers);
     // The output editor for the row's amplifier, once it is selected.
     void GridOverviewDoubleClick(int slot);
-    void SelectAllKey();  // Ctrl+A: every amplifier in the group
+    void SelectAllKey();  // Ctrl+A: every amplifier into the group
     void ClearGroupKey(); // Esc: an empty group
     void MCloneClick();
     void MPasteClick();
