@@ -9,6 +9,7 @@
 #include "AmpRegistry.h"
 #include "Clipboards.h"
 #include "DeviceLink.h"
+#include "GroupSelection.h"
 #include "LateAmplifiers.h"
 #include "SceneFile.h"
 #include "Session.h"
@@ -30,11 +31,14 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QSettings;
 class QTimer;
 
 namespace amp {
 
 class Dialogs;
+class OverviewModel;
+class OverviewTable;
 class PowerLimiterPanel;
 class TFormHUD;
 class TFormDevice;
@@ -131,6 +135,16 @@ public:
     QAction* MClone;
     QAction* MPaste;
     QPushButton* Bsecurity;
+    // OVERVIEW: the rows of PanelOverview (GridOverview) instead of the boxes (FondoOverview.cpp).
+    QPushButton* BOverview = nullptr;
+    QWidget* PanelOverview = nullptr;
+    OverviewTable* GridOverview = nullptr;
+    // The OVERVIEW choice is read from `settings` now and written there on every change
+    // (main() passes the program's settings; without it the choice is not remembered).
+    void rememberViewIn(QSettings* settings);
+    // The amplifiers in the group (Ctrl-, Shift-click, Ctrl+A, Esc), in slot order; the
+    // selected amplifier the editors follow is registry().selected().
+    std::vector<int> selectedSlots() const;
     QPushButton* Bplimiter;
     PowerLimiterPanel* PanelPLimiter;
     TFormsecurity* Formsecurity;
@@ -180,6 +194,16 @@ public slots:
     void cajabaseSBOnClick(int slot);
     void cajabaseImLockClick(int slot);
     void cajabaseRectangle2Popup(int slot, QPoint globalPos);
+    // A Ctrl- or Shift-click on a box (its selection light or its body): the group changes.
+    void cajabaseGroupClick(int slot, Qt::KeyboardModifiers modifiers);
+    void BOverviewClick(bool on);
+    // A plain click on a row is a click on its box's selection light; with Ctrl or Shift the
+    // group changes (a range along the rows as sorted).
+    void GridOverviewClick(int slot, Qt::KeyboardModifiers modifiers);
+    // The output editor for the row's amplifier, once it is selected.
+    void GridOverviewDoubleClick(int slot);
+    void SelectAllKey();  // Ctrl+A: every amplifier into the group
+    void ClearGroupKey(); // Esc: an empty group
     void MCloneClick();
     void MPasteClick();
     void BsecurityClick();
@@ -234,6 +258,13 @@ private:
     // Carries out one step of a session procedure and shows what it did.
     void performStep(const SessionStep& step);
     bool FormCloseQuery();
+    // The overview and the group (FondoOverview.cpp).
+    void buildOverview();
+    void overviewStarted();
+    void fitOverviewWidth();
+    void showGroup();
+    bool clickable(int slot) const;
+    void groupClick(int slot, Qt::KeyboardModifiers modifiers, const std::vector<int>& order);
     void FormClose();
     void buildPanelControls();
     // Late amplifiers (FondoLate.cpp).
@@ -309,6 +340,10 @@ private:
     int pendingReadAgain_ = -1;
     bool lateStepScheduled_ = false;
     bool adding_ = false;
+    GroupSelection group_;
+    OverviewModel* overviewModel_ = nullptr;
+    QSettings* viewSettings_ = nullptr;
+    int pendingEditorSlot_ = -1; // a double-clicked row whose selection is still running
 };
 
 } // namespace amp

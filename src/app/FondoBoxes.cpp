@@ -29,6 +29,7 @@ AmpBox* TFormFondo::buildBox(int i) {
     connect(b, &AmpBox::bodyMoved, this, &TFormFondo::cajabaseRectangle1MouseMove);
     connect(b, &AmpBox::bodyReleased, this, &TFormFondo::cajabaseRectangle1MouseUp);
     connect(b, &AmpBox::selectClicked, this, &TFormFondo::cajabaseledSelClick);
+    connect(b, &AmpBox::groupClicked, this, &TFormFondo::cajabaseGroupClick);
     connect(b, &AmpBox::standbyClicked, this, &TFormFondo::cajabaseSBOnClick);
     connect(b, &AmpBox::muteClicked, this, &TFormFondo::cajabaseSBmuteClick);
     connect(b, &AmpBox::lockClicked, this, &TFormFondo::cajabaseImLockClick);

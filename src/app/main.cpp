@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 #include <iostream>
 #include <memory>
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     TFormdialog question;
     question.answerInAdvance(options.start);
 
+    // Choices of the view (the overview or the boxes) kept from one run to the next.
+    QSettings settings(QStringLiteral("ampdesk"), QStringLiteral("ampdesk"));
     std::unique_ptr<TFormFondo> fondo;
     std::unique_ptr<TFormvu> vu;
     std::unique_ptr<TFormInfo> info;
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
                              Qt::QueuedConnection);
             fondo->setFactoryMode(factoryMode);
             fondo->setFastScan(options.fastScan);
+            fondo->rememberViewIn(&settings);
             if (options.start == StartChoice::Scene)
                 fondo->setSceneFileInAdvance(QString::fromStdString(options.sceneFile));
             fondo->StartUp();

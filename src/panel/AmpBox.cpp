@@ -5,6 +5,7 @@
 #include "MemoryBank.h"
 #include "TextBridge.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -197,6 +198,8 @@ void AmpBox::build() {
     ImLock->setPixmap(lockImage(0));
     ImLock->setCursor(Qt::PointingHandCursor);
     ImLock->installEventFilter(this);
+    ledSel->installEventFilter(this);
+    Rectangle1->installEventFilter(this);
 
     BTestSignal = named(new QPushButton(QStringLiteral("TEST SIGNAL"), this), "BTestSignal");
     BTestSignal->setGeometry(226, 228, 88, 30);
@@ -225,7 +228,22 @@ void AmpBox::connectSignals() {
     connect(Rectangle1, &Shape::moved, this, [this, i](QPoint p) { emit bodyMoved(i, p); });
     connect(Rectangle1, &Shape::released, this,
             [this, i](Qt::MouseButton, QPoint p) { emit bodyReleased(i, p); });
-    connect(ledSel, &Shape::clicked, this, [this, i] { emit selectClicked(i); });
+    // A Ctrl- or Shift-click on the body (not a drag) is one on the selection light, so the
+    // whole box is a target for building a group. It is told after the release ended the drag.
+    connect(Rectangle1, &Shape::released, this, [this, i](Qt::MouseButton b, QPoint) {
+        const Qt::KeyboardModifiers group =
+            selectModifiers_ & (Qt::ControlModifier | Qt::ShiftModifier);
+        if (b == Qt::LeftButton && group != Qt::NoModifier && bodyClicked_)
+            emit groupClicked(i, group);
+    });
+    connect(ledSel, &Shape::clicked, this, [this, i] {
+        const Qt::KeyboardModifiers group =
+            selectModifiers_ & (Qt::ControlModifier | Qt::ShiftModifier);
+        if (group == Qt::NoModifier)
+            emit selectClicked(i);
+        else
+            emit groupClicked(i, group);
+    });
     connect(SBOn, &Shape::clicked, this, [this, i] { emit standbyClicked(i); });
     connect(SBmute, &Shape::clicked, this, [this, i] { emit muteClicked(i); });
     connect(BLoadMemory, &QPushButton::clicked, this, [this, i] { emit loadClicked(i); });
@@ -259,6 +277,16 @@ bool AmpBox::event(QEvent* event) {
 }
 
 bool AmpBox::eventFilter(QObject* watched, QEvent* event) {
+    // Clicks carry no modifiers: they are taken from the release, seen first here.
+    if ((watched == ledSel || watched == Rectangle1) && event->type() == QEvent::MouseButtonRelease)
+        selectModifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
+    // A body press and release close together on the screen are a click; further apart, a drag
+    // (the box moves with the cursor, so only the screen position tells them apart).
+    if (watched == Rectangle1 && event->type() == QEvent::MouseButtonPress)
+        bodyPress_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    if (watched == Rectangle1 && event->type() == QEvent::MouseButtonRelease)
+        bodyClicked_ = (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - bodyPress_)
+                           .manhattanLength() < QApplication::startDragDistance();
     if (watched == ImLock && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         emit lockClicked(index_);
@@ -269,7 +297,7 @@ bool AmpBox::eventFilter(QObject* watched, QEvent* event) {
 
 void AmpBox::showIdentity(const AmpSlot& slot) {
     const std::uint32_t model = modelColour(slot.modelIndex);
-    Rectangle1->setColours(colour::Black, model);
+    Rectangle1->setColours(inGroup_ ? kGroupSelectedFill : colour::Black, model);
     Rectangle1->show();
     Rectangle2->setColours(model, model);
     LabelModel->setText(QString::fromLatin1(modelFor(slot.modelIndex).name));
@@ -361,6 +389,11 @@ void AmpBox::showMute(bool allMuted) {
 void AmpBox::showSelected(bool lit) {
     const LightLook look = lit ? kSelectedOn : kLightOff;
     ledSel->setColours(look.fill, look.stroke);
+}
+
+void AmpBox::showInGroup(bool inGroup) {
+    inGroup_ = inGroup;
+    Rectangle1->setFill(inGroup ? kGroupSelectedFill : colour::Black);
 }
 
 void AmpBox::enableUnlockedControls(bool enabled) {

@@ -55,6 +55,10 @@ public:
     // MUTE lit (red) when every output of the amplifier is muted.
     void showMute(bool allMuted);
     void showSelected(bool lit);
+    // In the group the group actions work on: the body takes kGroupSelectedFill instead of
+    // black (the model colour stays on its edge).
+    void showInGroup(bool inGroup);
+    bool shownInGroup() const { return inGroup_; }
     // "TEST SIGNAL": the amplifier's test generator is on; clicking it asks to switch it off.
     void showTestSignal(bool on);
     // Lock-dependent enabling. The name and memory-name fields, memory list, Load, Save, Save
@@ -98,7 +102,10 @@ signals:
     void bodyPressed(int index, Qt::MouseButton button, QPoint pos);
     void bodyMoved(int index, QPoint pos);
     void bodyReleased(int index, QPoint pos);
+    // A plain click on the selection light; with Ctrl or Shift held it is a groupClicked, as is
+    // such a click on the box's body.
     void selectClicked(int index);
+    void groupClicked(int index, Qt::KeyboardModifiers modifiers);
     void standbyClicked(int index);
     void muteClicked(int index);
     void lockClicked(int index);
@@ -132,6 +139,10 @@ private:
 
     int index_;
     BoxState state_ = BoxState::Live;
+    bool inGroup_ = false;
+    Qt::KeyboardModifiers selectModifiers_; // of the last release on the light or the body
+    QPoint bodyPress_;                      // where on the screen the body was last pressed
+    bool bodyClicked_ = false;              // its last release was a click, not a drag
 };
 
 } // namespace amp

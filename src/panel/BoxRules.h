@@ -43,6 +43,9 @@ inline constexpr LightLook kSignalOn{colour::Lime, colour::Green};
 inline constexpr LightLook kLimiterOn{colour::Gold, colour::DarkGoldenrod};
 inline constexpr LightLook kProtectionOn{colour::Red, colour::Maroon};
 inline constexpr LightLook kSelectedOn{colour::DeepSkyBlue, colour::Blue};
+// The body of a box, and the background of an overview row, of an amplifier in the group the
+// group actions work on: a dark blue that the white texts and the lights stay readable on.
+inline constexpr std::uint32_t kGroupSelectedFill = 0xFF123A66;
 
 struct BoxPoint {
     int x = 0;
