@@ -44,6 +44,10 @@ class TFormabout;
 class TFormAddress;
 class TFormNewAmplifiers;
 class TFormdialog;
+namespace log {
+class EventRecorder;
+class TFormEvents;
+} // namespace log
 
 class TFormFondo : public QWidget {
     Q_OBJECT
@@ -142,6 +146,10 @@ public:
     // The menu of a box whose amplifier was heard but not read: "Read again".
     QMenu* PopupNotRead;
     QAction* MReadAgain;
+    // The event log: the top bar's EVENTS button (it counts unacknowledged alarms) and window.
+    QPushButton* BEvents = nullptr;
+    log::TFormEvents* FormEvents = nullptr;
+    log::EventRecorder& events() { return *events_; }
 
 signals:
     void editorsRefreshRequested();
@@ -309,6 +317,8 @@ private:
     int pendingReadAgain_ = -1;
     bool lateStepScheduled_ = false;
     bool adding_ = false;
+    void buildEventControls();
+    log::EventRecorder* events_ = nullptr;
 };
 
 } // namespace amp
