@@ -25,7 +25,7 @@ EventRecorder::EventRecorder(AmpRegistry& registry, DeviceLink& link, const QStr
       sink_(sink ? std::move(sink) : std::make_unique<DiskSink>()),
       writer_(*sink_, folder.toStdString()),
       epochMs_([] { return QDateTime::currentMSecsSinceEpoch(); }),
-      offsetMinutes_([] { return QDateTime::currentDateTime().offsetFromUtc() / 60; }) {
+      offsetMinutes_([this] { return localOffsetMinutes(); }) {
     connect(&link_, &DeviceLink::statusUpdated, this, &EventRecorder::statusReceived);
     connect(&link_, &DeviceLink::frameSent, this, &EventRecorder::frameSent);
     timer_.setInterval(kTickMs);
@@ -42,6 +42,17 @@ EventRecorder::~EventRecorder() {
         e.detail = c.detail();
         writer_.write(e);
     }
+}
+
+int EventRecorder::localOffsetMinutes() {
+    // The zone's offset costs a time-zone look-up; it changes twice a year at most, so it is
+    // looked up again once a minute.
+    const std::int64_t now = epochMs_();
+    if (!offsetAt_ || now - *offsetAt_ >= 60'000 || now < *offsetAt_) {
+        offset_ = QDateTime::fromMSecsSinceEpoch(now).offsetFromUtc() / 60;
+        offsetAt_ = now;
+    }
+    return offset_;
 }
 
 void EventRecorder::setClock(std::function<std::int64_t()> epochMs,

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -66,6 +67,7 @@ private:
     void add(Event e);
     void addSlotEvents(const std::vector<SlotEvent>& events);
     Event identified(int slot) const;
+    int localOffsetMinutes();
 
     AmpRegistry& registry_;
     DeviceLink& link_;
@@ -78,6 +80,8 @@ private:
     QTimer timer_;
     std::function<std::int64_t()> epochMs_;
     std::function<int()> offsetMinutes_;
+    std::optional<std::int64_t> offsetAt_;
+    int offset_ = 0;
 };
 
 } // namespace log

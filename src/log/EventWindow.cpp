@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <array>
 #include <fstream>
@@ -32,6 +33,7 @@ public:
         beginResetModel();
         filter_ = filter;
         shown_.clear();
+        pending_.clear();
         std::uint64_t sequence = store_.firstSequence();
         for (const Event& e : store_.events()) {
             if (filter_.matches(e)) shown_.push_back(sequence);
@@ -40,7 +42,12 @@ public:
         endResetModel();
     }
 
-    void added(std::uint64_t sequence) {
+    // A new event of the store: shown at the next applyAdded(), so that a burst of events
+    // costs the view one insertion instead of one each.
+    void added(std::uint64_t sequence) { pending_.push_back(sequence); }
+
+    void applyAdded() {
+        if (pending_.empty()) return;
         // Events that fell out of the store's window leave from the bottom.
         std::size_t gone = 0;
         while (gone < shown_.size() && shown_[gone] < store_.firstSequence())
@@ -51,9 +58,14 @@ public:
             shown_.erase(shown_.begin(), shown_.begin() + static_cast<std::ptrdiff_t>(gone));
             endRemoveRows();
         }
-        if (sequence < store_.firstSequence() || !filter_.matches(event(sequence))) return;
-        beginInsertRows({}, 0, 0);
-        shown_.push_back(sequence);
+        std::vector<std::uint64_t> fresh;
+        for (const std::uint64_t sequence : pending_)
+            if (sequence >= store_.firstSequence() && filter_.matches(event(sequence)))
+                fresh.push_back(sequence);
+        pending_.clear();
+        if (fresh.empty()) return;
+        beginInsertRows({}, 0, static_cast<int>(fresh.size()) - 1);
+        shown_.insert(shown_.end(), fresh.begin(), fresh.end());
         endInsertRows();
     }
 
@@ -112,6 +124,7 @@ private:
     const EventStore& store_;
     EventFilter filter_;
     std::deque<std::uint64_t> shown_;
+    std::vector<std::uint64_t> pending_;
 };
 
 namespace {
@@ -176,6 +189,11 @@ TFormEvents::TFormEvents(EventRecorder& recorder, AmpRegistry& registry, Dialogs
         connect(e, &QLineEdit::textChanged, this, &TFormEvents::refill);
     connect(BExport, &QPushButton::clicked, this, &TFormEvents::BExportClick);
     connect(&recorder_, &EventRecorder::eventAdded, this, &TFormEvents::eventAdded);
+    // New events reach the rows within a tenth of a second, a burst of them at once.
+    liveTimer_ = new QTimer(this);
+    liveTimer_->setSingleShot(true);
+    liveTimer_->setInterval(100);
+    connect(liveTimer_, &QTimer::timeout, this, &TFormEvents::applyAdded);
     refill();
 }
 
@@ -247,6 +265,11 @@ void TFormEvents::eventAdded(quint64 sequence) {
         filling_ = false;
     }
     model_->added(sequence);
+    if (!liveTimer_->isActive()) liveTimer_->start();
+}
+
+void TFormEvents::applyAdded() {
+    model_->applyAdded();
     if (isVisible()) showCount();
 }
 
@@ -256,11 +279,13 @@ void TFormEvents::showCount() {
                             .arg(recorder_.store().events().size()));
 }
 
-int TFormEvents::rowCount() const {
+int TFormEvents::rowCount() {
+    applyAdded();
     return model_->rowCount();
 }
 
-const Event& TFormEvents::eventAt(int row) const {
+const Event& TFormEvents::eventAt(int row) {
+    applyAdded();
     return model_->eventAt(row);
 }
 
@@ -296,6 +321,7 @@ void TFormEvents::BExportClick() {
         dialogs_.saveFile(QStringLiteral("Export Events"), exportFolder_, QStringLiteral("csv"),
                           QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty()) return;
+    applyAdded();
     std::string csv = csvHeader() + "\r\n";
     for (int row = 0; row < model_->rowCount(); ++row)
         csv += toCsvRow(model_->eventAt(row)) + "\r\n";

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace amp {
 
@@ -36,9 +37,9 @@ public:
     void showAlarms();
     // The filter the controls give (also for tests).
     EventFilter filter() const;
-    // Rows shown, newest first.
-    int rowCount() const;
-    const Event& eventAt(int row) const;
+    // Rows shown, newest first (the events just added included).
+    int rowCount();
+    const Event& eventAt(int row);
 
     QComboBox* ComboAmp;
     QComboBox* ComboKind;
@@ -60,6 +61,7 @@ private:
     void refill();
     void fillChoices();
     void eventAdded(quint64 sequence);
+    void applyAdded();
     void showCount();
 
     EventRecorder& recorder_;
@@ -67,6 +69,7 @@ private:
     Dialogs& dialogs_;
     QString exportFolder_;
     EventTableModel* model_;
+    QTimer* liveTimer_ = nullptr;
     bool filling_ = false;
 };
 
