@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -318,7 +319,8 @@ private:
     bool lateStepScheduled_ = false;
     bool adding_ = false;
     void buildEventControls();
-    log::EventRecorder* events_ = nullptr;
+    // Last, so it goes first: it flushes its last events while the registry still stands.
+    std::unique_ptr<log::EventRecorder> events_;
 };
 
 } // namespace amp
