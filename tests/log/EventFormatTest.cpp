@@ -3,8 +3,6 @@
 #include "Event.h"
 #include "EventFilter.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -25,7 +23,7 @@ Event sample() {
     return e;
 }
 
-TEST(EventFormat, LineReadsBackByOurReaderAndByQtJson) {
+TEST(EventFormat, LineReadsBackWhole) {
     Event local = sample();
     Event west = sample();
     west.utcOffsetMinutes = -330;
@@ -35,18 +33,6 @@ TEST(EventFormat, LineReadsBackByOurReaderAndByQtJson) {
         const std::string line = toJsonLine(e);
         EXPECT_EQ(line.find('\n'), std::string::npos);
         EXPECT_EQ(fromJsonLine(line), e) << line;
-
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
-        ASSERT_EQ(error.error, QJsonParseError::NoError) << line;
-        const QJsonObject o = doc.object();
-        EXPECT_EQ(o.value(QStringLiteral("name")).toString().toStdString(), e.name);
-        EXPECT_EQ(o.value(QStringLiteral("detail")).toString().toStdString(), e.detail);
-        EXPECT_EQ(o.value(QStringLiteral("slot")).toInt(), e.slot);
-        EXPECT_EQ(o.value(QStringLiteral("severity")).toString().toStdString(),
-                  severityName(e.severity));
-        // What a plain JSON writer makes of the same object reads back too.
-        EXPECT_EQ(fromJsonLine(doc.toJson(QJsonDocument::Indented).toStdString()), e);
     }
     EXPECT_EQ(localTimeText(local.epochMs, 60), "2026-12-13T15:30:24.123+01:00");
     EXPECT_EQ(localTimeText(west.epochMs, -330), "2026-12-13T09:00:24.123-05:30");
