@@ -91,8 +91,10 @@ void LiveRigNetTest::silentAmplifierGoesOfflineAndComesBack() {
         const std::size_t before = stopped.received().size();
         QTest::mouseClick(stoppedBox->SBmute, Qt::LeftButton);
         QTRY_VERIFY(fondo.link().log().join(QLatin1Char('\n')).contains(note));
-        QVERIFY(!fondo.link().log().join(QLatin1Char('\n')).contains(
-            QStringLiteral("Command to offline amplifier %1").arg(s + 1)));
+        QVERIFY(!fondo.link()
+                     .log()
+                     .join(QLatin1Char('\n'))
+                     .contains(QStringLiteral("Command to offline amplifier %1").arg(s + 1)));
         frozen.thaw();
         // The frozen simulator takes the mute it was sent once it runs again.
         QVERIFY(stopped.waitForRecord(
