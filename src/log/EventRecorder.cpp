@@ -12,6 +12,12 @@ namespace amp::log {
 namespace {
 
 constexpr int kTickMs = 250;
+// The coalescer's field for memory writes; its events are memory events, not parameter ones.
+constexpr const char* kMemoryWrite = "memory write";
+
+std::string coalescedKind(const CoalescedChange& c) {
+    return c.field == kMemoryWrite ? "memory" : "parameter";
+}
 
 std::string memoryText(std::uint8_t index) {
     return "memory " + std::to_string(index + 1);
@@ -38,7 +44,7 @@ EventRecorder::~EventRecorder() {
     for (const CoalescedChange& c : coalescer_.flush()) {
         Event e = identified(c.slot);
         e.epochMs = c.firstMs;
-        e.kind = "parameter";
+        e.kind = coalescedKind(c);
         e.detail = c.detail();
         writer_.write(e);
     }
@@ -165,7 +171,7 @@ void EventRecorder::frameSent(int slot, const CommandFrame& frame) {
     switch (frame.kind()) {
     case FrameKind::WriteMemory:
         // A paste or a library writes 64 memories in a row: one event per second of them.
-        coalescer_.change(slot, "write", memoryText(code), epochMs_());
+        coalescer_.change(slot, kMemoryWrite, memoryText(code), epochMs_());
         return;
     case FrameKind::Command:
         break;
@@ -202,7 +208,7 @@ void EventRecorder::tick() {
     for (const CoalescedChange& c : coalescer_.due(now)) {
         Event e = identified(c.slot);
         e.epochMs = c.firstMs;
-        e.kind = "parameter";
+        e.kind = coalescedKind(c);
         e.detail = c.detail();
         add(std::move(e));
     }

@@ -84,6 +84,10 @@ private slots:
             recorder->frameSent(1, frame);
             now += 100;
         }
+        for (std::uint8_t memory = 0; memory < 64; ++memory) { // a paste's writes
+            frame.setHeader(FrameKind::WriteMemory, memory);
+            recorder->frameSent(1, frame);
+        }
         frame.setCommand(CommandCode::ActivateMemory).setByte(CommandFrame::kArgs, 6);
         recorder->frameSent(1, frame);
         frame.setCommand(CommandCode::SetLock).setByte(CommandFrame::kArgs, kLockLocked);
@@ -92,16 +96,19 @@ private slots:
         recorder->frameSent(1, frame);
         recorder->tick();
         QVERIFY(details(recorder->store(), "parameter").empty()); // its second is not over
-        now += 600;
+        now += 1000;
         recorder->tick();
         const auto& store = recorder->store();
         QCOMPARE(details(store, "parameter"),
                  std::vector<std::string>{
                      "output level, output 1: 00 00 00 01 -> 04 00 00 01 (5 changes)"});
-        QCOMPARE(details(store, "memory"), std::vector<std::string>{"recall memory 7"});
+        QCOMPARE(details(store, "memory"),
+                 (std::vector<std::string>{"recall memory 7",
+                                           "memory write: memory 1 -> memory 64 (64 changes)"}));
         QCOMPARE(details(store, "lock"), std::vector<std::string>{"locked"});
-        QCOMPARE(store.events().size(), std::size_t{3});
-        const Event& e = store.events().back();
+        QCOMPARE(store.events().size(), std::size_t{4});
+        const Event& e = *std::find_if(store.events().begin(), store.events().end(),
+                                       [](const Event& x) { return x.kind == "parameter"; });
         QCOMPARE(e.name, std::string("Stage \xC3\xA9"));
         QCOMPARE(e.mac, std::string("0A.53.49.4D.00.02"));
         QCOMPARE(e.epochMs, 1'797'172'224'000); // the drag's first change
