@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     // episode per output, the records only checked. Flapping: each output's light is on for a
     // second and off for a second, beyond the hold, so every second brings an event per output.
     {
-        amp::log::EventRecorder recorder(registry, link, folder);
+        amp::eventlog::EventRecorder recorder(registry, link, folder);
         recorder.setClock([&] { return now; }, [] { return 0; });
         for (const bool flapping : {false, true}) {
             const int seconds = 60;
@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
     // (as status records arrive one datagram at a time), the event loop turning every 100
     // events: the longest single block (an event or a turn of the loop) and the whole.
     for (const bool fixedClock : {false, true}) {
-        amp::log::EventRecorder recorder(registry, link, folder);
+        amp::eventlog::EventRecorder recorder(registry, link, folder);
         if (fixedClock) recorder.setClock([&] { return now; }, [] { return 0; });
-        amp::log::TFormEvents window(recorder, registry, dialogs, scratch.path());
+        amp::eventlog::TFormEvents window(recorder, registry, dialogs, scratch.path());
         window.showAll();
         QApplication::processEvents();
         const std::size_t heapBefore = heapBytes();
@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
         const auto t0 = Clock::now();
         for (int i = 0; i < 100'000; ++i) {
             const auto one = Clock::now();
-            recorder.record(i % 32, i % 3 == 0 ? "clip" : "limiter", amp::log::Severity::Warning,
+            recorder.record(i % 32, i % 3 == 0 ? "clip" : "limiter",
+                            amp::eventlog::Severity::Warning,
                             "output " + std::to_string(i % 4 + 1) + " on");
             longest = std::max(longest, msSince(one));
             if (i % 100 == 0) {

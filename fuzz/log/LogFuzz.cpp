@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-using namespace amp::log;
+using namespace amp::eventlog;
 
 namespace {
 

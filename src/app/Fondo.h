@@ -45,10 +45,10 @@ class TFormabout;
 class TFormAddress;
 class TFormNewAmplifiers;
 class TFormdialog;
-namespace log {
+namespace eventlog {
 class EventRecorder;
 class TFormEvents;
-} // namespace log
+} // namespace eventlog
 
 class TFormFondo : public QWidget {
     Q_OBJECT
@@ -149,8 +149,8 @@ public:
     QAction* MReadAgain;
     // The event log: the top bar's EVENTS button (it counts unacknowledged alarms) and window.
     QPushButton* BEvents = nullptr;
-    log::TFormEvents* FormEvents = nullptr;
-    log::EventRecorder& events() { return *events_; }
+    eventlog::TFormEvents* FormEvents = nullptr;
+    eventlog::EventRecorder& events() { return *events_; }
 
 signals:
     void editorsRefreshRequested();
@@ -320,7 +320,7 @@ private:
     bool adding_ = false;
     void buildEventControls();
     // Last, so it goes first: it flushes its last events while the registry still stands.
-    std::unique_ptr<log::EventRecorder> events_;
+    std::unique_ptr<eventlog::EventRecorder> events_;
 };
 
 } // namespace amp

@@ -80,7 +80,7 @@ bool TFormFondo::sendMemories(int slot, const std::vector<int>& memories, const 
     LinkPort port(link_, registry_, slot, &before);
     const ops::SendOutcome outcome = ops::sendMemories(port, memories, s.currentMemory);
     events_->record(slot, "memory",
-                    outcome.complete() ? log::Severity::Info : log::Severity::Warning,
+                    outcome.complete() ? eventlog::Severity::Info : eventlog::Severity::Warning,
                     what.toStdString() + (outcome.complete() ? ": every memory written"
                                                              : ": not every memory written"));
     const auto message =
@@ -246,7 +246,7 @@ void TFormFondo::SaveMemoryFile(int slot) {
     if (!writeMemoryFile(path.toStdString(), registry_.record(slot, s.currentMemory)))
         dialogs_.error(QStringLiteral("Error Saving Memory File"));
     else
-        events_->record(slot, "memory", log::Severity::Info,
+        events_->record(slot, "memory", eventlog::Severity::Info,
                         "memory file saved: " + path.toStdString());
 }
 
@@ -287,7 +287,7 @@ void TFormFondo::LoadSceneFile() {
             sceneName_ = QFileInfo(path).completeBaseName();
             setCaption();
             registry_.setSceneLoaded(true);
-            events_->record(-1, "scene", log::Severity::Info, "loaded: " + path.toStdString());
+            events_->record(-1, "scene", eventlog::Severity::Info, "loaded: " + path.toStdString());
         }
     }
 }
@@ -326,7 +326,7 @@ void TFormFondo::SaveSceneFile() {
         scene.count = static_cast<std::uint8_t>(registry_.count());
         if (writeSceneFile(path.toStdString(), scene)) {
             registry_.setSceneCount(scene.count);
-            events_->record(-1, "scene", log::Severity::Info, "saved: " + path.toStdString());
+            events_->record(-1, "scene", eventlog::Severity::Info, "saved: " + path.toStdString());
         } else
             dialogs_.error(QStringLiteral("Error Saving Scene File"));
     }

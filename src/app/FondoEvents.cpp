@@ -13,9 +13,9 @@
 namespace amp {
 
 void TFormFondo::buildEventControls() {
-    events_ = std::make_unique<log::EventRecorder>(
+    events_ = std::make_unique<eventlog::EventRecorder>(
         registry_, link_, QDir(workingFolder_).filePath(QStringLiteral("Logs")));
-    FormEvents = new log::TFormEvents(*events_, registry_, dialogs_, workingFolder_, this);
+    FormEvents = new eventlog::TFormEvents(*events_, registry_, dialogs_, workingFolder_, this);
     BEvents = new QPushButton(QStringLiteral("EVENTS"), PanelScene);
     BEvents->setObjectName(QStringLiteral("BEvents"));
     BEvents->setMinimumWidth(90);
@@ -28,7 +28,7 @@ void TFormFondo::buildEventControls() {
         else
             FormEvents->showAll();
     });
-    connect(events_.get(), &log::EventRecorder::alarmsChanged, this, [this](int alarms) {
+    connect(events_.get(), &eventlog::EventRecorder::alarmsChanged, this, [this](int alarms) {
         BEvents->setText(alarms > 0 ? QStringLiteral("ALARMS: %1").arg(alarms)
                                     : QStringLiteral("EVENTS"));
         BEvents->setStyleSheet(alarms > 0 ? QStringLiteral("color: white; background: #C02020;")
@@ -37,7 +37,7 @@ void TFormFondo::buildEventControls() {
     // Shown once the handler that hit the failing disk has returned: a modal message inside a
     // status record's handling would hold the metering up.
     connect(
-        events_.get(), &log::EventRecorder::diskWarning, this,
+        events_.get(), &eventlog::EventRecorder::diskWarning, this,
         [this](const QString& text) { dialogs_.information(text); }, Qt::QueuedConnection);
 }
 

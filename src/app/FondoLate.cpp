@@ -162,7 +162,7 @@ void TFormFondo::askAboutLateAmplifiers() {
                      fromRecordText(o.announcement.ip);
     for (const LateOffer& o : asked_)
         events_->recordFor(o.identity.deviceName, o.announcement.mac, o.announcement.ip, "late",
-                           log::Severity::Info, "offered");
+                           eventlog::Severity::Info, "offered");
     FormNewAmplifiers->offer(lines);
 }
 
@@ -178,7 +178,7 @@ void TFormFondo::FormNewAmplifiersAnswered(const QList<int>& rows) {
         if (!rows.contains(static_cast<int>(i))) {
             late_.declined(offer);
             events_->recordFor(offer.identity.deviceName, offer.announcement.mac,
-                               offer.announcement.ip, "late", log::Severity::Info, "declined");
+                               offer.announcement.ip, "late", eventlog::Severity::Info, "declined");
             log(QStringLiteral("2 late amplifier not added: ") + macIp);
             continue;
         }
@@ -359,7 +359,7 @@ void TFormFondo::completeAdd(int slot, const QString& what) {
     fitBoxArea();
     ScrollBox->ensureWidgetVisible(b, 0, 0);
     const AmpSlot& s = registry_.slot(slot);
-    events_->record(slot, "late", log::Severity::Info, what.toStdString());
+    events_->record(slot, "late", eventlog::Severity::Info, what.toStdString());
     log(QStringLiteral("Amplifier %1 ").arg(slot + 1) + what + QStringLiteral(": ") +
         fromRecordText(s.macAddress) + QLatin1Char(' ') + fromRecordText(s.ipAddress));
     if (slot == registry_.selected()) {

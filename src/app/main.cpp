@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     }
 
     // Every message shown from here on is an event of the log too.
-    log::LoggingDialogs logged(dialogs);
+    eventlog::LoggingDialogs logged(dialogs);
     TFormHUD hud;
     TFormPassword password;
     TFormabout about;

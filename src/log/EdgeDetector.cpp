@@ -1,6 +1,6 @@
 #include "EdgeDetector.h"
 
-namespace amp::log {
+namespace amp::eventlog {
 
 namespace {
 
@@ -140,4 +140,4 @@ bool EdgeDetector::isOffline(int slot) const {
     return slot >= 0 && slot < kSlots && slots_[static_cast<std::size_t>(slot)].offline;
 }
 
-} // namespace amp::log
+} // namespace amp::eventlog

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace amp::log {
+namespace amp::eventlog {
 
 // An event of one slot, without the amplifier's identity (the caller adds it).
 struct SlotEvent {
@@ -74,4 +74,4 @@ private:
 
 std::string_view lightKind(EdgeDetector::Light light); // "clip", "limiter", "protect"
 
-} // namespace amp::log
+} // namespace amp::eventlog

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <map>
 
-namespace amp::log {
+namespace amp::eventlog {
 
 namespace {
 
@@ -431,4 +431,4 @@ std::string toTextLine(const Event& e) {
     return out;
 }
 
-} // namespace amp::log
+} // namespace amp::eventlog

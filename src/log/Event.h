@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace amp::log {
+namespace amp::eventlog {
 
 enum class Severity : std::uint8_t { Info, Warning, Alarm };
 
@@ -61,4 +61,4 @@ std::string toCsvRow(const Event& e);
 // One line of text for a terminal: "TIME  SEVERITY  KIND  #SLOT NAME (MAC, IP)  DETAIL".
 std::string toTextLine(const Event& e);
 
-} // namespace amp::log
+} // namespace amp::eventlog

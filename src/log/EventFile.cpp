@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace amp::log {
+namespace amp::eventlog {
 
 namespace fs = std::filesystem;
 
@@ -146,4 +146,4 @@ std::optional<std::string> EventFileWriter::write(const Event& e) {
     return std::nullopt;
 }
 
-} // namespace amp::log
+} // namespace amp::eventlog

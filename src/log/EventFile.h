@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace amp::log {
+namespace amp::eventlog {
 
 // The file operations the writer needs, so tests can run it on a fake disk.
 class FileSink {
@@ -87,4 +87,4 @@ private:
     bool failed_ = false;
 };
 
-} // namespace amp::log
+} // namespace amp::eventlog

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace amp::log {
+namespace amp::eventlog {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::uint64_t EventStore::add(Event e) {
     return added_++;
 }
 
-} // namespace amp::log
+} // namespace amp::eventlog

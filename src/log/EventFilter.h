@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace amp::log {
+namespace amp::eventlog {
 
 struct EventFilter {
     std::string mac;                     // empty: every amplifier (compared ignoring case)
@@ -62,4 +62,4 @@ private:
     int acknowledgedAlarms_ = 0;
 };
 
-} // namespace amp::log
+} // namespace amp::eventlog

@@ -7,7 +7,7 @@
 
 #include <QDateTime>
 
-namespace amp::log {
+namespace amp::eventlog {
 
 namespace {
 
@@ -214,4 +214,4 @@ void EventRecorder::tick() {
     }
 }
 
-} // namespace amp::log
+} // namespace amp::eventlog

@@ -25,7 +25,7 @@ namespace amp {
 class AmpRegistry;
 class DeviceLink;
 
-namespace log {
+namespace eventlog {
 
 class EventRecorder : public QObject {
     Q_OBJECT
@@ -84,5 +84,5 @@ private:
     int offset_ = 0;
 };
 
-} // namespace log
+} // namespace eventlog
 } // namespace amp

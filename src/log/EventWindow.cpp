@@ -20,7 +20,7 @@
 #include <fstream>
 #include <set>
 
-namespace amp::log {
+namespace amp::eventlog {
 
 // The filtered events as rows, newest first. It holds the sequence numbers of the events that
 // pass the filter (oldest first, so a new event is a push at the back and row 0).
@@ -331,4 +331,4 @@ void TFormEvents::BExportClick() {
     if (!out) dialogs_.error(QStringLiteral("The events could not be written to %1.").arg(path));
 }
 
-} // namespace amp::log
+} // namespace amp::eventlog

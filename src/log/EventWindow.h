@@ -19,7 +19,7 @@ namespace amp {
 class AmpRegistry;
 class Dialogs;
 
-namespace log {
+namespace eventlog {
 
 class EventRecorder;
 class EventTableModel;
@@ -73,5 +73,5 @@ private:
     bool filling_ = false;
 };
 
-} // namespace log
+} // namespace eventlog
 } // namespace amp

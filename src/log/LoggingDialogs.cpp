@@ -2,7 +2,7 @@
 
 #include "EventRecorder.h"
 
-namespace amp::log {
+namespace amp::eventlog {
 
 void LoggingDialogs::information(const QString& text) {
     if (recorder_ != nullptr)
@@ -16,4 +16,4 @@ void LoggingDialogs::error(const QString& text) {
     shown_.error(text);
 }
 
-} // namespace amp::log
+} // namespace amp::eventlog

@@ -5,7 +5,7 @@
 
 #include "Dialogs.h"
 
-namespace amp::log {
+namespace amp::eventlog {
 
 class EventRecorder;
 
@@ -32,4 +32,4 @@ private:
     EventRecorder* recorder_ = nullptr;
 };
 
-} // namespace amp::log
+} // namespace amp::eventlog

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-namespace amp::log {
+namespace amp::eventlog {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::vector<CoalescedChange> ParameterCoalescer::flush() {
     return out;
 }
 
-} // namespace amp::log
+} // namespace amp::eventlog

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace amp::log {
+namespace amp::eventlog {
 
 // The field a ParameterChange command frame sets and the value it sends, from the 64-byte
 // frame: field "output level, output 2", value "1E 00 01 01" (the bytes the message defines).
@@ -50,4 +50,4 @@ private:
     std::map<std::pair<int, std::string>, CoalescedChange> open_;
 };
 
-} // namespace amp::log
+} // namespace amp::eventlog

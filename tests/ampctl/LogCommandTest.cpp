@@ -14,8 +14,8 @@
 
 namespace {
 
-using amp::log::Event;
-using amp::log::Severity;
+using amp::eventlog::Event;
+using amp::eventlog::Severity;
 
 struct Result {
     int exitCode = -1;
@@ -44,8 +44,8 @@ protected:
     // Three amplifiers' events on 2026-12-13 between 15:30 and 15:32 UTC, written as ampdesk
     // writes them, plus a line cut short by a crash.
     void SetUp() override {
-        amp::log::DiskSink disk;
-        amp::log::EventFileWriter writer(disk, dir.file("Logs"));
+        amp::eventlog::DiskSink disk;
+        amp::eventlog::EventFileWriter writer(disk, dir.file("Logs"));
         const std::int64_t t0 = 1'797'175'800'000; // 2026-12-13T15:30:00Z
         auto event = [&](std::int64_t dt, int slot, const char* kind, Severity s,
                          const char* detail) {

@@ -38,19 +38,19 @@ private:
     pid_t pid_;
 };
 
-bool logged(const log::EventStore& store, const std::string& mac, const std::string& kind,
+bool logged(const eventlog::EventStore& store, const std::string& mac, const std::string& kind,
             const std::string& detail) {
-    for (const log::Event& e : store.events())
+    for (const eventlog::Event& e : store.events())
         if (e.mac == mac && e.kind == kind && e.detail.starts_with(detail)) return true;
     return false;
 }
 
 // Every event of the folder's day files, and how many lines were not events.
-std::vector<log::Event> dayFile(const QString& folder, std::size_t& skipped) {
-    std::vector<log::Event> all;
+std::vector<eventlog::Event> dayFile(const QString& folder, std::size_t& skipped) {
+    std::vector<eventlog::Event> all;
     for (const QString& name : QDir(folder).entryList({QStringLiteral("*.jsonl")}, QDir::Files)) {
         std::ifstream in(QDir(folder).filePath(name).toStdString());
-        const log::ReadResult r = log::readEvents(in);
+        const eventlog::ReadResult r = eventlog::readEvents(in);
         skipped += r.skipped;
         all.insert(all.end(), r.events.begin(), r.events.end());
     }
@@ -82,7 +82,7 @@ void EventLogNetTest::faultsReachTheFileAndTheWindow() {
         AppFixture app(StartChoice::NewScene);
         TFormFondo& fondo = *app.fondo;
         QCOMPARE(fondo.registry().count(), 3);
-        const log::EventStore& store = fondo.events().store();
+        const eventlog::EventStore& store = fondo.events().store();
         const QString logs =
             QDir(QString::fromStdString(work.path().string())).filePath(QStringLiteral("Logs"));
         QCOMPARE(fondo.events().folder(), logs);
@@ -92,7 +92,7 @@ void EventLogNetTest::faultsReachTheFileAndTheWindow() {
         QTRY_VERIFY_WITH_TIMEOUT(logged(store, protectMac, "protect", "output 2 on"), 10000);
         QTest::qWait(1000); // some ten more records of each
         int clips = 0;
-        for (const log::Event& e : store.events())
+        for (const eventlog::Event& e : store.events())
             clips += e.kind == "clip";
         QCOMPARE(clips, 1);
         QVERIFY(logged(store, frozenMac, "start-up", "read"));
@@ -117,7 +117,7 @@ void EventLogNetTest::faultsReachTheFileAndTheWindow() {
         // The top bar counts the two alarms; its click shows them and acknowledges them.
         QTRY_COMPARE(fondo.BEvents->text(), QStringLiteral("ALARMS: 2"));
         QTest::mouseClick(fondo.BEvents, Qt::LeftButton);
-        log::TFormEvents& window = *fondo.FormEvents;
+        eventlog::TFormEvents& window = *fondo.FormEvents;
         QTRY_VERIFY(window.isVisible());
         QCOMPARE(fondo.BEvents->text(), QStringLiteral("EVENTS"));
         QCOMPARE(window.rowCount(), 2);
@@ -144,7 +144,7 @@ void EventLogNetTest::faultsReachTheFileAndTheWindow() {
         window.EditSince->clear();
 
         // Live: a new event of the kind shown appears at the top.
-        fondo.events().record(faultySlot, "start-up", log::Severity::Info, "live row");
+        fondo.events().record(faultySlot, "start-up", eventlog::Severity::Info, "live row");
         QCOMPARE(window.rowCount(), 4);
         QCOMPARE(window.eventAt(0).detail, std::string("live row"));
 
@@ -161,11 +161,11 @@ void EventLogNetTest::faultsReachTheFileAndTheWindow() {
 
         // The day file holds what the window holds, each line plain JSON.
         std::size_t skipped = 0;
-        const std::vector<log::Event> onDisk = dayFile(logs, skipped);
+        const std::vector<eventlog::Event> onDisk = dayFile(logs, skipped);
         QCOMPARE(skipped, std::size_t{0});
         for (const char* kind : {"clip", "protect", "offline", "online", "memory", "start-up"}) {
             bool found = false;
-            for (const log::Event& e : onDisk)
+            for (const eventlog::Event& e : onDisk)
                 found = found || e.kind == kind;
             QVERIFY2(found, kind);
         }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace amp::log {
+namespace amp::eventlog {
 namespace {
 
 // One record: which lights are on, as letters per output ('c' clip, 'l' limiter, 'p'
@@ -125,4 +125,4 @@ TEST(EdgeDetector, NonsenseLevelsAreNoClip) {
 }
 
 } // namespace
-} // namespace amp::log
+} // namespace amp::eventlog

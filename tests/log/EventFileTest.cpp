@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace amp::log {
+namespace amp::eventlog {
 namespace {
 
 // A disk in memory that can be made to fail.
@@ -152,4 +152,4 @@ TEST(EventFileWriter, RealDiskWritesFlushedLinesAndFailsOnAnUnusableFolder) {
 }
 
 } // namespace
-} // namespace amp::log
+} // namespace amp::eventlog

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-namespace amp::log {
+namespace amp::eventlog {
 namespace {
 
 Event sample() {
@@ -149,4 +149,4 @@ TEST(EventStore, KeepsTheNewestAndCountsAlarmsUntilAcknowledged) {
 }
 
 } // namespace
-} // namespace amp::log
+} // namespace amp::eventlog

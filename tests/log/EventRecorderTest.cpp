@@ -13,7 +13,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace amp::log {
+namespace amp::eventlog {
 
 namespace {
 
@@ -141,7 +141,7 @@ private slots:
     }
 };
 
-} // namespace amp::log
+} // namespace amp::eventlog
 
-QTEST_GUILESS_MAIN(amp::log::EventRecorderTest)
+QTEST_GUILESS_MAIN(amp::eventlog::EventRecorderTest)
 #include "EventRecorderTest.moc"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace amp::log {
+namespace amp::eventlog {
 namespace {
 
 TEST(ParameterCoalescer, OneEventPerFieldPerSecond) {
@@ -61,4 +61,4 @@ TEST(ParameterField, NamesTheFieldAndOnlyTheBytesTheMessageDefines) {
 }
 
 } // namespace
-} // namespace amp::log
+} // namespace amp::eventlog

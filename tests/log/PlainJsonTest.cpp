@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-namespace amp::log {
+namespace amp::eventlog {
 namespace {
 
 TEST(PlainJson, EventLinesAreJsonBothWays) {
@@ -35,4 +35,4 @@ TEST(PlainJson, EventLinesAreJsonBothWays) {
 }
 
 } // namespace
-} // namespace amp::log
+} // namespace amp::eventlog

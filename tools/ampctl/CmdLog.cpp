@@ -16,7 +16,7 @@
 namespace {
 
 namespace cli = amp::cli;
-namespace lg = amp::log;
+namespace lg = amp::eventlog;
 
 struct Options {
     std::string file;
