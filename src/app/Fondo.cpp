@@ -3,6 +3,7 @@
 #include "About.h"
 #include "CommandLine.h"
 #include "Dialog.h"
+#include "EventRecorder.h"
 #include "Hud.h"
 #include "InputEditorCore.h"
 #include "Look.h"
@@ -54,6 +55,7 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
     buildLateControls();
     new TRigRun(*this); // "Backup rig..." and "Verify rig..." in the top bar
     buildOverview();
+    buildEventControls();
     // The registry starts in demo mode with slot 0 selected and every current memory 0
     // (its reset); the host address decides later whether the scan can run.
     PanelScene->hide();
@@ -61,7 +63,6 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
         link_.chooseHostAddress();
     else
         link_.setHostAddress(hostAddress);
-    connect(&link_, &DeviceLink::logLine, Memo1, &QPlainTextEdit::appendPlainText);
     connect(&link_, &DeviceLink::progressText, &hud_, &TFormHUD::setText);
     connect(&link_, &DeviceLink::amplifierRead, this, [this](int slot) {
         reading_.remove(slot);
@@ -146,6 +147,7 @@ void TFormFondo::buildWindow() {
     row->addWidget(LedAlive);
     connect(Babout, &QPushButton::clicked, this, &TFormFondo::BaboutClick);
 
+    // Hidden and empty: the diagnostic lines live in link().log(), kept once.
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
@@ -198,8 +200,9 @@ AmpBox* TFormFondo::box(int index) const {
                                                      : nullptr;
 }
 
+// The diagnostic lines are kept once, bounded, with the link's own (link().log()).
 void TFormFondo::log(const QString& line) {
-    Memo1->appendPlainText(line);
+    link_.note(line);
 }
 
 void TFormFondo::send(int slot, const std::function<void(CommandFrame&)>& build) {
@@ -455,6 +458,7 @@ void TFormFondo::performStep(const SessionStep& step) {
     } else if (std::holds_alternative<step::Report>(step)) {
         if (!registry_.demo() && !fastScan_) hud_.hide();
         // Whatever went missing in the reads is told once, in one message.
+        events_->startUp(scanOutcomes_);
         if (const std::string report = scanReport(scanOutcomes_); !report.empty())
             dialogs_.information(ui::fromUtf8Text(report));
         scanOutcomes_.clear();

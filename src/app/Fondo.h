@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,10 @@ class TFormabout;
 class TFormAddress;
 class TFormNewAmplifiers;
 class TFormdialog;
+namespace eventlog {
+class EventRecorder;
+class TFormEvents;
+} // namespace eventlog
 
 class TFormFondo : public QWidget {
     Q_OBJECT
@@ -156,6 +161,10 @@ public:
     // The menu of a box whose amplifier was heard but not read: "Read again".
     QMenu* PopupNotRead;
     QAction* MReadAgain;
+    // The event log: the top bar's EVENTS button (it counts unacknowledged alarms) and window.
+    QPushButton* BEvents = nullptr;
+    eventlog::TFormEvents* FormEvents = nullptr;
+    eventlog::EventRecorder& events() { return *events_; }
 
 signals:
     void editorsRefreshRequested();
@@ -344,6 +353,9 @@ private:
     OverviewModel* overviewModel_ = nullptr;
     QSettings* viewSettings_ = nullptr;
     int pendingEditorSlot_ = -1; // a double-clicked row whose selection is still running
+    void buildEventControls();
+    // Last, so it goes first: it flushes its last events while the registry still stands.
+    std::unique_ptr<eventlog::EventRecorder> events_;
 };
 
 } // namespace amp

@@ -1,6 +1,7 @@
 // The controls of an amplifier box: selection, rename, memory choice and rename, memory files,
 // Save Changes, FIND, MUTE, standby and the factory lock image.
 #include "Dialogs.h"
+#include "EventRecorder.h"
 #include "Fondo.h"
 #include "Hud.h"
 #include "MemoryFile.h"
@@ -78,6 +79,10 @@ bool TFormFondo::sendMemories(int slot, const std::vector<int>& memories, const 
     }
     LinkPort port(link_, registry_, slot, &before);
     const ops::SendOutcome outcome = ops::sendMemories(port, memories, s.currentMemory);
+    events_->record(slot, "memory",
+                    outcome.complete() ? eventlog::Severity::Info : eventlog::Severity::Warning,
+                    what.toStdString() + (outcome.complete() ? ": every memory written"
+                                                             : ": not every memory written"));
     const auto message =
         ops::sendMessage(outcome, what.toStdString(), amplifierName(slot).toStdString());
     if (message) {
@@ -240,6 +245,9 @@ void TFormFondo::SaveMemoryFile(int slot) {
     if (path.isEmpty()) return;
     if (!writeMemoryFile(path.toStdString(), registry_.record(slot, s.currentMemory)))
         dialogs_.error(QStringLiteral("Error Saving Memory File"));
+    else
+        events_->record(slot, "memory", eventlog::Severity::Info,
+                        "memory file saved: " + path.toStdString());
 }
 
 Scene TFormFondo::slotsAsScene() const {
@@ -279,6 +287,7 @@ void TFormFondo::LoadSceneFile() {
             sceneName_ = QFileInfo(path).completeBaseName();
             setCaption();
             registry_.setSceneLoaded(true);
+            events_->record(-1, "scene", eventlog::Severity::Info, "loaded: " + path.toStdString());
         }
     }
 }
@@ -315,9 +324,10 @@ void TFormFondo::SaveSceneFile() {
         Scene scene = slotsAsScene();
         scene.comment = toRecordText(EditScene->text());
         scene.count = static_cast<std::uint8_t>(registry_.count());
-        if (writeSceneFile(path.toStdString(), scene))
+        if (writeSceneFile(path.toStdString(), scene)) {
             registry_.setSceneCount(scene.count);
-        else
+            events_->record(-1, "scene", eventlog::Severity::Info, "saved: " + path.toStdString());
+        } else
             dialogs_.error(QStringLiteral("Error Saving Scene File"));
     }
 }

@@ -5,6 +5,7 @@
 // lead to a read and a question is decided by LateAmplifiers; this file performs and maps.
 #include "AddressDialog.h"
 #include "Dialogs.h"
+#include "EventRecorder.h"
 #include "Fondo.h"
 #include "Hud.h"
 #include "TextBridge.h"
@@ -159,6 +160,9 @@ void TFormFondo::askAboutLateAmplifiers() {
         lines << fromRecordText(o.identity.deviceName).trimmed() + QStringLiteral("   ") +
                      fromRecordText(o.announcement.mac) + QStringLiteral("   ") +
                      fromRecordText(o.announcement.ip);
+    for (const LateOffer& o : asked_)
+        events_->recordFor(o.identity.deviceName, o.announcement.mac, o.announcement.ip, "late",
+                           eventlog::Severity::Info, "offered");
     FormNewAmplifiers->offer(lines);
 }
 
@@ -173,6 +177,8 @@ void TFormFondo::FormNewAmplifiersAnswered(const QList<int>& rows) {
                               fromRecordText(offer.announcement.ip);
         if (!rows.contains(static_cast<int>(i))) {
             late_.declined(offer);
+            events_->recordFor(offer.identity.deviceName, offer.announcement.mac,
+                               offer.announcement.ip, "late", eventlog::Severity::Info, "declined");
             log(QStringLiteral("2 late amplifier not added: ") + macIp);
             continue;
         }
@@ -353,6 +359,7 @@ void TFormFondo::completeAdd(int slot, const QString& what) {
     fitBoxArea();
     ScrollBox->ensureWidgetVisible(b, 0, 0);
     const AmpSlot& s = registry_.slot(slot);
+    events_->record(slot, "late", eventlog::Severity::Info, what.toStdString());
     log(QStringLiteral("Amplifier %1 ").arg(slot + 1) + what + QStringLiteral(": ") +
         fromRecordText(s.macAddress) + QLatin1Char(' ') + fromRecordText(s.ipAddress));
     if (slot == registry_.selected()) {

@@ -3,9 +3,11 @@
 #include "About.h"
 #include "CommandLine.h"
 #include "Dialog.h"
+#include "EventRecorder.h"
 #include "Fondo.h"
 #include "Hud.h"
 #include "Info.h"
+#include "LoggingDialogs.h"
 #include "Look.h"
 #include "MessageDialogs.h"
 #include "Password.h"
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
                               .arg(QString::fromStdString(error), QDir::currentPath()));
     }
 
+    // Every message shown from here on is an event of the log too.
+    eventlog::LoggingDialogs logged(dialogs);
     TFormHUD hud;
     TFormPassword password;
     TFormabout about;
@@ -73,10 +77,11 @@ int main(int argc, char** argv) {
     TFormSplash splash(
         password,
         [&](bool factoryMode) {
-            fondo = std::make_unique<TFormFondo>(dialogs, hud, question, about, host);
+            fondo = std::make_unique<TFormFondo>(logged, hud, question, about, host);
+            logged.setRecorder(&fondo->events());
             dialogs.setParent(fondo.get());
             vu = std::make_unique<TFormvu>(*fondo);
-            info = std::make_unique<TFormInfo>(*fondo, dialogs);
+            info = std::make_unique<TFormInfo>(*fondo, logged);
             QObject::connect(fondo.get(), &TFormFondo::applicationEnding, &app, &QApplication::quit,
                              Qt::QueuedConnection);
             fondo->setFactoryMode(factoryMode);
@@ -99,6 +104,7 @@ int main(int argc, char** argv) {
     const int rc = app.exec();
     info.reset();
     vu.reset();
+    logged.setRecorder(nullptr);
     fondo.reset();
     return rc;
 }

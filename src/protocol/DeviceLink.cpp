@@ -136,6 +136,7 @@ bool DeviceLink::sendFrame(FrameKind kind, int slot) {
     if (offline(slot)) addLog(QStringLiteral("Command to offline amplifier %1").arg(slot + 1));
     frame_.setKind(kind);
     sendTo(commandSocket(), slot, port::kCommand, frame_.span());
+    emit frameSent(slot, frame_);
     return true;
 }
 
@@ -345,6 +346,8 @@ void DeviceLink::dropPending() {
 }
 
 void DeviceLink::addLog(const QString& line) {
+    // A discovery flood once grew the list past 200,000 lines: only the newest are kept.
+    if (log_.size() >= kDiagnosticLines) log_.removeFirst();
     log_ << line;
     emit logLine(line);
 }

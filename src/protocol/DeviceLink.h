@@ -119,8 +119,11 @@ public:
     // has stopped: the amplifier is offline until its records return.
     bool offline(int slot) const;
 
-    // The diagnostic log lines ever written (also emitted as logLine), for Memo1 and tests.
+    // The last kDiagnosticLines diagnostic lines (each also emitted as logLine), the link's and
+    // those the window adds with note(): the one copy kept in memory.
+    static constexpr qsizetype kDiagnosticLines = 10'000;
     const QStringList& log() const;
+    void note(const QString& line) { addLog(line); }
 
     // The exchange state machine, for inspection.
     const CommandExchange& exchange() const { return exchange_; }
@@ -131,6 +134,7 @@ signals:
     void statusUpdated(int slot);           // a StatusRecord was stored for slot
     void lateAnnouncement(const QByteArray& datagram); // heard after the listening window
     void amplifierRead(int slot); // ReadAmplifiers at once: this amplifier's reads have ended
+    void frameSent(int slot, const amp::CommandFrame& frame); // a frame left for the slot
 
 private:
     void perform(const Actions& actions, quint64 exchange);

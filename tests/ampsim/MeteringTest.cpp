@@ -149,3 +149,15 @@ TEST_F(Metering, TwoChannelModelsShowNothingOnChannelsThreeAndFour) {
     EXPECT_FLOAT_EQ(s.level[2], -120.0f);
     EXPECT_FLOAT_EQ(s.level[3], -120.0f);
 }
+
+TEST_F(Metering, FaultsRaiseClipLimiterProtectionAndTemperaturePerOutput) {
+    start({"--fault", "1:clip=2,limiter=all,protect=4,temperature=97"});
+    subscribe();
+    const Status s = settle();
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(s.level[c] >= 0.0f, c == 1) << "output " << c + 1;
+        EXPECT_FLOAT_EQ(s.limiter[c], 6.0f);
+        EXPECT_EQ(s.protection[c], c == 3 ? 1 : 0);
+        EXPECT_EQ(s.temperature[c], 97);
+    }
+}

@@ -127,7 +127,7 @@ QString offerLine(const QString& name, const QString& mac, const QString& ip) {
 }
 
 bool logged(TFormFondo& fondo, const QString& text) {
-    return fondo.Memo1->toPlainText().contains(text);
+    return fondo.link().log().join(QLatin1Char('\n')).contains(text);
 }
 
 // The announcement of `mac` at `ip`, as an amplifier sends it.

@@ -90,9 +90,11 @@ void LiveRigNetTest::silentAmplifierGoesOfflineAndComesBack() {
         QVERIFY(!fondo.link().log().contains(note));
         const std::size_t before = stopped.received().size();
         QTest::mouseClick(stoppedBox->SBmute, Qt::LeftButton);
-        QTRY_VERIFY(fondo.Memo1->toPlainText().contains(note));
-        QVERIFY(!fondo.Memo1->toPlainText().contains(
-            QStringLiteral("Command to offline amplifier %1").arg(s + 1)));
+        QTRY_VERIFY(fondo.link().log().join(QLatin1Char('\n')).contains(note));
+        QVERIFY(!fondo.link()
+                     .log()
+                     .join(QLatin1Char('\n'))
+                     .contains(QStringLiteral("Command to offline amplifier %1").arg(s + 1)));
         frozen.thaw();
         // The frozen simulator takes the mute it was sent once it runs again.
         QVERIFY(stopped.waitForRecord(

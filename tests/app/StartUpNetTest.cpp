@@ -104,7 +104,7 @@ void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
     QCOMPARE(app.fondo->LedAlive->fill(), colour::Lime);
     QVERIFY(!app.fondo->registry().demo());
 
-    const QString log = app.fondo->Memo1->toPlainText();
+    const QString log = app.fondo->link().log().join(QLatin1Char('\n'));
     QVERIFY(log.contains(QStringLiteral("Caja Actual:1")));
     QVERIFY(log.contains(QStringLiteral("memory actual: 6")));
 

@@ -451,6 +451,19 @@ private slots:
         QVERIFY(!link->busy());
     }
 
+    // A flood of lines (a discovery storm once wrote 227,970) keeps only the newest, once.
+    void diagnosticLinesAreBoundedToTheNewest() {
+        QStringList emitted;
+        connect(link.get(), &DeviceLink::logLine, [&](const QString& l) { emitted << l; });
+        const qsizetype n = DeviceLink::kDiagnosticLines + 25;
+        for (qsizetype i = 0; i < n; ++i)
+            link->note(QString::number(i));
+        QCOMPARE(link->log().size(), DeviceLink::kDiagnosticLines);
+        QCOMPARE(link->log().front(), QStringLiteral("25"));
+        QCOMPARE(link->log().back(), QString::number(n - 1));
+        QCOMPARE(emitted.size(), n);
+    }
+
     void pauseStartedDuringAPauseMovesBothDeadlines() {
         QElapsedTimer clock;
         qint64 innerTook = 0;

@@ -62,6 +62,10 @@ faults (--fault); counts apply to the first occurrences of the run:
   tftp-error[=B]       the boot loader answers DATA block B (0 or none: the write request)
                        with an ERROR packet and drops the transfer
   tftp-lose-acks=N     the boot loader's first N TFTP ACKs are not sent
+  clip=O               output O (1..4, or all) reads +3 dB in every status record
+  limiter=O            output O (1..4, or all) reports 6 dB of limiter gain reduction
+  protect=O            output O (1..4, or all) reports protection
+  temperature=C        every present sensor reads C degrees (6..149)
 
 acknowledge pairs: 00 00 success; EE 01 CRC mismatch; EE 02 wrong length; EE 03 memory index
 out of range; EE 04 flash refused (access off or address out of range).

@@ -113,4 +113,46 @@ StatusRecord makeStatusRecord(const AmpState& s, int amp, double t) {
     return rec;
 }
 
+std::optional<bool> applyMeterFault(MeterFaults& f, const std::string& key, const std::string& v,
+                                    std::string& error) {
+    if (key == "temperature") {
+        int c = -1;
+        if (v.size() >= 1 && v.size() <= 3 && v.find_first_not_of("0123456789") == v.npos)
+            c = std::stoi(v);
+        if (c < 6 || c > 149) {
+            error = "temperature must be 6..149";
+            return false;
+        }
+        f.temperature = static_cast<std::uint8_t>(c);
+        return true;
+    }
+    std::array<bool, 4>* lights = key == "clip"      ? &f.clip
+                                  : key == "limiter" ? &f.limiter
+                                  : key == "protect" ? &f.protect
+                                                     : nullptr;
+    if (lights == nullptr) return std::nullopt;
+    if (v == "all") {
+        lights->fill(true);
+        return true;
+    }
+    if (v.size() != 1 || v[0] < '1' || v[0] > '4') {
+        error = key + " takes an output 1..4 or all";
+        return false;
+    }
+    (*lights)[static_cast<std::size_t>(v[0] - '1')] = true;
+    return true;
+}
+
+void applyMeterFaults(StatusRecord& rec, const MeterFaults& f) {
+    for (std::size_t c = 0; c < 4; ++c) {
+        if (f.clip[c]) putFloat(rec, 4 * c, 3.0);
+        if (f.limiter[c]) putFloat(rec, 16 + 4 * c, 6.0);
+        if (f.protect[c]) rec[40 + c] = 1;
+    }
+    if (f.temperature) {
+        for (std::size_t k = 0; k < 4; ++k)
+            if (rec[44 + k] != 0) rec[44 + k] = *f.temperature;
+    }
+}
+
 } // namespace ampsim

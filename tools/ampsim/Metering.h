@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace ampsim {
 
@@ -20,5 +22,22 @@ StatusRecord makeStatusRecord(const AmpState& state, int ampNumber, double secon
 // The level (dB) the metering shows for each output before limiting, from the inputs'
 // programme, the routing, the input and output gains, mutes and standby. -120 means silence.
 std::array<double, 4> outputLevels(const AmpState& state, int ampNumber, double seconds);
+
+// Lights and readings forced into every status record whatever the programme (--fault
+// clip=O, limiter=O, protect=O with O an output 1..4 or "all", temperature=C): a clip puts
+// the output's level at +3 dB, the limiter reduces it by 6 dB, protection sets its byte, and
+// every present sensor reads C degrees.
+struct MeterFaults {
+    std::array<bool, 4> clip{};
+    std::array<bool, 4> limiter{};
+    std::array<bool, 4> protect{};
+    std::optional<std::uint8_t> temperature;
+};
+
+// Takes one metering fault; nothing when `key` is not one (the caller tries its others),
+// false with `error` when its value is wrong.
+std::optional<bool> applyMeterFault(MeterFaults& faults, const std::string& key,
+                                    const std::string& value, std::string& error);
+void applyMeterFaults(StatusRecord& record, const MeterFaults& faults);
 
 } // namespace ampsim

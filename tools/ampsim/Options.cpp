@@ -267,6 +267,8 @@ bool applyFault(AmpFaults& f, const std::string& key, const std::string& v, std:
         if (ok) f.tftpErrorBlock = block;
     } else if (key == "tftp-lose-acks")
         ok = parseNumber(v, f.tftpLoseAcks, 0u, kMax);
+    else if (const auto taken = applyMeterFault(f.meter, key, v, error))
+        return *taken;
     else {
         error = "unknown fault '" + key + "'";
         return false;

@@ -2,6 +2,7 @@
 // The command line: a contract that tests and scripts rely on (see helpText()).
 
 #include "Amplifier.h"
+#include "Metering.h"
 #include "OptionTable.h"
 
 #include <cstdint>
@@ -24,6 +25,7 @@ struct AmpFaults {
     std::optional<unsigned> tftpErrorBlock;      // 0: the write request itself
     unsigned tftpLoseAcks = 0;
     DeviceFaults device;
+    MeterFaults meter;
 };
 
 // "--amp SEL:key=value,..." and "--fault SEL:name[=value],..." keep their selector until the

@@ -239,7 +239,8 @@ void Simulator::stream() {
         if (a->phase != Phase::Running || a->faults.silent || !s.meteringOn ||
             s.subscribers.empty())
             continue;
-        const StatusRecord rec = makeStatusRecord(s, a->number, now);
+        StatusRecord rec = makeStatusRecord(s, a->number, now);
+        applyMeterFaults(rec, a->faults.meter);
         for (const Endpoint& to : s.subscribers)
             sendDatagram(a->meterFd, to, rec);
     }

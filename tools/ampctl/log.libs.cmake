@@ -1,0 +1,1 @@
+target_link_libraries(ampctl PRIVATE amp_log_core)
