@@ -51,6 +51,7 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
     buildWindow();
     buildPanelControls();
     buildLateControls();
+    buildGroupControls();
     // The registry starts in demo mode with slot 0 selected and every current memory 0
     // (its reset); the host address decides later whether the scan can run.
     PanelScene->hide();

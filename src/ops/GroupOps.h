@@ -52,6 +52,8 @@ enum class GroupOp : std::uint8_t { Mute, Unmute, Standby, On, Recall, Lock, Unl
 
 // What the user asked for.
 struct GroupRequest {
+    GroupRequest() = default;
+    explicit GroupRequest(GroupOp what) : op(what) {}
     GroupOp op = GroupOp::Mute;
     int memory = 0;       // recall: the memory (from 0) when no name is given
     std::string name;     // recall by name (8-bit): each amplifier's memory of that name
