@@ -189,6 +189,7 @@ void TFormFondo::placePanelScene() {
     PanelScene->setGeometry(0, 0, width() - (bar->isVisible() ? bar->width() : 0),
                             kPanelSceneHeight);
     PanelScene->raise();
+    placeGroupBar();
 }
 
 AmpBox* TFormFondo::box(int index) const {
@@ -321,6 +322,8 @@ void TFormFondo::StartUp() {
     else
         LedAlive->setColours(colour::Lime, colour::Green);
     PanelScene->show();
+    PanelGroup->show();
+    fitBoxArea();
     Layout1->setEnabled(true);
     if (demo) {
         for (int i = 0; i < AmpRegistry::kSlots; ++i)

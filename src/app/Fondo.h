@@ -143,7 +143,10 @@ public:
     // The menu of a box whose amplifier was heard but not read: "Read again".
     QMenu* PopupNotRead;
     QAction* MReadAgain;
-    // The group actions on the selected amplifiers (FondoGroup.cpp), also in PopupMenu1.
+    // The group actions on the selected amplifiers (FondoGroup.cpp), in the bar at the
+    // window's foot and in PopupMenu1.
+    static constexpr int kGroupBarHeight = 40;
+    QWidget* PanelGroup = nullptr;
     QPushButton* BGroupMute;
     QPushButton* BGroupUnmute;
     QPushButton* BGroupStandby;
@@ -259,6 +262,7 @@ private:
     void FormClose();
     void buildPanelControls();
     void buildGroupControls();
+    void placeGroupBar();
     // Runs the operation on groupSelection() and shows its one message.
     void runGroup(const ops::GroupRequest& request);
     // Late amplifiers (FondoLate.cpp).

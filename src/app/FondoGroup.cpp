@@ -12,21 +12,40 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <set>
 
 namespace amp {
 
+// The group bar lies over the foot of the box area, across the window's width (less the scroll
+// bars); the box area keeps room below the boxes for it.
+void TFormFondo::placeGroupBar() {
+    if (PanelGroup == nullptr) return;
+    const QScrollBar* side = ScrollBox->verticalScrollBar();
+    const QScrollBar* foot = ScrollBox->horizontalScrollBar();
+    const int bottom = height() - (foot->isVisible() ? foot->height() : 0);
+    PanelGroup->setGeometry(0, bottom - kGroupBarHeight,
+                            width() - (side->isVisible() ? side->width() : 0), kGroupBarHeight);
+    PanelGroup->raise();
+}
+
 void TFormFondo::buildGroupControls() {
-    auto* row = static_cast<QHBoxLayout*>(PanelScene->layout());
-    // After "Save Scene": the group's controls sit together, before the status light.
-    int at = row->indexOf(BSave) + 1;
-    const auto add = [&](QWidget* w) { row->insertWidget(at++, w); };
-    auto* label = new QLabel(QStringLiteral("Group:"), PanelScene);
+    PanelGroup = new QWidget(this);
+    PanelGroup->setObjectName(QStringLiteral("PanelGroup"));
+    PanelGroup->setAutoFillBackground(true);
+    PanelGroup->setPalette(PanelScene->palette());
+    PanelGroup->hide();
+    auto* row = new QHBoxLayout(PanelGroup);
+    row->setContentsMargins(20, 4, 20, 4);
+    row->setSpacing(8);
+    const auto add = [&](QWidget* w) { row->addWidget(w); };
+    auto* label = new QLabel(QStringLiteral("Group:"), PanelGroup);
     label->setObjectName(QStringLiteral("LabelGroup"));
     add(label);
     const auto button = [&](const char* name, const QString& text, const QString& tip,
                             void (TFormFondo::*handler)()) {
-        auto* b = new QPushButton(text, PanelScene);
+        auto* b = new QPushButton(text, PanelGroup);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(tip);
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(text) + 16);
@@ -46,7 +65,7 @@ void TFormFondo::buildGroupControls() {
     BGroupOn =
         button("BGroupOn", QStringLiteral("ON"),
                QStringLiteral("Switch the selected amplifiers on"), &TFormFondo::BGroupOnClick);
-    EditGroupMemory = new QLineEdit(PanelScene);
+    EditGroupMemory = new QLineEdit(PanelGroup);
     EditGroupMemory->setObjectName(QStringLiteral("EditGroupMemory"));
     EditGroupMemory->setPlaceholderText(QStringLiteral("Memory"));
     EditGroupMemory->setToolTip(
@@ -56,7 +75,7 @@ void TFormFondo::buildGroupControls() {
     BGroupRecall = button("BGroupRecall", QStringLiteral("RECALL"),
                           QStringLiteral("Recall that memory in the selected amplifiers"),
                           &TFormFondo::BGroupRecallClick);
-    EditGroupPassword = new QLineEdit(PanelScene);
+    EditGroupPassword = new QLineEdit(PanelGroup);
     EditGroupPassword->setObjectName(QStringLiteral("EditGroupPassword"));
     EditGroupPassword->setPlaceholderText(QStringLiteral("Password"));
     EditGroupPassword->setEchoMode(QLineEdit::Password);
@@ -69,6 +88,8 @@ void TFormFondo::buildGroupControls() {
     BGroupUnlock = button("BGroupUnlock", QStringLiteral("UNLOCK"),
                           QStringLiteral("Unlock the selected amplifiers with this password"),
                           &TFormFondo::BGroupUnlockClick);
+
+    row->addStretch(1);
 
     // The same actions in the boxes' menu; recall and the locks take the top bar's entries.
     QMenu* group = PopupMenu1->addMenu(QStringLiteral("Selected Amplifiers"));

@@ -209,6 +209,10 @@ bool DeviceLink::Identify(int slot) {
     return runExchange([&](Millis t) { return exchange_.startIdentify(slot, t); });
 }
 
+bool DeviceLink::ReadStatus(int slot) {
+    return runExchange([&](Millis t) { return exchange_.startStatus(slot, t); });
+}
+
 int DeviceLink::ReadMemoryNames(int slot, const std::function<void(int pairsDone)>& onPair) {
     // Every pair is asked for even after a time-out: one lost datagram must not leave the
     // names of all later memories unread.

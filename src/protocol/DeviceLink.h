@@ -79,6 +79,9 @@ public:
     // ended (refused: the amplifier acknowledged with a non-zero result).
     action::Ended QuietMemoryExchange(ExchangeState state, int slot, int memory);
     bool Identify(int slot); // identity -> status -> name chain
+    // The status alone (current memory, lock), quietly: what the amplifier holds after an
+    // exchange whose answer did not come.
+    bool ReadStatus(int slot);
     // The 32 memory-name requests, each asked again once after a time-out; returns the number
     // of pairs that stayed unanswered. onPair, when given, hears how many pairs are done.
     int ReadMemoryNames(int slot, const std::function<void(int pairsDone)>& onPair = {});

@@ -77,6 +77,7 @@ class GroupNetTest : public QObject {
 private slots:
     void groupActionsOnEightAmplifiers();
     void groupActionsInDemoMode();
+    void aMemoryChoiceFollowsWhatTheAmplifierReports();
 };
 
 void GroupNetTest::groupActionsOnEightAmplifiers() {
@@ -198,6 +199,29 @@ void GroupNetTest::groupActionsInDemoMode() {
         QCOMPARE(int(fondo.registry().slot(i).currentMemory), 6);
         QCOMPARE(fondo.box(i)->ComboMemory->currentIndex(), 6);
     }
+}
+
+// A memory chosen in a box whose activation is carried out but not acknowledged: the program
+// asks the amplifier's status and follows it, so box, program and amplifier agree, and nothing
+// is reported as failed.
+void GroupNetTest::aMemoryChoiceFollowsWhatTheAmplifierReports() {
+    SimProcess sim(windowSimArgs({"--amps", "1", "--fault", "1:lose-activation-acks=1"}));
+    QVERIFY(sim.ready());
+    AppFixture app(StartChoice::NewScene);
+    app.dialogs.shown.clear();
+    const std::size_t before = sim.received().size();
+    pickWithMouse(app.box(0)->ComboMemory, 9);
+    QTRY_COMPARE_WITH_TIMEOUT(int(app.fondo->registry().slot(0).currentMemory), 9, 20000);
+    QTRY_VERIFY(!app.fondo->link().busy() && app.fondo->TimerVU->isActive());
+    QVERIFY(sim.barrier());
+    int statusRequests = 0;
+    for (const Recorded& r : since(sim, before))
+        statusRequests += r.isCommand(6);
+    QCOMPARE(statusRequests, 1);
+    QCOMPARE(simSettings(sim, 1).value(QStringLiteral("currentMemory")).toInt(), 9);
+    QCOMPARE(int(app.fondo->registry().slot(0).currentMemory), 9);
+    QCOMPARE(app.box(0)->ComboMemory->currentIndex(), 9);
+    QCOMPARE(app.dialogs.shown, QStringList{});
 }
 
 } // namespace amp::test
