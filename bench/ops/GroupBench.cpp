@@ -1,7 +1,9 @@
 // Group operations against N simulated amplifiers at 127.0.0.2 ...: a memory recall (each
 // amplifier reads the memory, then activates it) and a mute of all outputs (four output frames
 // and a status request each), all amplifiers at once with each paced on its own. The floor is
-// one amplifier's pacing steps: 1 x 51 ms for a recall, 4 x 51 ms for a mute, whatever N is.
+// one amplifier's frames, each followed by its pause of 51 ms (the operation ends when the
+// last pause is over, so the next frame to any of them keeps the pacing): 2 x 51 ms for a
+// recall, 5 x 51 ms for a mute, whatever N is.
 // Beside them, the same actions one amplifier after another as a single box does them (every
 // frame followed by the 50 ms pause). Run it through run.sh, which starts the simulator in a
 // private network namespace.
@@ -74,7 +76,7 @@ int main(int argc, char** argv) {
     }
 
     const double step = static_cast<double>(amp::kPacingMs) * amp::timeScale();
-    const double recallFloor = 1 * step, muteFloor = 4 * step;
+    const double recallFloor = 2 * step, muteFloor = 5 * step;
     double bestRecall = 1e9, bestMute = 1e9, bestSerialRecall = 1e9, bestSerialMute = 1e9;
     int failed = 0;
     for (int round = 0; round < rounds; ++round) {
