@@ -199,6 +199,8 @@ void GroupNetTest::groupActionsInDemoMode() {
         QCOMPARE(int(fondo.registry().slot(i).currentMemory), 6);
         QCOMPARE(fondo.box(i)->ComboMemory->currentIndex(), 6);
     }
+    if (const QString dir = qEnvironmentVariable("AMP_SCREENSHOT_DIR"); !dir.isEmpty())
+        fondo.grab().save(dir + QStringLiteral("/group-bar.png"));
 }
 
 // A memory chosen in a box whose activation is carried out but not acknowledged: the program
