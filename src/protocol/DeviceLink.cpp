@@ -100,7 +100,7 @@ const QStringList& DeviceLink::log() const {
     return log_;
 }
 bool DeviceLink::busy() const {
-    return exchange_.busy();
+    return exchange_.busy() || group_ != nullptr;
 }
 
 // ---- waits

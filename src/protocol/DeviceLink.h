@@ -98,6 +98,7 @@ public:
     // replies and times and applies its stores to the registry. Returns when it has ended.
     // Waits for a running exchange first; no other exchange starts meanwhile.
     void RunGroup(ops::GroupRun& run);
+    // An exchange or a group operation is running.
     bool busy() const;
 
     // The exchange driver every exchange above runs through, open to tests that script the
