@@ -56,6 +56,7 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
     new TRigRun(*this); // "Backup rig..." and "Verify rig..." in the top bar
     buildOverview();
     buildEventControls();
+    buildGroupControls();
     // The registry starts in demo mode with slot 0 selected and every current memory 0
     // (its reset); the host address decides later whether the scan can run.
     PanelScene->hide();
@@ -193,6 +194,7 @@ void TFormFondo::placePanelScene() {
     PanelScene->setGeometry(0, 0, width() - (bar->isVisible() ? bar->width() : 0),
                             kPanelSceneHeight);
     PanelScene->raise();
+    placeGroupBar();
 }
 
 AmpBox* TFormFondo::box(int index) const {
@@ -326,6 +328,8 @@ void TFormFondo::StartUp() {
     else
         LedAlive->setColours(colour::Lime, colour::Green);
     PanelScene->show();
+    PanelGroup->show();
+    fitBoxArea();
     Layout1->setEnabled(true);
     if (demo) {
         for (int i = 0; i < AmpRegistry::kSlots; ++i)

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -165,6 +166,22 @@ public:
     QPushButton* BEvents = nullptr;
     eventlog::TFormEvents* FormEvents = nullptr;
     eventlog::EventRecorder& events() { return *events_; }
+    // The group actions on the selected amplifiers (FondoGroup.cpp), in the bar at the
+    // window's foot and in PopupMenu1.
+    static constexpr int kGroupBarHeight = 40;
+    QWidget* PanelGroup = nullptr;
+    QPushButton* BGroupMute;
+    QPushButton* BGroupUnmute;
+    QPushButton* BGroupStandby;
+    QPushButton* BGroupOn;
+    QLineEdit* EditGroupMemory; // a memory number 1..64 or a name
+    QPushButton* BGroupRecall;
+    QLineEdit* EditGroupPassword;
+    QPushButton* BGroupLock;
+    QPushButton* BGroupUnlock;
+    // The slots the group actions take: the group (selectedSlots()) or, when it is empty,
+    // the selected amplifier.
+    std::vector<int> groupSelection() const;
 
 signals:
     void editorsRefreshRequested();
@@ -227,6 +244,13 @@ public slots:
     // A right click on a box that is not usable: a "Not Read" one offers "Read again".
     void cajabaseInactivePopup(int slot, QPoint globalPos);
     void MReadAgainClick();
+    void BGroupMuteClick();
+    void BGroupUnmuteClick();
+    void BGroupStandbyClick();
+    void BGroupOnClick();
+    void BGroupRecallClick();
+    void BGroupLockClick();
+    void BGroupUnlockClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -276,6 +300,10 @@ private:
     void groupClick(int slot, Qt::KeyboardModifiers modifiers, const std::vector<int>& order);
     void FormClose();
     void buildPanelControls();
+    void buildGroupControls();
+    void placeGroupBar();
+    // Runs the operation on groupSelection() and shows its one message.
+    void runGroup(const ops::GroupRequest& request);
     // Late amplifiers (FondoLate.cpp).
     void buildLateControls();
     void startLateListening();

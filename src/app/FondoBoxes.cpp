@@ -88,6 +88,8 @@ void TFormFondo::fitBoxArea() {
         if (const AmpBox* b = box(i))
             boxes =
                 boxes.expandedTo(QSize(b->geometry().right() + 21, b->geometry().bottom() + 21));
+    // Room below the lowest box for the group bar over the area's foot.
+    if (PanelGroup != nullptr && PanelGroup->isVisible()) boxes.rheight() += kGroupBarHeight;
     QSize room = ScrollBox->maximumViewportSize();
     // A scroll bar in one direction takes room from the other.
     const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);

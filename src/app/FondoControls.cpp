@@ -159,20 +159,23 @@ void TFormFondo::cajabaseComboMemoryClosePopup(int slot) {
         b->showMemories(registry_.bank(slot), previous);
         return;
     }
-    s.currentMemory = static_cast<std::uint8_t>(chosen);
     hud_.showText(QStringLiteral("Loading Memory..."), this);
     if (demo) Pause(1000);
-    refreshEditors();
     if (!demo) {
         const action::Ended end =
             link_.QuietMemoryExchange(ExchangeState::ActivateAck, slot, chosen);
-        if (!end.success) {
+        // An activation whose acknowledge did not come may still have been carried out: the
+        // amplifier's status says which memory it is on, and the program follows that.
+        const bool taken =
+            end.success || (!end.refused && link_.ReadStatus(slot) && s.currentMemory == chosen);
+        if (!taken) {
+            // The amplifier did not confirm the memory: the program stays on the memory the
+            // amplifier reported, or the one it had when the amplifier does not answer.
+            const int now = s.currentMemory;
             hud_.hide();
+            b->showMemories(registry_.bank(slot), now);
+            refreshEditors();
             if (end.refused) {
-                // The amplifier keeps the memory it had: so does the program.
-                s.currentMemory = static_cast<std::uint8_t>(previous);
-                b->showMemories(registry_.bank(slot), previous);
-                refreshEditors();
                 dialogs_.information(QStringLiteral("%1 refused memory %2: it stays on memory %3.")
                                          .arg(amplifierName(slot))
                                          .arg(chosen + 1, 2, 10, QLatin1Char('0'))
@@ -180,8 +183,12 @@ void TFormFondo::cajabaseComboMemoryClosePopup(int slot) {
                 return;
             }
             dialogs_.information(QStringLiteral("Timeout. Device is not responding"));
+            Pause(400);
+            return;
         }
     }
+    s.currentMemory = static_cast<std::uint8_t>(chosen);
+    refreshEditors();
     hud_.hide();
     b->LabelPreset->setText(fromRecordText(registry_.record(slot, chosen).name()));
     Pause(400);

@@ -29,14 +29,32 @@ Outcome runAmpsim(const std::string& args) {
 TEST(CommandLine, HelpNamesEveryOptionAndFault) {
     const Outcome r = runAmpsim("--help");
     EXPECT_EQ(r.code, 0);
-    for (const char* word :
-         {"--amps",           "--first-address",   "--announce-to",   "--announce-interval",
-          "--models",         "--library",         "--record",        "--state-dir",
-          "--boot-port",      "--fault",           "--amp",           "silent",
-          "lose-replies",     "lose-fraction",     "bad-crc-reads",   "error-writes",
-          "late-replies",     "duplicate-replies", "foreign-replies", "tftp-error",
-          "tftp-lose-acks",   "lose-write-acks",   "bad-crc-memory",  "error-saves",
-          "error-activations"})
+    for (const char* word : {"--amps",
+                             "--first-address",
+                             "--announce-to",
+                             "--announce-interval",
+                             "--models",
+                             "--library",
+                             "--record",
+                             "--state-dir",
+                             "--boot-port",
+                             "--fault",
+                             "--amp",
+                             "silent",
+                             "lose-replies",
+                             "lose-fraction",
+                             "bad-crc-reads",
+                             "error-writes",
+                             "late-replies",
+                             "duplicate-replies",
+                             "foreign-replies",
+                             "tftp-error",
+                             "tftp-lose-acks",
+                             "lose-write-acks",
+                             "bad-crc-memory",
+                             "error-saves",
+                             "error-activations",
+                             "lose-activation-acks"})
         EXPECT_NE(r.output.find(word), std::string::npos) << word;
     EXPECT_NE(r.output.find("lose-flash-ack=N"), std::string::npos);
 }

@@ -109,6 +109,15 @@ Amplifier::Reply Amplifier::finishWrite(Bytes data) {
     return reply(ack::kOk);
 }
 
+// The activation's acknowledge, unless a lost one is due (the memory is active either way).
+Amplifier::Reply Amplifier::activationAck() {
+    if (faults_.loseActivationAcks > 0) {
+        --faults_.loseActivationAcks;
+        return std::nullopt;
+    }
+    return reply(ack::kOk);
+}
+
 Amplifier::Reply Amplifier::readMemory(int index) {
     if (index >= static_cast<int>(kMemoryCount)) return std::nullopt;
     ++s_.memoryReads;
@@ -136,7 +145,7 @@ Amplifier::Reply Amplifier::onKind4(Bytes f) {
             return reply(ack::kFlashRefused);
         }
         s_.currentMemory = arg;
-        return reply(ack::kOk);
+        return activationAck();
     case Command::RequestStatus:
         return status();
     case Command::ParameterChange:

@@ -99,10 +99,11 @@ struct AmpState {
 struct DeviceFaults {
     unsigned badCrcReads = 0;
     unsigned errorWrites = 0;
-    unsigned errorSaves = 0;       // saves refused with EE 04 and not done
-    unsigned errorActivations = 0; // activations refused with EE 04 and not done
-    unsigned loseWriteAcks = 0;    // writes stored but not acknowledged
-    unsigned badCrcMemory = 0;     // 1..64: the first read of this memory carries a wrong CRC
+    unsigned errorSaves = 0;         // saves refused with EE 04 and not done
+    unsigned errorActivations = 0;   // activations refused with EE 04 and not done
+    unsigned loseWriteAcks = 0;      // writes stored but not acknowledged
+    unsigned loseActivationAcks = 0; // activations carried out but not acknowledged
+    unsigned badCrcMemory = 0;       // 1..64: the first read of this memory carries a wrong CRC
     // Numbers (from 1) of the flash acknowledgements (access, erase and page frames counted
     // together) that are not sent; the frame itself is carried out.
     std::set<unsigned> lostFlashAcks;
@@ -133,6 +134,7 @@ private:
     Reply onSetting(Bytes f);
     Reply finishWrite(Bytes data);
     Reply readMemory(int index);
+    Reply activationAck();
     Reply flash(int kind, Bytes f);
     Reply flashFrame(int kind, Bytes f);
     std::vector<std::uint8_t> identity() const;

@@ -52,6 +52,8 @@ faults (--fault); counts apply to the first occurrences of the run:
   error-saves=K        the first K memory saves are refused with EE 04 and not done
   error-activations=K  the first K memory activations are refused with EE 04 and not done
   lose-write-acks=K    the first K memory writes are stored but not acknowledged
+  lose-activation-acks=K
+                       the first K memory activations are carried out but not acknowledged
   bad-crc-memory=M     the first read of memory M (1..64) carries a wrong CRC
   lose-flash-ack=N     the N-th flash acknowledgement (access, erase and page frames counted
                        together from 1) is not sent, the frame is carried out; may be given

@@ -244,6 +244,8 @@ bool applyFault(AmpFaults& f, const std::string& key, const std::string& v, std:
         ok = parseNumber(v, f.device.errorActivations, 0u, kMax);
     else if (key == "lose-write-acks")
         ok = parseNumber(v, f.device.loseWriteAcks, 0u, kMax);
+    else if (key == "lose-activation-acks")
+        ok = parseNumber(v, f.device.loseActivationAcks, 0u, kMax);
     else if (key == "bad-crc-memory")
         ok = parseNumber(v, f.device.badCrcMemory, 1u, 64u);
     else if (key == "lose-flash-ack") {
