@@ -183,6 +183,8 @@ void GroupNetTest::groupActionsInDemoMode() {
     AppFixture app(StartChoice::Demo);
     TFormFondo& fondo = *app.fondo;
     QVERIFY(fondo.registry().demo());
+    fondo.activateWindow(); // Ctrl+A is the window's shortcut
+    QVERIFY(QTest::qWaitForWindowActive(&fondo));
     QTest::keyClick(&fondo, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(fondo.selectedSlots().size(), 4u);
     for (int i = 0; i < 4; ++i)
