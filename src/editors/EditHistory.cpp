@@ -1,5 +1,6 @@
 #include "EditHistory.h"
 
+#include "AmpRegistry.h"
 #include "Commands.h"
 
 #include <algorithm>
@@ -38,6 +39,19 @@ void put(MemoryImage& record, const ByteChange& c, bool undo) {
 }
 
 } // namespace
+
+SlotState slotState(const AmpRegistry& registry, int slot) {
+    SlotState s;
+    s.memory = registry.slot(slot).currentMemory;
+    s.record = registry.currentRecord(slot);
+    s.mutes = registry.slot(slot).mutes;
+    return s;
+}
+
+void putSlotState(AmpRegistry& registry, int slot, const SlotState& state) {
+    registry.currentRecord(slot) = state.record;
+    registry.slot(slot).mutes = state.mutes;
+}
 
 void buildStepMessage(CommandFrame& frame, const MemoryImage& record, const OutputMutes& mutes,
                       const StepMessage& m) {
@@ -78,7 +92,10 @@ void EditHistory::record(int slot, const SlotState& before, const SlotState& aft
     for (const StepMessage& m : messages)
         if (std::find(step.messages.begin(), step.messages.end(), m) == step.messages.end())
             step.messages.push_back(m);
+    const bool open = actionOpen_;
+    actionOpen_ = false;
     if (!s->undo.empty() || !s->redo.empty()) check(slot, before);
+    actionOpen_ = open;
     s->undo.push_back(std::move(step));
     if (s->undo.size() > kLimit) s->undo.pop_front();
     s->redo.clear();
@@ -88,7 +105,8 @@ void EditHistory::record(int slot, const SlotState& before, const SlotState& aft
 
 bool EditHistory::check(int slot, const SlotState& now) {
     Slot* s = slotAt(slot);
-    if (!s || (s->undo.empty() && s->redo.empty()) || same(s->last, now)) return false;
+    if (!s || actionOpen_ || (s->undo.empty() && s->redo.empty()) || same(s->last, now))
+        return false;
     s->undo.clear();
     s->redo.clear();
     s->dropped = true;

@@ -64,6 +64,12 @@ struct SlotState {
     OutputMutes mutes{};
 };
 
+class AmpRegistry;
+// The slot's current memory number, its current record and its output mutes.
+SlotState slotState(const AmpRegistry& registry, int slot);
+// Puts a state's record and mutes back into the slot's current memory and mutes.
+void putSlotState(AmpRegistry& registry, int slot, const SlotState& state);
+
 class EditHistory {
 public:
     static constexpr int kSlots = 32;
@@ -76,7 +82,11 @@ public:
                 const std::vector<StepMessage>& messages);
 
     // Drops the slot's history when `now` is not what its last step left; true when it did.
+    // While an action is open (a drag between press and release) the record runs ahead of the
+    // last step, and nothing is dropped.
     bool check(int slot, const SlotState& now);
+    void setActionOpen(bool open) { actionOpen_ = open; }
+    bool actionOpen() const { return actionOpen_; }
 
     // Undo or redo the slot's latest step on `state` (its record and mutes): the messages to
     // send, in their order, or nothing when there is no step or the history was dropped (check).
@@ -103,6 +113,7 @@ private:
     std::optional<std::vector<StepMessage>> move(int slot, SlotState& state, bool undo);
 
     std::array<Slot, kSlots> slots_{};
+    bool actionOpen_ = false;
 };
 
 } // namespace amp

@@ -1,9 +1,12 @@
 #include "EditorWidgets.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -24,6 +27,38 @@ EditorPlaces editorPlaces(const QRect& screen, const QSize& output, const QSize&
                         screen.bottom() + 1 - input.height() - 2 * kFrame);
     return {screen.topLeft(),
             QPoint(std::max(screen.left(), input0.x()), std::max(screen.top(), input0.y()))};
+}
+
+namespace {
+
+bool historyKey(const QKeyEvent* e) {
+    return e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) ||
+           e->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+           e->keyCombination() ==
+               QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
+} // namespace
+
+HistoryKeys::HistoryKeys(QWidget* window, std::function<void(bool redo)> run) : QObject(window) {
+    const auto add = [&](const QKeySequence& keys, bool redo) {
+        auto* s = new QShortcut(keys, window);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [run, redo] { run(redo); });
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Z), false);
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), true);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Y), true);
+    for (QLineEdit* e : window->findChildren<QLineEdit*>())
+        e->installEventFilter(this);
+}
+
+bool HistoryKeys::eventFilter(QObject* watched, QEvent* event) {
+    // A line edit claims the undo keys for its own text; left unclaimed they reach the
+    // window's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride && historyKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QObject::eventFilter(watched, event);
 }
 
 ChannelMarker::ChannelMarker(QWidget* parent) : QWidget(parent) {

@@ -5,6 +5,7 @@
 #include "Encoding.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace amp {
@@ -120,6 +121,13 @@ double gainAtY(double y) {
 }
 
 } // namespace graph_axis
+
+std::uint32_t bandColour(int band) {
+    static constexpr std::array<std::uint32_t, kEqBands> kColours{
+        0xFFFF6B6B, 0xFFFFA94D, 0xFFFFD43B, 0xFF69DB7C,
+        0xFF38D9A9, 0xFF4DABF7, 0xFF9775FA, 0xFFF783AC};
+    return band >= 0 && band < kEqBands ? kColours[std::size_t(band)] : kCrossoverHandleColour;
+}
 
 std::vector<HandleSpot> handleSpots(const MemoryImage& record, EqTarget t, bool showCrossover) {
     std::vector<HandleSpot> spots;

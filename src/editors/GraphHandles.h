@@ -50,6 +50,10 @@ struct HandleSpot {
     friend bool operator==(const HandleSpot&, const HandleSpot&) = default;
 };
 
+// The colour (ARGB) of band b's handle and of its column's number in the editors.
+std::uint32_t bandColour(int band);
+inline constexpr std::uint32_t kCrossoverHandleColour = 0xFFFFFFFF;
+
 // Where the crossover handles sit on the dB scale: about where a filter's curve passes its
 // corner frequency.
 inline constexpr double kCrossoverHandleDb = -3.0;

@@ -6,6 +6,7 @@
 #include "ChannelParams.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"
+#include "GraphEditing.h"
 #include "Out.h"
 #include "Text8.h"
 #include "TextConversion.h"
@@ -61,6 +62,13 @@ void TFormampli::showEvent(QShowEvent* event) {
 }
 
 void TFormampli::InputRefresh() {
+    dragRedraw();
+    graphEditing_->showHandles();
+    showHistory();
+    emit refreshed();
+}
+
+void TFormampli::dragRedraw() {
     const MemoryImage& record = registry_.selectedRecord();
     const int i = input();
     const InputView v =
@@ -87,7 +95,25 @@ void TFormampli::InputRefresh() {
     PaintBox1->requestInput(inputChannelParams(record, i), i);
     MaskEditlevel->setText(ui::fromUtf8Text(v.level));
     showGenerator();
-    emit refreshed();
+}
+
+void TFormampli::showHistory() {
+    const TFormDevice::HistoryView v = device_.historyView();
+    Bundo->setEnabled(v.canUndo);
+    Bredo->setEnabled(v.canRedo);
+    LabHistory->setText(v.notice);
+}
+
+void TFormampli::edit(const std::function<InReaction()>& change, QLineEdit* field) {
+    const int slot = registry_.selected();
+    const SlotState before = slotState(registry_, slot);
+    const InReaction r = change();
+    std::vector<StepMessage> messages;
+    for (const ChannelMessage& m : r.messages)
+        messages.push_back(StepMessage::of(m));
+    device_.recordStep(slot, before, messages);
+    apply(r, field);
+    if (r.refresh == InRefresh::None) showHistory();
 }
 
 // Selection and start-up switch the generator off through the main window.
@@ -122,15 +148,17 @@ void TFormampli::SBChanClick(int channel) {
 
 void TFormampli::eqcomboClosePopup(int band) {
     if (band < 0 || band >= kEqBands) return;
-    apply(chooseInputBandType(context(), band, eqcombo[std::size_t(band)]->currentIndex()));
+    edit([&] {
+        return chooseInputBandType(context(), band, eqcombo[std::size_t(band)]->currentIndex());
+    });
 }
 
 void TFormampli::SwitchPEQClick() {
-    apply(clickInputEqBypass(context(), SwitchPEQ->isChecked()));
+    edit([&] { return clickInputEqBypass(context(), SwitchPEQ->isChecked()); });
 }
 
 void TFormampli::fieldEntered(QLineEdit* edit, InFieldRef field) {
-    apply(enterInputField(context(), field, edit->text().toStdString()), edit);
+    this->edit([&] { return enterInputField(context(), field, edit->text().toStdString()); }, edit);
 }
 
 // The settings change only together with a message the amplifier gets: a text that is no
@@ -180,10 +208,12 @@ void TFormampli::BcopyeqClick() {
 }
 
 void TFormampli::BpasteeqClick() {
-    InReaction r;
-    r.refresh = InRefresh::Input;
-    r.messages = pasteInputEq(clipboards_.eq, registry_.selectedRecord(), input());
-    apply(r);
+    edit([&] {
+        InReaction r;
+        r.refresh = InRefresh::Input;
+        r.messages = pasteInputEq(clipboards_.eq, registry_.selectedRecord(), input());
+        return r;
+    });
 }
 
 } // namespace amp
