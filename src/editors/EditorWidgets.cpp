@@ -31,20 +31,25 @@ EditorPlaces editorPlaces(const QRect& screen, const QSize& output, const QSize&
 
 namespace {
 
-bool historyKey(const QKeyEvent* e) {
-    return e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) ||
+bool redoKey(const QKeyEvent* e) {
+    return e->matches(QKeySequence::Redo) ||
            e->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
            e->keyCombination() ==
                QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
 }
 
+bool historyKey(const QKeyEvent* e) {
+    return e->matches(QKeySequence::Undo) || redoKey(e);
+}
+
 } // namespace
 
-HistoryKeys::HistoryKeys(QWidget* window, std::function<void(bool redo)> run) : QObject(window) {
+HistoryKeys::HistoryKeys(QWidget* window, std::function<void(bool redo)> run)
+    : QObject(window), run_(std::move(run)) {
     const auto add = [&](const QKeySequence& keys, bool redo) {
         auto* s = new QShortcut(keys, window);
         s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, [run, redo] { run(redo); });
+        connect(s, &QShortcut::activated, this, [this, redo] { run_(redo); });
     };
     add(QKeySequence(Qt::CTRL | Qt::Key_Z), false);
     add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), true);
@@ -54,11 +59,18 @@ HistoryKeys::HistoryKeys(QWidget* window, std::function<void(bool redo)> run) : 
 }
 
 bool HistoryKeys::eventFilter(QObject* watched, QEvent* event) {
-    // A line edit claims the undo keys for its own text; left unclaimed they reach the
-    // window's shortcuts.
-    if (event->type() == QEvent::ShortcutOverride && historyKey(static_cast<QKeyEvent*>(event)))
+    // A line edit would undo its own text on these keys: the field keeps the keys from the
+    // shortcuts, and the press undoes the history instead.
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!historyKey(key)) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
         return true;
-    return QObject::eventFilter(watched, event);
+    }
+    run_(redoKey(key));
+    return true;
 }
 
 ChannelMarker::ChannelMarker(QWidget* parent) : QWidget(parent) {

@@ -31,6 +31,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void(bool redo)> run_;
 };
 
 // The small blue circle beside a channel button: opaque on the selected channel.
