@@ -1,7 +1,9 @@
 #include "EditHistory.h"
 
 #include "AmpRegistry.h"
+#include "ChannelBlocks.h"
 #include "Commands.h"
+#include "InfoCommands.h"
 
 #include <algorithm>
 
@@ -62,6 +64,16 @@ void buildStepMessage(CommandFrame& frame, const MemoryImage& record, const Outp
     case StepMessage::Kind::ChannelEnable:
         if (m.output >= 0 && m.output < int(mutes.size()))
             buildSetChannelEnable(frame, m.output, !mutes[std::size_t(m.output)]);
+        return;
+    case StepMessage::Kind::OutputLabel:
+        if (isChannel(m.output)) buildSetOutputLabel(frame, m.output, record.label(m.output));
+        return;
+    case StepMessage::Kind::PresetName:
+        if (isChannel(m.output))
+            buildSetPresetName(frame, m.output, outputChannel(record, m.output).presetName());
+        return;
+    case StepMessage::Kind::Earth:
+        buildSetEarth(frame, record);
         return;
     }
 }

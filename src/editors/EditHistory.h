@@ -26,16 +26,20 @@ namespace amp {
 
 using OutputMutes = std::array<bool, 4>;
 
-// One message of a step: a channel editor's ParameterChange, or an output's mute switch.
+// One message of a step: a channel editor's ParameterChange, an output's mute switch (the
+// mixer), an output's label or preset name or the earth lift (the system window).
 struct StepMessage {
-    enum class Kind : std::uint8_t { Channel, ChannelEnable };
+    enum class Kind : std::uint8_t { Channel, ChannelEnable, OutputLabel, PresetName, Earth };
     Kind kind = Kind::Channel;
     ChannelMessage channel{};
-    int output = 0; // ChannelEnable
+    int output = 0; // ChannelEnable, OutputLabel, PresetName
     friend bool operator==(const StepMessage&, const StepMessage&) = default;
 
     static StepMessage of(const ChannelMessage& m) { return {Kind::Channel, m, 0}; }
     static StepMessage mute(int output) { return {Kind::ChannelEnable, {}, output}; }
+    static StepMessage label(int output) { return {Kind::OutputLabel, {}, output}; }
+    static StepMessage presetName(int output) { return {Kind::PresetName, {}, output}; }
+    static StepMessage earth() { return {Kind::Earth, {}, 0}; }
 };
 
 // Builds a step message from the record and mutes as they stand.

@@ -6,6 +6,7 @@
 #include "ChannelBlocks.h"
 #include "Commands.h"
 #include "DefaultRecord.h"
+#include "InfoRules.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,14 @@ TEST(EditHistory, StepMessagesAreBuiltByTheFieldsBuilders) {
     buildStepMessage(viaStep, state.record, state.mutes, StepMessage::mute(3));
     buildSetChannelEnable(direct, 3, false);
     EXPECT_EQ(viaStep, direct);
+    // The system window's texts: what its entries send for the texts the record now holds.
+    CommandFrame entered;
+    applyOutputLabel(state.record, entered, 2, "Sub left");
+    buildStepMessage(viaStep, state.record, state.mutes, StepMessage::label(2));
+    EXPECT_EQ(viaStep, entered);
+    applyPresetName(state.record, entered, 1, "A preset name longer than sixteen");
+    buildStepMessage(viaStep, state.record, state.mutes, StepMessage::presetName(1));
+    EXPECT_EQ(viaStep, entered);
 }
 
 } // namespace
