@@ -37,11 +37,11 @@ void GraphEditing::begin() {
     messages_.clear();
 }
 
-void GraphEditing::changed(const std::optional<ChannelMessage>& message) {
+void GraphEditing::changed(HandleId id, const std::optional<ChannelMessage>& message) {
     if (!message) return;
     messages_.push_back(StepMessage::of(*message));
     pacer_.changed(*message, now());
-    hooks_.redraw();
+    hooks_.redraw(id);
     showHandles();
     pump();
 }
@@ -54,16 +54,13 @@ void GraphEditing::commit() {
 
 void GraphEditing::pump() {
     // Sending pauses with events flowing: moves that arrive meanwhile only change the record and
-    // mark their message pending; this loop sends them when their window allows.
+    // mark their message pending, and the timer sends them when their window allows. One round
+    // per call, so a long drag never keeps a handler waiting inside its pauses.
     if (sending_) return;
     sending_ = true;
-    for (;;) {
-        const std::vector<ChannelMessage> due = pacer_.due(now());
-        if (due.empty()) break;
-        for (const ChannelMessage& m : due) {
-            buildChannelMessage(link_.frame(), registry_.currentRecord(slot_), m);
-            link_.SendCommand(FrameKind::Command, slot_);
-        }
+    for (const ChannelMessage& m : pacer_.due(now())) {
+        buildChannelMessage(link_.frame(), registry_.currentRecord(slot_), m);
+        link_.SendCommand(FrameKind::Command, slot_);
     }
     sending_ = false;
     if (const auto next = pacer_.nextDue())
@@ -78,7 +75,7 @@ void GraphEditing::pressed(HandleId) {
 
 void GraphEditing::moved(HandleId id, QPointF to) {
     if (!dragging_ || slot_ != registry_.selected()) return;
-    changed(dragHandle(registry_.selectedRecord(), hooks_.target(), id, to.x(), to.y()));
+    changed(id, dragHandle(registry_.selectedRecord(), hooks_.target(), id, to.x(), to.y()));
 }
 
 void GraphEditing::released(HandleId) {
@@ -92,14 +89,14 @@ void GraphEditing::released(HandleId) {
 void GraphEditing::wheel(HandleId id, int notches, bool fine) {
     if (dragging_) return;
     begin();
-    changed(wheelHandle(registry_.selectedRecord(), hooks_.target(), id, notches, fine));
+    changed(id, wheelHandle(registry_.selectedRecord(), hooks_.target(), id, notches, fine));
     commit();
 }
 
 void GraphEditing::key(HandleId id, HandleStep step, bool fine) {
     if (dragging_) return;
     begin();
-    changed(stepHandle(registry_.selectedRecord(), hooks_.target(), id, step, fine));
+    changed(id, stepHandle(registry_.selectedRecord(), hooks_.target(), id, step, fine));
     commit();
 }
 
@@ -118,7 +115,7 @@ void GraphEditing::doubleClicked(HandleId id) {
         if (const auto it = typeBeforeBypass_.find(key); it != typeBeforeBypass_.end())
             restore = it->second;
     }
-    changed(toggleHandle(registry_.selectedRecord(), t, id, restore));
+    changed(id, toggleHandle(registry_.selectedRecord(), t, id, restore));
     commit();
 }
 

@@ -32,8 +32,8 @@ public:
     struct Hooks {
         std::function<EqTarget()> target;
         std::function<bool()> showCrossover;
-        // Redraws the fields and the graph from the record while the user works a handle.
-        std::function<void()> redraw;
+        // Redraws the handle's fields and the graph from the record while the user works it.
+        std::function<void(HandleId)> redraw;
         // After a finished edit: the editor's refresh (and its history buttons).
         std::function<void()> finished;
     };
@@ -55,7 +55,7 @@ private:
     void key(HandleId id, HandleStep step, bool fine);
 
     void begin();
-    void changed(const std::optional<ChannelMessage>& message);
+    void changed(HandleId id, const std::optional<ChannelMessage>& message);
     void commit();
     // Sends what the pacer says is due, then waits for the next due time.
     void pump();

@@ -62,13 +62,13 @@ void TFormampli::showEvent(QShowEvent* event) {
 }
 
 void TFormampli::InputRefresh() {
-    dragRedraw();
+    redrawFields();
     graphEditing_->showHandles();
     showHistory();
     emit refreshed();
 }
 
-void TFormampli::dragRedraw() {
+void TFormampli::redrawFields() {
     const MemoryImage& record = registry_.selectedRecord();
     const int i = input();
     const InputView v =
@@ -95,6 +95,24 @@ void TFormampli::dragRedraw() {
     PaintBox1->requestInput(inputChannelParams(record, i), i);
     MaskEditlevel->setText(ui::fromUtf8Text(v.level));
     showGenerator();
+}
+
+void TFormampli::dragRedraw(HandleId id) {
+    const MemoryImage& record = registry_.selectedRecord();
+    const int i = input();
+    if (id.kind == HandleKind::Band && id.band >= 0 && id.band < kEqBands) {
+        const std::size_t n = std::size_t(id.band);
+        const BandView b = inputView(record, i, registry_.selectedSlot(),
+                                     registry_.decimalSeparator(), delayUnit())
+                               .bands[n];
+        setIndex(eqcombo[n], b.typeIndex);
+        eqeditg[n]->setText(ui::fromUtf8Text(b.gain));
+        eqeditg[n]->setEnabled(b.gainEnabled);
+        eqeditq[n]->setText(ui::fromUtf8Text(b.q));
+        eqeditq[n]->setEnabled(b.qEnabled);
+        eqeditfrec[n]->setText(ui::fromUtf8Text(b.frequency));
+    }
+    PaintBox1->requestInput(inputChannelParams(record, i), i);
 }
 
 void TFormampli::showHistory() {

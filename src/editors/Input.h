@@ -102,8 +102,10 @@ private:
     InContext context();
     // A change through the core, recorded as one step of the history, then carried out.
     void edit(const std::function<InReaction()>& change, QLineEdit* field = nullptr);
-    // While a handle is worked: the fields and the graph follow the record.
-    void dragRedraw();
+    // The fields and the graph from the record (all of them, or while a handle is worked, the
+    // band's own fields only).
+    void redrawFields();
+    void dragRedraw(HandleId id);
     void apply(const InReaction& reaction, QLineEdit* field = nullptr);
     void send(const std::vector<ChannelMessage>& messages);
     // Sends the generator from the controls; a text that is no number is reported.

@@ -59,7 +59,7 @@ void TFormampli::buildWindow() {
     GraphEditing::Hooks hooks;
     hooks.target = [this] { return EqTarget{EqSide::Input, input()}; };
     hooks.showCrossover = [] { return false; };
-    hooks.redraw = [this] { dragRedraw(); };
+    hooks.redraw = [this](HandleId id) { dragRedraw(id); };
     hooks.finished = [this] { InputRefresh(); };
     graphEditing_ = new GraphEditing(registry_, link_, device_.history(), *PaintBox1, hooks, this);
     new HistoryKeys(this, [this](bool redo) { device_.undoStep(redo); });

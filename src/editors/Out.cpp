@@ -24,6 +24,14 @@ void setIndex(QComboBox* combo, int index) {
     combo->setCurrentIndex(index < combo->count() ? index : -1);
 }
 
+void showFilter(const FilterView& f, QCheckBox* on, QComboBox* type, QComboBox* slope,
+                QLineEdit* frequency) {
+    on->setChecked(f.on);
+    setIndex(type, f.typeIndex);
+    setIndex(slope, f.slopeIndex);
+    frequency->setText(ui::fromUtf8Text(f.frequency));
+}
+
 } // namespace
 
 TFormDevice::TFormDevice(AmpRegistry& registry, DeviceLink& link, EditorClipboards& clipboards,
@@ -62,18 +70,41 @@ OutContext TFormDevice::context() {
 }
 
 void TFormDevice::FormRefresh() {
-    dragRedraw();
+    redrawFields();
     graphEditing_->showHandles();
     showHistory();
     emit refreshed();
 }
 
-void TFormDevice::dragRedraw() {
+void TFormDevice::redrawFields() {
     const MemoryImage& record = registry_.selectedRecord();
     showView(outputView(record, output_, registry_.selectedSlot(), registry_.decimalSeparator(),
                         delayUnit()));
     PaintBox1->requestOutput(outputChannels(record), output_, SwitchAll->isChecked(),
                              SwitchShowCross->isChecked());
+}
+
+void TFormDevice::dragRedraw(HandleId id) {
+    const MemoryImage& record = registry_.selectedRecord();
+    const OutputView v = outputView(record, output_, registry_.selectedSlot(),
+                                    registry_.decimalSeparator(), delayUnit());
+    if (id.kind == HandleKind::Band && id.band >= 0 && id.band < kEqBands)
+        showBand(v.bands[std::size_t(id.band)], std::size_t(id.band));
+    else if (id.kind == HandleKind::HighPass)
+        showFilter(v.highPass, SwitchHP, ComboHPtype, ComboHPslope, EditHPfrec);
+    else if (id.kind == HandleKind::LowPass)
+        showFilter(v.lowPass, SwitchLP, ComboLPtype, ComboLPslope, EditLPfrec);
+    PaintBox1->requestOutput(outputChannels(record), output_, SwitchAll->isChecked(),
+                             SwitchShowCross->isChecked());
+}
+
+void TFormDevice::showBand(const BandView& b, std::size_t i) {
+    setIndex(eqcombo[i], b.typeIndex);
+    eqeditg[i]->setText(ui::fromUtf8Text(b.gain));
+    eqeditg[i]->setEnabled(b.gainEnabled);
+    eqeditq[i]->setText(ui::fromUtf8Text(b.q));
+    eqeditq[i]->setEnabled(b.qEnabled);
+    eqeditfrec[i]->setText(ui::fromUtf8Text(b.frequency));
 }
 
 TFormDevice::HistoryView TFormDevice::historyView() {
@@ -151,25 +182,12 @@ void TFormDevice::showView(const OutputView& v) {
     MaskEditdelay->setText(ui::fromUtf8Text(v.delay));
     SwitchFase->setChecked(v.polarity);
     MaskEditlevel->setText(ui::fromUtf8Text(v.level));
-    const auto showFilter = [](const FilterView& f, QCheckBox* on, QComboBox* type,
-                               QComboBox* slope, QLineEdit* frequency) {
-        on->setChecked(f.on);
-        setIndex(type, f.typeIndex);
-        setIndex(slope, f.slopeIndex);
-        frequency->setText(ui::fromUtf8Text(f.frequency));
-    };
     showFilter(v.highPass, SwitchHP, ComboHPtype, ComboHPslope, EditHPfrec);
     showFilter(v.lowPass, SwitchLP, ComboLPtype, ComboLPslope, EditLPfrec);
     SwitchShowCross->setVisible(true);
     SwitchPEQ->setChecked(v.peqBypass);
     for (std::size_t i = 0; i < v.bands.size(); ++i) {
-        const BandView& b = v.bands[i];
-        setIndex(eqcombo[i], b.typeIndex);
-        eqeditg[i]->setText(ui::fromUtf8Text(b.gain));
-        eqeditg[i]->setEnabled(b.gainEnabled);
-        eqeditq[i]->setText(ui::fromUtf8Text(b.q));
-        eqeditq[i]->setEnabled(b.qEnabled);
-        eqeditfrec[i]->setText(ui::fromUtf8Text(b.frequency));
+        showBand(v.bands[i], i);
         for (QWidget* w : {static_cast<QWidget*>(eqcombo[i]), static_cast<QWidget*>(eqeditg[i]),
                            static_cast<QWidget*>(eqeditq[i]), static_cast<QWidget*>(eqeditfrec[i])})
             w->setVisible(true);

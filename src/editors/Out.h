@@ -174,8 +174,11 @@ private:
     OutContext context();
     // A change through the core, recorded as one step of the history, then carried out.
     void edit(const std::function<OutReaction()>& change, QLineEdit* field = nullptr);
-    // While a handle is worked: the fields and the graph follow the record.
-    void dragRedraw();
+    // The fields and the graph from the record (all of them, or while a handle is worked, the
+    // handle's own fields only: a drag redraws them on every move).
+    void redrawFields();
+    void dragRedraw(HandleId id);
+    void showBand(const BandView& b, std::size_t i);
     void showHistory();
     // Carries out what the core decided: put a refused entry back, redraw, send.
     void apply(const OutReaction& reaction, QLineEdit* field = nullptr);

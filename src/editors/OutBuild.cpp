@@ -55,7 +55,7 @@ void TFormDevice::buildWindow() {
     GraphEditing::Hooks hooks;
     hooks.target = [this] { return EqTarget{EqSide::Output, output_}; };
     hooks.showCrossover = [this] { return SwitchShowCross->isChecked(); };
-    hooks.redraw = [this] { dragRedraw(); };
+    hooks.redraw = [this](HandleId id) { dragRedraw(id); };
     hooks.finished = [this] { FormRefresh(); };
     graphEditing_ = new GraphEditing(registry_, link_, history_, *PaintBox1, hooks, this);
     // Under the cover of a locked preset the window takes no change, keys included.
