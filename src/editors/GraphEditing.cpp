@@ -104,15 +104,15 @@ void GraphEditing::doubleClicked(HandleId id) {
     if (dragging_) return;
     begin();
     const EqTarget t = hooks_.target();
-    const auto key = std::make_tuple(slot_, t.side, t.channel, id.band);
+    const auto band = std::make_tuple(slot_, t.side, t.channel, id.band);
     std::uint8_t restore = 0;
     if (id.kind == HandleKind::Band && isChannel(t.channel) && id.band >= 0 && id.band < kEqBands) {
         const MemoryImage& record = registry_.selectedRecord();
         const std::uint8_t type = t.side == EqSide::Output
                                       ? outputChannel(record, t.channel).band(id.band).type()
                                       : inputEq(record, t.channel).band(id.band).type();
-        if (type != 0) typeBeforeBypass_[key] = type;
-        if (const auto it = typeBeforeBypass_.find(key); it != typeBeforeBypass_.end())
+        if (type != 0) typeBeforeBypass_[band] = type;
+        if (const auto it = typeBeforeBypass_.find(band); it != typeBeforeBypass_.end())
             restore = it->second;
     }
     changed(id, toggleHandle(registry_.selectedRecord(), t, id, restore));
