@@ -3,12 +3,14 @@
 // switches and group boxes in the editors' look.
 
 #include "EditorWidgets.h"
+#include "GraphHandles.h"
 #include "TextConversion.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <algorithm>
@@ -100,6 +102,45 @@ inline void plainContents(QGroupBox* g) {
     f.setBold(false);
     for (QWidget* w : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!qobject_cast<QGroupBox*>(w)) w->setFont(f);
+}
+
+// The number of band `band` above its column (whose top left is `column`), in the colour of
+// its handle on the graph.
+inline QLabel* bandNumber(int band, QPoint column, QWidget* parent) {
+    auto* l = named(new QLabel(QString::number(band + 1), parent),
+                    QStringLiteral("eqnum%1").arg(band, 2, 10, QLatin1Char('0')));
+    l->setGeometry(column.x(), column.y() - 12, 78, 11);
+    l->setAlignment(Qt::AlignCenter);
+    QFont f = l->font();
+    f.setPixelSize(10);
+    f.setBold(true);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                         .arg(QColor::fromRgba(bandColour(band)).name()));
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+// The undo and redo buttons and the notice of a dropped history, in a row from `at`.
+struct HistoryControls {
+    QPushButton* undo;
+    QPushButton* redo;
+    QLabel* notice;
+};
+inline HistoryControls historyControls(QPoint at, QWidget* parent) {
+    HistoryControls c;
+    c.undo = named(new QPushButton(QStringLiteral("Undo"), parent), QStringLiteral("Bundo"));
+    c.undo->setGeometry(at.x(), at.y(), 80, 28);
+    c.undo->setToolTip(QStringLiteral("Undo the last change of this amplifier (Ctrl+Z)"));
+    c.redo = named(new QPushButton(QStringLiteral("Redo"), parent), QStringLiteral("Bredo"));
+    c.redo->setGeometry(at.x() + 90, at.y(), 80, 28);
+    c.redo->setToolTip(QStringLiteral("Redo (Ctrl+Shift+Z, Ctrl+Y)"));
+    c.notice = named(new QLabel(parent), QStringLiteral("LabHistory"));
+    c.notice->setGeometry(at.x() + 180, at.y(), 240, 28);
+    c.notice->setStyleSheet(QStringLiteral("color: #ffb040;"));
+    c.undo->setEnabled(false);
+    c.redo->setEnabled(false);
+    return c;
 }
 
 } // namespace amp::build

@@ -1,9 +1,12 @@
 #include "EditorWidgets.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -24,6 +27,50 @@ EditorPlaces editorPlaces(const QRect& screen, const QSize& output, const QSize&
                         screen.bottom() + 1 - input.height() - 2 * kFrame);
     return {screen.topLeft(),
             QPoint(std::max(screen.left(), input0.x()), std::max(screen.top(), input0.y()))};
+}
+
+namespace {
+
+bool redoKey(const QKeyEvent* e) {
+    return e->matches(QKeySequence::Redo) ||
+           e->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+           e->keyCombination() ==
+               QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
+bool historyKey(const QKeyEvent* e) {
+    return e->matches(QKeySequence::Undo) || redoKey(e);
+}
+
+} // namespace
+
+HistoryKeys::HistoryKeys(QWidget* window, std::function<void(bool redo)> run)
+    : QObject(window), run_(std::move(run)) {
+    const auto add = [&](const QKeySequence& keys, bool redo) {
+        auto* s = new QShortcut(keys, window);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, redo] { run_(redo); });
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Z), false);
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), true);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Y), true);
+    for (QLineEdit* e : window->findChildren<QLineEdit*>())
+        e->installEventFilter(this);
+}
+
+bool HistoryKeys::eventFilter(QObject* watched, QEvent* event) {
+    // A line edit would undo its own text on these keys: the field keeps the keys from the
+    // shortcuts, and the press undoes the history instead.
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!historyKey(key)) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    run_(redoKey(key));
+    return true;
 }
 
 ChannelMarker::ChannelMarker(QWidget* parent) : QWidget(parent) {

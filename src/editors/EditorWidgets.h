@@ -5,6 +5,7 @@
 #include "ClosingCombo.h"
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 
@@ -19,6 +20,21 @@ struct EditorPlaces {
     QPoint input;
 };
 EditorPlaces editorPlaces(const QRect& screen, const QSize& output, const QSize& input);
+
+// Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo anywhere in an editor window, also while a
+// number field has the keyboard (the fields' own text undo gives way to them). `run` gets
+// true for redo.
+class HistoryKeys : public QObject {
+    Q_OBJECT
+public:
+    HistoryKeys(QWidget* window, std::function<void(bool redo)> run);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void(bool redo)> run_;
+};
 
 // The small blue circle beside a channel button: opaque on the selected channel.
 class ChannelMarker : public QWidget {

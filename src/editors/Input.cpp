@@ -6,6 +6,7 @@
 #include "ChannelParams.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"
+#include "GraphEditing.h"
 #include "Out.h"
 #include "Text8.h"
 #include "TextConversion.h"
@@ -61,6 +62,13 @@ void TFormampli::showEvent(QShowEvent* event) {
 }
 
 void TFormampli::InputRefresh() {
+    redrawFields();
+    graphEditing_->showHandles();
+    showHistory();
+    emit refreshed();
+}
+
+void TFormampli::redrawFields() {
     const MemoryImage& record = registry_.selectedRecord();
     const int i = input();
     const InputView v =
@@ -87,7 +95,43 @@ void TFormampli::InputRefresh() {
     PaintBox1->requestInput(inputChannelParams(record, i), i);
     MaskEditlevel->setText(ui::fromUtf8Text(v.level));
     showGenerator();
-    emit refreshed();
+}
+
+void TFormampli::dragRedraw(HandleId id) {
+    const MemoryImage& record = registry_.selectedRecord();
+    const int i = input();
+    if (id.kind == HandleKind::Band && id.band >= 0 && id.band < kEqBands) {
+        const std::size_t n = std::size_t(id.band);
+        const BandView b = inputView(record, i, registry_.selectedSlot(),
+                                     registry_.decimalSeparator(), delayUnit())
+                               .bands[n];
+        setIndex(eqcombo[n], b.typeIndex);
+        eqeditg[n]->setText(ui::fromUtf8Text(b.gain));
+        eqeditg[n]->setEnabled(b.gainEnabled);
+        eqeditq[n]->setText(ui::fromUtf8Text(b.q));
+        eqeditq[n]->setEnabled(b.qEnabled);
+        eqeditfrec[n]->setText(ui::fromUtf8Text(b.frequency));
+    }
+    PaintBox1->requestInput(inputChannelParams(record, i), i);
+}
+
+void TFormampli::showHistory() {
+    const TFormDevice::HistoryView v = device_.historyView();
+    Bundo->setEnabled(v.canUndo);
+    Bredo->setEnabled(v.canRedo);
+    LabHistory->setText(v.notice);
+}
+
+void TFormampli::edit(const std::function<InReaction()>& change, QLineEdit* field) {
+    const int slot = registry_.selected();
+    const SlotState before = slotState(registry_, slot);
+    const InReaction r = change();
+    std::vector<StepMessage> messages;
+    for (const ChannelMessage& m : r.messages)
+        messages.push_back(StepMessage::of(m));
+    device_.recordStep(slot, before, messages);
+    apply(r, field);
+    if (r.refresh == InRefresh::None) showHistory();
 }
 
 // Selection and start-up switch the generator off through the main window.
@@ -122,15 +166,17 @@ void TFormampli::SBChanClick(int channel) {
 
 void TFormampli::eqcomboClosePopup(int band) {
     if (band < 0 || band >= kEqBands) return;
-    apply(chooseInputBandType(context(), band, eqcombo[std::size_t(band)]->currentIndex()));
+    edit([&] {
+        return chooseInputBandType(context(), band, eqcombo[std::size_t(band)]->currentIndex());
+    });
 }
 
 void TFormampli::SwitchPEQClick() {
-    apply(clickInputEqBypass(context(), SwitchPEQ->isChecked()));
+    edit([&] { return clickInputEqBypass(context(), SwitchPEQ->isChecked()); });
 }
 
 void TFormampli::fieldEntered(QLineEdit* edit, InFieldRef field) {
-    apply(enterInputField(context(), field, edit->text().toStdString()), edit);
+    this->edit([&] { return enterInputField(context(), field, edit->text().toStdString()); }, edit);
 }
 
 // The settings change only together with a message the amplifier gets: a text that is no
@@ -180,10 +226,12 @@ void TFormampli::BcopyeqClick() {
 }
 
 void TFormampli::BpasteeqClick() {
-    InReaction r;
-    r.refresh = InRefresh::Input;
-    r.messages = pasteInputEq(clipboards_.eq, registry_.selectedRecord(), input());
-    apply(r);
+    edit([&] {
+        InReaction r;
+        r.refresh = InRefresh::Input;
+        r.messages = pasteInputEq(clipboards_.eq, registry_.selectedRecord(), input());
+        return r;
+    });
 }
 
 } // namespace amp

@@ -26,6 +26,7 @@ class AmpRegistry;
 class DeviceLink;
 class Dialogs;
 class TFormDevice;
+class GraphEditing;
 
 class TFormampli : public QWidget {
     Q_OBJECT
@@ -50,6 +51,11 @@ public:
     std::array<QLineEdit*, 8> eqeditq{};
     QPushButton* Bcopyeq;
     QPushButton* Bpasteeq;
+    std::array<QLabel*, 8> eqnum{};
+    // Undo and redo of the selected amplifier's changes: one history with the output editor.
+    QPushButton* Bundo;
+    QPushButton* Bredo;
+    QLabel* LabHistory;
     QLineEdit* MaskEditlevel;
     QLineEdit* Editdelayin;
     ClosingCombo* Combodelayin;
@@ -68,6 +74,8 @@ public slots:
     // The input refresh: this window from the selected amplifier's current memory; the graph
     // is drawn at the next paint, after any command the refresh is part of has left.
     void InputRefresh();
+    // The history buttons and notice, as the output editor keeps them.
+    void showHistory();
     // The generator controls from the settings the main window holds and sends.
     void showGenerator();
 
@@ -92,6 +100,12 @@ private:
     QLineEdit* numberField(const QString& name, InFieldRef field, QWidget* parent);
     int input() const;
     InContext context();
+    // A change through the core, recorded as one step of the history, then carried out.
+    void edit(const std::function<InReaction()>& change, QLineEdit* field = nullptr);
+    // The fields and the graph from the record (all of them, or while a handle is worked, the
+    // band's own fields only).
+    void redrawFields();
+    void dragRedraw(HandleId id);
     void apply(const InReaction& reaction, QLineEdit* field = nullptr);
     void send(const std::vector<ChannelMessage>& messages);
     // Sends the generator from the controls; a text that is no number is reported.
@@ -105,6 +119,7 @@ private:
     std::function<bool()> sendGenerator_;
     Dialogs& dialogs_;
     bool placed_ = false;
+    GraphEditing* graphEditing_ = nullptr;
 };
 
 } // namespace amp

@@ -2,6 +2,7 @@
 // columns 82 pixels apart, the channel buttons and, beside the graph, the level, the input
 // delay and the test generator.
 #include "EditorBuild.h"
+#include "GraphEditing.h"
 #include "Input.h"
 #include "Out.h"
 
@@ -54,6 +55,14 @@ void TFormampli::buildWindow() {
     buildEqualiser();
     QWidget* side = buildSidePanel();
     side->setGeometry(kSideX, 4, kWidth - kSideX - 6, kHeight - 8);
+
+    GraphEditing::Hooks hooks;
+    hooks.target = [this] { return EqTarget{EqSide::Input, input()}; };
+    hooks.showCrossover = [] { return false; };
+    hooks.redraw = [this](HandleId id) { dragRedraw(id); };
+    hooks.finished = [this] { InputRefresh(); };
+    graphEditing_ = new GraphEditing(registry_, link_, device_.history(), *PaintBox1, hooks, this);
+    new HistoryKeys(this, [this](bool redo) { device_.undoStep(redo); });
 }
 
 void TFormampli::buildEqualiser() {
@@ -87,12 +96,22 @@ void TFormampli::buildEqualiser() {
         }
         eqcombo[n]->setProperty("Tag", i);
     }
+    for (int i = 0; i < kEqBands; ++i)
+        eqnum[std::size_t(i)] =
+            bandNumber(i, QPoint(kFirstColumn + TFormDevice::kColumnStep * i, kTop), this);
     Bcopyeq = named(new QPushButton(QStringLiteral("Copy EQ"), this), QStringLiteral("Bcopyeq"));
     Bcopyeq->setGeometry(kFirstColumn, kTop + 4 * kRowStep + 4, 100, 28);
     Bpasteeq = named(new QPushButton(QStringLiteral("Paste EQ"), this), QStringLiteral("Bpasteeq"));
     Bpasteeq->setGeometry(kFirstColumn + 110, kTop + 4 * kRowStep + 4, 100, 28);
     connect(Bcopyeq, &QPushButton::clicked, this, &TFormampli::BcopyeqClick);
     connect(Bpasteeq, &QPushButton::clicked, this, &TFormampli::BpasteeqClick);
+    const HistoryControls history =
+        historyControls(QPoint(kFirstColumn + 240, kTop + 4 * kRowStep + 4), this);
+    Bundo = history.undo;
+    Bredo = history.redo;
+    LabHistory = history.notice;
+    connect(Bundo, &QPushButton::clicked, this, [this] { device_.undoStep(false); });
+    connect(Bredo, &QPushButton::clicked, this, [this] { device_.undoStep(true); });
 }
 
 QWidget* TFormampli::buildSidePanel() {

@@ -7,6 +7,7 @@
 #include "ChannelParams.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"
+#include "GraphEditing.h"
 #include "Input.h"
 #include "Text8.h"
 #include "TextConversion.h"
@@ -21,6 +22,14 @@ namespace {
 
 void setIndex(QComboBox* combo, int index) {
     combo->setCurrentIndex(index < combo->count() ? index : -1);
+}
+
+void showFilter(const FilterView& f, QCheckBox* on, QComboBox* type, QComboBox* slope,
+                QLineEdit* frequency) {
+    on->setChecked(f.on);
+    setIndex(type, f.typeIndex);
+    setIndex(slope, f.slopeIndex);
+    frequency->setText(ui::fromUtf8Text(f.frequency));
 }
 
 } // namespace
@@ -61,12 +70,98 @@ OutContext TFormDevice::context() {
 }
 
 void TFormDevice::FormRefresh() {
+    redrawFields();
+    graphEditing_->showHandles();
+    showHistory();
+    emit refreshed();
+}
+
+void TFormDevice::redrawFields() {
     const MemoryImage& record = registry_.selectedRecord();
     showView(outputView(record, output_, registry_.selectedSlot(), registry_.decimalSeparator(),
                         delayUnit()));
     PaintBox1->requestOutput(outputChannels(record), output_, SwitchAll->isChecked(),
                              SwitchShowCross->isChecked());
-    emit refreshed();
+}
+
+void TFormDevice::dragRedraw(HandleId id) {
+    const MemoryImage& record = registry_.selectedRecord();
+    const OutputView v = outputView(record, output_, registry_.selectedSlot(),
+                                    registry_.decimalSeparator(), delayUnit());
+    if (id.kind == HandleKind::Band && id.band >= 0 && id.band < kEqBands)
+        showBand(v.bands[std::size_t(id.band)], std::size_t(id.band));
+    else if (id.kind == HandleKind::HighPass)
+        showFilter(v.highPass, SwitchHP, ComboHPtype, ComboHPslope, EditHPfrec);
+    else if (id.kind == HandleKind::LowPass)
+        showFilter(v.lowPass, SwitchLP, ComboLPtype, ComboLPslope, EditLPfrec);
+    PaintBox1->requestOutput(outputChannels(record), output_, SwitchAll->isChecked(),
+                             SwitchShowCross->isChecked());
+}
+
+void TFormDevice::showBand(const BandView& b, std::size_t i) {
+    setIndex(eqcombo[i], b.typeIndex);
+    eqeditg[i]->setText(ui::fromUtf8Text(b.gain));
+    eqeditg[i]->setEnabled(b.gainEnabled);
+    eqeditq[i]->setText(ui::fromUtf8Text(b.q));
+    eqeditq[i]->setEnabled(b.qEnabled);
+    eqeditfrec[i]->setText(ui::fromUtf8Text(b.frequency));
+}
+
+TFormDevice::HistoryView TFormDevice::historyView() {
+    const int slot = registry_.selected();
+    history_.check(slot, slotState(registry_, slot));
+    HistoryView v;
+    v.canUndo = history_.undoCount(slot) > 0;
+    v.canRedo = history_.redoCount(slot) > 0;
+    if (history_.droppedByChange(slot))
+        v.notice = QStringLiteral("History cleared: the memory was changed or loaded");
+    return v;
+}
+
+void TFormDevice::showHistory() {
+    const HistoryView v = historyView();
+    Bundo->setEnabled(v.canUndo);
+    Bredo->setEnabled(v.canRedo);
+    LabHistory->setText(v.notice);
+}
+
+void TFormDevice::recordStep(int slot, const SlotState& before,
+                             const std::vector<StepMessage>& messages) {
+    history_.record(slot, before, slotState(registry_, slot), messages);
+}
+
+void TFormDevice::edit(const std::function<OutReaction()>& change, QLineEdit* field) {
+    const int slot = registry_.selected();
+    const SlotState before = slotState(registry_, slot);
+    const OutReaction r = change();
+    std::vector<StepMessage> messages;
+    for (const ChannelMessage& m : r.messages)
+        messages.push_back(StepMessage::of(m));
+    recordStep(slot, before, messages);
+    apply(r, field);
+    // A change that redraws nothing still changes what undo can do.
+    if (r.refresh == OutRefresh::None) showHistory();
+}
+
+bool TFormDevice::undoStep(bool redo) {
+    const int slot = registry_.selected();
+    // A locked amplifier takes no change; a drag's step is not whole before its release.
+    if (registry_.slot(slot).locked() || history_.actionOpen()) return false;
+    SlotState state = slotState(registry_, slot);
+    const auto messages = redo ? history_.redo(slot, state) : history_.undo(slot, state);
+    if (!messages) {
+        showHistory();
+        return false;
+    }
+    putSlotState(registry_, slot, state);
+    FormRefresh();
+    emit historyApplied(slot);
+    for (const StepMessage& m : *messages) {
+        buildStepMessage(link_.frame(), registry_.currentRecord(slot), registry_.slot(slot).mutes,
+                         m);
+        link_.SendCommand(FrameKind::Command, slot);
+    }
+    return true;
 }
 
 void TFormDevice::showView(const OutputView& v) {
@@ -87,25 +182,12 @@ void TFormDevice::showView(const OutputView& v) {
     MaskEditdelay->setText(ui::fromUtf8Text(v.delay));
     SwitchFase->setChecked(v.polarity);
     MaskEditlevel->setText(ui::fromUtf8Text(v.level));
-    const auto showFilter = [](const FilterView& f, QCheckBox* on, QComboBox* type,
-                               QComboBox* slope, QLineEdit* frequency) {
-        on->setChecked(f.on);
-        setIndex(type, f.typeIndex);
-        setIndex(slope, f.slopeIndex);
-        frequency->setText(ui::fromUtf8Text(f.frequency));
-    };
     showFilter(v.highPass, SwitchHP, ComboHPtype, ComboHPslope, EditHPfrec);
     showFilter(v.lowPass, SwitchLP, ComboLPtype, ComboLPslope, EditLPfrec);
     SwitchShowCross->setVisible(true);
     SwitchPEQ->setChecked(v.peqBypass);
     for (std::size_t i = 0; i < v.bands.size(); ++i) {
-        const BandView& b = v.bands[i];
-        setIndex(eqcombo[i], b.typeIndex);
-        eqeditg[i]->setText(ui::fromUtf8Text(b.gain));
-        eqeditg[i]->setEnabled(b.gainEnabled);
-        eqeditq[i]->setText(ui::fromUtf8Text(b.q));
-        eqeditq[i]->setEnabled(b.qEnabled);
-        eqeditfrec[i]->setText(ui::fromUtf8Text(b.frequency));
+        showBand(v.bands[i], i);
         for (QWidget* w : {static_cast<QWidget*>(eqcombo[i]), static_cast<QWidget*>(eqeditg[i]),
                            static_cast<QWidget*>(eqeditq[i]), static_cast<QWidget*>(eqeditfrec[i])})
             w->setVisible(true);
@@ -163,48 +245,54 @@ void TFormDevice::send(const std::vector<ChannelMessage>& messages) {
 }
 
 void TFormDevice::SwitchFaseClick() {
-    apply(clickPolarity(context(), SwitchFase->isChecked()));
+    edit([&] { return clickPolarity(context(), SwitchFase->isChecked()); });
 }
 
 void TFormDevice::SwitchCrossoverClick(CrossoverFilter filter) {
     const QCheckBox* sw = filter == CrossoverFilter::HighPass ? SwitchHP : SwitchLP;
-    apply(clickFilterEnable(context(), filter, sw->isChecked()));
+    edit([&] { return clickFilterEnable(context(), filter, sw->isChecked()); });
 }
 
 void TFormDevice::ComboCrossoverClosePopup(CrossoverFilter filter, bool slope) {
     const bool hp = filter == CrossoverFilter::HighPass;
     if (slope) {
-        apply(chooseFilterSlope(context(), filter,
-                                (hp ? ComboHPslope : ComboLPslope)->currentIndex()));
+        edit([&] {
+            return chooseFilterSlope(context(), filter,
+                                     (hp ? ComboHPslope : ComboLPslope)->currentIndex());
+        });
     } else {
-        apply(
-            chooseFilterType(context(), filter, (hp ? ComboHPtype : ComboLPtype)->currentIndex()));
+        edit([&] {
+            return chooseFilterType(context(), filter,
+                                    (hp ? ComboHPtype : ComboLPtype)->currentIndex());
+        });
     }
 }
 
 void TFormDevice::SwitchLimiterClick() {
-    apply(clickLimiter(context(), SwitchLimiter->isChecked()));
+    edit([&] { return clickLimiter(context(), SwitchLimiter->isChecked()); });
 }
 
 void TFormDevice::ComboZClosePopup() {
-    apply(chooseImpedance(context(), ComboZ->currentIndex()));
+    edit([&] { return chooseImpedance(context(), ComboZ->currentIndex()); });
 }
 
 void TFormDevice::eqcomboClosePopup(int band) {
     if (band < 0 || band >= kEqBands) return;
-    apply(chooseBandType(context(), band, eqcombo[std::size_t(band)]->currentIndex()));
+    edit([&] {
+        return chooseBandType(context(), band, eqcombo[std::size_t(band)]->currentIndex());
+    });
 }
 
 void TFormDevice::SwitchPEQClick() {
-    apply(clickEqBypass(context(), SwitchPEQ->isChecked()));
+    edit([&] { return clickEqBypass(context(), SwitchPEQ->isChecked()); });
 }
 
 void TFormDevice::SwitchDynEqBypClick() {
-    apply(clickDynEqBypass(context(), SwitchDynEqByp->isChecked()));
+    edit([&] { return clickDynEqBypass(context(), SwitchDynEqByp->isChecked()); });
 }
 
 void TFormDevice::fieldEntered(QLineEdit* edit, OutFieldRef field) {
-    apply(enterField(context(), field, edit->text().toStdString()), edit);
+    this->edit([&] { return enterField(context(), field, edit->text().toStdString()); }, edit);
 }
 
 void TFormDevice::BcopyeqClick() {
@@ -212,10 +300,12 @@ void TFormDevice::BcopyeqClick() {
 }
 
 void TFormDevice::BpasteeqClick() {
-    OutReaction r;
-    r.refresh = OutRefresh::BeforeSending;
-    r.messages = pasteOutputEq(clipboards_.eq, registry_.selectedRecord(), output_);
-    apply(r);
+    edit([&] {
+        OutReaction r;
+        r.refresh = OutRefresh::BeforeSending;
+        r.messages = pasteOutputEq(clipboards_.eq, registry_.selectedRecord(), output_);
+        return r;
+    });
 }
 
 void TFormDevice::popupChannelMenu(int channel, const QPoint& globalPos) {
@@ -238,10 +328,13 @@ void TFormDevice::MPasteClick() {
     const int target = menuChannel_;
     if (!dialogs_.confirm(QStringLiteral("Ready to copy Channel.Please confirm."))) return;
     const int channels = modelFor(registry_.selectedSlot().modelIndex).outputChannels;
-    OutReaction r;
-    r.refresh = OutRefresh::BeforeSending;
-    r.messages = pasteChannel(clipboards_.channel, registry_.selectedRecord(), target, channels);
-    apply(r);
+    edit([&] {
+        OutReaction r;
+        r.refresh = OutRefresh::BeforeSending;
+        r.messages =
+            pasteChannel(clipboards_.channel, registry_.selectedRecord(), target, channels);
+        return r;
+    });
 }
 
 } // namespace amp

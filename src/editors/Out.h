@@ -8,6 +8,7 @@
 #include "ChannelCodes.h"
 #include "Clipboards.h"
 #include "Delay.h"
+#include "EditHistory.h"
 #include "EditorWidgets.h"
 #include "OutputEditorCore.h"
 #include "ResponseGraphView.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace amp {
@@ -26,6 +28,7 @@ namespace amp {
 class AmpRegistry;
 class DeviceLink;
 class Dialogs;
+class GraphEditing;
 
 class TFormDevice : public QWidget {
     Q_OBJECT
@@ -47,6 +50,21 @@ public:
     // the button of channel n at a screen position.
     void popupChannelMenu(int channel, const QPoint& globalPos);
 
+    // The undo history of every amplifier, kept here beside the command buffer; the input
+    // editor and the mixer record their steps in it too.
+    EditHistory& history() { return history_; }
+    // Records what `slot`'s memory and mutes went through since `before` as one step, carried
+    // by `messages`.
+    void recordStep(int slot, const SlotState& before, const std::vector<StepMessage>& messages);
+    // The history buttons' state and the notice of a dropped history, for the selected amplifier
+    // (the history is checked against its memory first).
+    struct HistoryView {
+        bool canUndo = false;
+        bool canRedo = false;
+        QString notice;
+    };
+    HistoryView historyView();
+
     // Response graph.
     ResponseGraphView* PaintBox1;
     QLabel* LabelscaleX;
@@ -65,6 +83,13 @@ public:
     std::array<QLineEdit*, 8> eqeditq{};
     QPushButton* Bcopyeq;
     QPushButton* Bpasteeq;
+    // The numbers above the columns, in the colours of their handles on the graph.
+    std::array<QLabel*, 8> eqnum{};
+    // Undo and redo of the selected amplifier's changes (also Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y),
+    // and the notice when its history was dropped.
+    QPushButton* Bundo;
+    QPushButton* Bredo;
+    QLabel* LabHistory;
     // Crossover.
     QCheckBox* SwitchHP;
     ClosingCombo* ComboHPtype;
@@ -100,12 +125,20 @@ signals:
     // The window has been redrawn from the record; windows that show the same record (the
     // input editor, the information window) follow this.
     void refreshed();
+    // An undo or redo changed the slot's memory or mutes (the mixer and the boxes follow).
+    void historyApplied(int slot);
 
 public slots:
     // Redraws every control and the graph from the selected amplifier's current memory.
     void FormRefresh();
     // Another amplifier was selected: back to the first output and input.
     void resetChannels();
+    // Undo (or redo) the selected amplifier's latest step: the old values back into its memory
+    // and mutes, every editor redrawn, then the step's messages sent as its fields send them.
+    // False when there was none (or the history was dropped, or the amplifier is locked).
+    bool undoStep(bool redo = false);
+    void BundoClick() { undoStep(false); }
+    void BredoClick() { undoStep(true); }
 
     void SBChanClick(int channel);
     void CombodelayClosePopup();
@@ -139,6 +172,14 @@ private:
     void showView(const OutputView& v);
 
     OutContext context();
+    // A change through the core, recorded as one step of the history, then carried out.
+    void edit(const std::function<OutReaction()>& change, QLineEdit* field = nullptr);
+    // The fields and the graph from the record (all of them, or while a handle is worked, the
+    // handle's own fields only: a drag redraws them on every move).
+    void redrawFields();
+    void dragRedraw(HandleId id);
+    void showBand(const BandView& b, std::size_t i);
+    void showHistory();
     // Carries out what the core decided: put a refused entry back, redraw, send.
     void apply(const OutReaction& reaction, QLineEdit* field = nullptr);
     void send(const std::vector<ChannelMessage>& messages);
@@ -152,6 +193,8 @@ private:
     int input_ = 0;
     bool placed_ = false;
     QWidget* editArea_ = nullptr;
+    EditHistory history_;
+    GraphEditing* graphEditing_ = nullptr;
 };
 
 } // namespace amp

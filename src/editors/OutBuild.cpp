@@ -2,6 +2,8 @@
 // their hidden templates, the crossover, output and dynamic-EQ groups, the channel buttons and
 // the lock cover. Each named component is a widget with that objectName.
 #include "EditorBuild.h"
+#include "GraphEditing.h"
+#include "GraphHandles.h"
 #include "Out.h"
 
 #include <QGridLayout>
@@ -49,6 +51,17 @@ void TFormDevice::buildWindow() {
         named(new LockCover(QStringLiteral("This Preset is locked"), this), QStringLiteral("Tapa"));
     Tapa->setGeometry(editArea_->geometry());
     Tapa->hide();
+
+    GraphEditing::Hooks hooks;
+    hooks.target = [this] { return EqTarget{EqSide::Output, output_}; };
+    hooks.showCrossover = [this] { return SwitchShowCross->isChecked(); };
+    hooks.redraw = [this](HandleId id) { dragRedraw(id); };
+    hooks.finished = [this] { FormRefresh(); };
+    graphEditing_ = new GraphEditing(registry_, link_, history_, *PaintBox1, hooks, this);
+    // Under the cover of a locked preset the window takes no change, keys included.
+    new HistoryKeys(this, [this](bool redo) {
+        if (editArea_->isEnabled()) undoStep(redo);
+    });
 }
 
 void TFormDevice::buildGraph(QWidget* area) {
@@ -136,12 +149,22 @@ void TFormDevice::buildEqualiser(QWidget* area) {
         connect(eqcombo[n], &ClosingCombo::closed, this, [this, i] { eqcomboClosePopup(i); });
     }
 
+    for (int i = 0; i < kEqBands; ++i)
+        eqnum[std::size_t(i)] = bandNumber(i, QPoint(kFirstColumn + kColumnStep * i, kTop), area);
+
     Bcopyeq = named(new QPushButton(QStringLiteral("Copy EQ"), area), QStringLiteral("Bcopyeq"));
     Bcopyeq->setGeometry(kFirstColumn, kTop + 4 * kRowStep + 6, 100, 28);
     Bpasteeq = named(new QPushButton(QStringLiteral("Paste EQ"), area), QStringLiteral("Bpasteeq"));
     Bpasteeq->setGeometry(kFirstColumn + 110, kTop + 4 * kRowStep + 6, 100, 28);
     connect(Bcopyeq, &QPushButton::clicked, this, &TFormDevice::BcopyeqClick);
     connect(Bpasteeq, &QPushButton::clicked, this, &TFormDevice::BpasteeqClick);
+    const HistoryControls history =
+        historyControls(QPoint(kFirstColumn + 240, kTop + 4 * kRowStep + 6), area);
+    Bundo = history.undo;
+    Bredo = history.redo;
+    LabHistory = history.notice;
+    connect(Bundo, &QPushButton::clicked, this, &TFormDevice::BundoClick);
+    connect(Bredo, &QPushButton::clicked, this, &TFormDevice::BredoClick);
 }
 
 QWidget* TFormDevice::buildCrossover() {

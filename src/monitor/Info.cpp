@@ -8,6 +8,7 @@
 #include "Hud.h"
 #include "InfoRules.h"
 #include "LibraryFile.h"
+#include "Out.h"
 #include "OutputChannelBlock.h"
 #include "ParameterChange.h"
 #include "PresetFile.h"
@@ -82,6 +83,11 @@ TFormInfo::TFormInfo(TFormFondo& fondo, Dialogs& dialogs, QWidget* parent)
 
     connect(&fondo_, &TFormFondo::editorsRefreshRequested, this, &TFormInfo::refresh);
     fondo_.registerEditorWindow(this, true);
+    // Labels, preset names and the earth lift are steps of the amplifier's undo history.
+    if (TFormDevice* device = fondo_.device()) {
+        new HistoryKeys(this, [device](bool redo) { device->undoStep(redo); });
+        connect(device, &TFormDevice::historyApplied, this, &TFormInfo::refresh);
+    }
     if (fondo_.BInfo) {
         connect(fondo_.BInfo, &QPushButton::clicked, this, [this] {
             show();
@@ -245,10 +251,18 @@ void TFormInfo::refresh() {
     SwitchEarth->setChecked(record.earthLift());
 }
 
+// Each change here is a step of the amplifier's undo history, carried by the message sent.
+void TFormInfo::recordStep(const SlotState& before, const StepMessage& message) {
+    if (TFormDevice* device = fondo_.device())
+        device->recordStep(fondo_.registry().selected(), before, {message});
+}
+
 void TFormInfo::SwitchEarthSwitch(bool on) {
     AmpRegistry& registry = fondo_.registry();
     MemoryImage& record = registry.selectedRecord();
+    const SlotState before = slotState(registry, registry.selected());
     record.setEarthLift(on);
+    recordStep(before, StepMessage::earth());
     buildSetEarth(fondo_.link().frame(), record);
     fondo_.link().SendCommand(FrameKind::Command, registry.selected());
 }
@@ -256,7 +270,9 @@ void TFormInfo::SwitchEarthSwitch(bool on) {
 void TFormInfo::Lablabel1KeyDown(int output) {
     AmpRegistry& registry = fondo_.registry();
     const QString text = Lablabel[static_cast<std::size_t>(output)]->text();
+    const SlotState before = slotState(registry, registry.selected());
     applyOutputLabel(registry.selectedRecord(), fondo_.link().frame(), output, text.toStdString());
+    recordStep(before, StepMessage::label(output));
     fondo_.link().SendCommand(FrameKind::Command, registry.selected());
     fondo_.refreshEditors();
 }
@@ -264,7 +280,9 @@ void TFormInfo::Lablabel1KeyDown(int output) {
 void TFormInfo::Labpreset1KeyDown(int output) {
     AmpRegistry& registry = fondo_.registry();
     const QString text = Labpreset[static_cast<std::size_t>(output)]->text();
+    const SlotState before = slotState(registry, registry.selected());
     applyPresetName(registry.selectedRecord(), fondo_.link().frame(), output, text.toStdString());
+    recordStep(before, StepMessage::presetName(output));
     fondo_.link().SendCommand(FrameKind::Command, registry.selected());
     fondo_.refreshEditors();
 }
@@ -272,9 +290,12 @@ void TFormInfo::Labpreset1KeyDown(int output) {
 // The marker travels with the record the next time the whole memory is sent.
 void TFormInfo::ImClick(int output) {
     if (!fondo_.factoryMode()) return;
+    const SlotState before = slotState(fondo_.registry(), fondo_.registry().selected());
     OutputChannelBlock block(
         fondo_.registry().selectedRecord().outputBlock(output).first<kPresetSize>());
     block.setPresetLockMarker(toggledPresetLock(block.presetLockMarker()));
+    if (TFormDevice* device = fondo_.device())
+        device->recordStep(fondo_.registry().selected(), before, {});
     fondo_.refreshEditors();
 }
 

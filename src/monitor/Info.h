@@ -4,6 +4,8 @@
 // lock marker (factory mode) and the preset file buttons; the library file buttons. It holds no
 // state of its own and redraws on every editor refresh.
 
+#include "EditHistory.h"
+
 #include <QWidget>
 #include <array>
 
@@ -72,6 +74,7 @@ private:
     QLabel* label(QWidget* parent, const QString& name, const QString& text, QRect geometry,
                   bool bold = false);
     QString folder(const char* name) const;
+    void recordStep(const SlotState& before, const StepMessage& message);
 
     TFormFondo& fondo_;
     Dialogs& dialogs_;

@@ -1,9 +1,12 @@
 #include "Vu.h"
 
 #include "AmpModel.h"
+#include "EditHistory.h"
+#include "EditorWidgets.h"
 #include "FitText.h"
 #include "Fondo.h"
 #include "MixerRules.h"
+#include "Out.h"
 #include "ParameterChange.h"
 #include "Shapes.h"
 #include "StatusRecord.h"
@@ -67,6 +70,15 @@ TFormvu::TFormvu(TFormFondo& fondo, QWidget* parent)
     connect(&fondo_, &TFormFondo::meteringTick, this, &TFormvu::meterRefresh);
     connect(&fondo_, &TFormFondo::lockApplied, this, &TFormvu::showLock);
     fondo_.registerEditorWindow(this, false);
+    // Routing and mutes are steps of the amplifier's undo history; Ctrl+Z here undoes it too.
+    if (TFormDevice* device = fondo_.device()) {
+        new HistoryKeys(this, [device](bool redo) { device->undoStep(redo); });
+        connect(device, &TFormDevice::historyApplied, this, [this](int slot) {
+            const AmpSlot& s = fondo_.registry().slot(slot);
+            if (AmpBox* box = fondo_.box(slot)) box->showMute(s.allMuted());
+            refresh();
+        });
+    }
     if (fondo_.Bvumeters) {
         connect(fondo_.Bvumeters, &QPushButton::clicked, this, [this] {
             show();
@@ -262,7 +274,11 @@ void TFormvu::paintRouting() {
 void TFormvu::ShapeinbaseMouseDown(int n) {
     AmpRegistry& registry = fondo_.registry();
     MemoryImage& record = registry.selectedRecord();
+    const SlotState before = slotState(registry, registry.selected());
     record.setRouting(toggledRouting(record.routing(), n));
+    if (TFormDevice* device = fondo_.device())
+        device->recordStep(registry.selected(), before,
+                           {StepMessage::of({ParameterCode::SetInputLevels, 0, 0})});
     paintRouting();
     buildSetInputLevels(fondo_.link().frame(), record);
     fondo_.link().SendCommand(FrameKind::Command, registry.selected());
@@ -274,8 +290,11 @@ void TFormvu::SwmuteMouseDown(int output) {
     AmpRegistry& registry = fondo_.registry();
     const int selected = registry.selected();
     AmpSlot& slot = registry.slot(selected);
+    const SlotState before = slotState(registry, selected);
     bool& muted = slot.mutes[static_cast<std::size_t>(output)];
     muted = !muted;
+    if (TFormDevice* device = fondo_.device())
+        device->recordStep(selected, before, {StepMessage::mute(output)});
     if (AmpBox* box = fondo_.box(selected)) box->showMute(slot.allMuted());
     buildSetChannelEnable(fondo_.link().frame(), output, !muted);
     fondo_.link().SendCommand(FrameKind::Command, selected);

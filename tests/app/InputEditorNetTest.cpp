@@ -196,10 +196,8 @@ void InputEditorNetTest::demoEditsStayInTheRecord() {
     QCOMPARE(inputA.bands[0].gainTenthsDb, 60);
     ResponseGraph expected;
     expected.drawInput(inputA, 0);
-    // What the graph paints, without the labels and the switch that lie on it.
-    QImage shown(graph->size(), QImage::Format_RGB32);
-    graph->render(&shown, {}, {}, QWidget::DrawWindowBackground);
-    QCOMPARE(shown, expected.image().convertToFormat(QImage::Format_RGB32));
+    // What the graph painted beneath its handles, labels and switch.
+    QCOMPARE(graph->graph().image(), expected.image());
 
     enter(in<QLineEdit>("Editdelayin"), QStringLiteral("300"));
     QCOMPARE(in<QLineEdit>("Editdelayin")->text(), QStringLiteral("247.00"));

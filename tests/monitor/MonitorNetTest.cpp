@@ -1,5 +1,6 @@
 // The mixer, the system window and the setting files against the simulator: every click or key
 // is checked on the datagrams the simulated amplifiers received and on their memories.
+#include "ChannelBlocks.h"
 #include "Contrast.h"
 #include "LibraryFile.h"
 #include "MixerRules.h"
@@ -77,6 +78,7 @@ class MonitorNetTest : public QObject {
 private slots:
     void mixerRoutesMutesAndFollowsTheMeters();
     void systemWindowEarthLabelsPresetNamesAndClipboard();
+    void mixerAndSystemChangesUndoAndRedoInOrder();
     void presetSavedFromOneAmplifierLoadsIntoAnotherOutput();
     void librarySavedFromOneAmplifierLoadsOnAnother();
     void sceneSavedWithThreeAmplifiersIsReadBackAtStartUp();
@@ -225,6 +227,60 @@ void MonitorNetTest::systemWindowEarthLabelsPresetNamesAndClipboard() {
     QCOMPARE(text.count(QStringLiteral("\r\n")), 10);
     QVERIFY(text.endsWith(QStringLiteral("DSP: ") + info.Labdsp->text() + QStringLiteral("\r\n")));
     saveScreenshot(info, "system.png");
+}
+
+// Routing, a mute, a label and a preset name are four steps of the amplifier's history: Ctrl+Z
+// in the mixer and the system window takes them back one by one, newest first, each with the
+// frame its control sends, until the amplifier holds its memory as before; Ctrl+Y redoes.
+void MonitorNetTest::mixerAndSystemChangesUndoAndRedoInOrder() {
+    SimProcess sim(simArgs({"--amps", "1"}));
+    QVERIFY(sim.ready());
+    MonitorFixture app(StartChoice::NewScene);
+    TFormvu& vu = *app.vu;
+    TFormInfo& info = *app.info;
+    QTest::mouseClick(app.fondo->Bvumeters, Qt::LeftButton);
+    QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
+    const MemoryImage start = app.registry().selectedRecord();
+
+    QTest::mouseClick(vu.Shapein[11], Qt::LeftButton); // C -> 4
+    QTest::mouseClick(vu.Swmute[1], Qt::LeftButton);
+    info.Lablabel[2]->clear();
+    QTest::keyClicks(info.Lablabel[2], QStringLiteral("Fill"));
+    QTest::keyClick(info.Lablabel[2], Qt::Key_Return);
+    info.Labpreset[0]->clear();
+    QTest::keyClicks(info.Labpreset[0], QStringLiteral("Sub 18"));
+    QTest::keyClick(info.Labpreset[0], Qt::Key_Return);
+    QCOMPARE(app.registry().selectedRecord().routing(), 0x8C21u);
+
+    const auto undoIn = [&](QWidget* window, Qt::KeyboardModifiers keys, Qt::Key key) {
+        const std::size_t before = sim.received().size();
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, key, keys);
+        const std::vector<Recorded> sent = commandsSince(sim, before);
+        return sent.size() == 1 ? qbytes(sent[0].bytes) : QByteArray();
+    };
+    // The preset name, with the field holding the keyboard: the history's undo, not the text's.
+    info.Labpreset[0]->setFocus();
+    QByteArray frame = undoIn(&info, Qt::ControlModifier, Qt::Key_Z);
+    QCOMPARE(frame.left(4), QByteArray::fromHex("04001d00"));
+    QCOMPARE(info.Labpreset[0]->text(), fromRecordText(outputChannel(start, 0).presetName()));
+    frame = undoIn(&info, Qt::ControlModifier, Qt::Key_Z);
+    QCOMPARE(frame.left(4), QByteArray::fromHex("04002b02"));
+    QCOMPARE(vu.Lab[2]->text(), fromRecordText(start.label(2)));
+    frame = undoIn(&vu, Qt::ControlModifier, Qt::Key_Z);
+    QCOMPARE(frame.left(5), QByteArray::fromHex("0400250101")); // output 2 unmuted
+    QCOMPARE(vu.Swmute[1]->fill(), colour::Gray);
+    QCOMPARE(app.registry().slot(0).mutes, (std::array<bool, 4>{}));
+    frame = undoIn(&vu, Qt::ControlModifier, Qt::Key_Z);
+    QCOMPARE(frame.mid(3, 6), QByteArray::fromHex("010021840000"));
+    QCOMPARE(vu.Shapein[11]->fill(), colour::Gray);
+    QCOMPARE(app.registry().selectedRecord(), start);
+    QCOMPARE(memoryOf(simulatorLibrary(sim, 1), 0), recordBytes(start));
+    QCOMPARE(undoIn(&vu, Qt::ControlModifier, Qt::Key_Z), QByteArray()); // nothing left
+
+    frame = undoIn(&vu, Qt::ControlModifier, Qt::Key_Y);
+    QCOMPARE(frame.mid(3, 6), QByteArray::fromHex("0100218c0000"));
+    QCOMPARE(vu.Shapein[11]->fill(), colour::Blue);
 }
 
 void MonitorNetTest::presetSavedFromOneAmplifierLoadsIntoAnotherOutput() {
