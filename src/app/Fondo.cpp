@@ -53,6 +53,7 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
     buildPanelControls();
     buildLateControls();
     new TRigRun(*this); // "Backup rig..." and "Verify rig..." in the top bar
+    buildGroupControls();
     // The registry starts in demo mode with slot 0 selected and every current memory 0
     // (its reset); the host address decides later whether the scan can run.
     PanelScene->hide();

@@ -21,6 +21,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -142,6 +143,20 @@ public:
     // The menu of a box whose amplifier was heard but not read: "Read again".
     QMenu* PopupNotRead;
     QAction* MReadAgain;
+    // The group actions on the selected amplifiers (FondoGroup.cpp), also in PopupMenu1.
+    QPushButton* BGroupMute;
+    QPushButton* BGroupUnmute;
+    QPushButton* BGroupStandby;
+    QPushButton* BGroupOn;
+    QLineEdit* EditGroupMemory; // a memory number 1..64 or a name
+    QPushButton* BGroupRecall;
+    QLineEdit* EditGroupPassword;
+    QPushButton* BGroupLock;
+    QPushButton* BGroupUnlock;
+    // The slots the group actions take: the selected one, or those set (until the boxes
+    // offer a selection of several, a test or caller names them; empty: the selected one).
+    std::vector<int> groupSelection() const;
+    void setGroupSelection(std::vector<int> chosen) { groupSelection_ = std::move(chosen); }
 
 signals:
     void editorsRefreshRequested();
@@ -194,6 +209,13 @@ public slots:
     // A right click on a box that is not usable: a "Not Read" one offers "Read again".
     void cajabaseInactivePopup(int slot, QPoint globalPos);
     void MReadAgainClick();
+    void BGroupMuteClick();
+    void BGroupUnmuteClick();
+    void BGroupStandbyClick();
+    void BGroupOnClick();
+    void BGroupRecallClick();
+    void BGroupLockClick();
+    void BGroupUnlockClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -236,6 +258,9 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void buildPanelControls();
+    void buildGroupControls();
+    // Runs the operation on groupSelection() and shows its one message.
+    void runGroup(const ops::GroupRequest& request);
     // Late amplifiers (FondoLate.cpp).
     void buildLateControls();
     void startLateListening();
@@ -309,6 +334,7 @@ private:
     int pendingReadAgain_ = -1;
     bool lateStepScheduled_ = false;
     bool adding_ = false;
+    std::vector<int> groupSelection_;
 };
 
 } // namespace amp

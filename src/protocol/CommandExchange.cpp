@@ -89,6 +89,7 @@ Actions CommandExchange::begin(ExchangeState state, int slot, int memory, int ti
     memory_ = memory;
     retries_ = 0;
     quiet_ = state == ExchangeState::Identity || state == ExchangeState::MemoryNames;
+    statusOnly_ = false;
     address_ = registry_.slot(slot).ipAddress;
     addressValue_ = parseIpv4(address_);
     Actions out;
@@ -256,6 +257,14 @@ Actions CommandExchange::startMemoryNames(int slot, int memory, Millis now) {
     return begin(ExchangeState::MemoryNames, slot, memory, kStartupTimeout, now);
 }
 
+Actions CommandExchange::startStatus(int slot, Millis now) {
+    if (busy_) return {};
+    Actions out = begin(ExchangeState::Status, slot, 0, kReadTimeout, now);
+    quiet_ = true;
+    statusOnly_ = true;
+    return out;
+}
+
 Actions CommandExchange::onDatagram(std::span<const std::uint8_t> datagram, std::string_view sender,
                                     Millis now) {
     Actions out;
@@ -333,6 +342,10 @@ void CommandExchange::onStatus(Actions& out, std::span<const std::uint8_t> datag
     const StatusReply reply = StatusReply::decode(datagram);
     out.push_back(action::StoreStatus{slot_, reply});
     out.push_back(action::Log{"Memory Actual:" + std::to_string(reply.currentMemory + 1)});
+    if (statusOnly_) {
+        end(out, true, now);
+        return;
+    }
     settle(now, true);
     state_ = ExchangeState::DeviceName;
     retries_ = 0;
@@ -371,8 +384,7 @@ Actions CommandExchange::onExpiry(Millis now) {
                                 state_ != ExchangeState::SaveAck;
     if (changesNothing && retries_ < kTimeoutRetries) {
         ++retries_;
-        const int ms = state_ == ExchangeState::MemoryData ? kReadTimeout : kStartupTimeout;
-        restartTimeout(out, ms, now);
+        restartTimeout(out, timeoutMs_, now);
         request(out, now);
         return out;
     }

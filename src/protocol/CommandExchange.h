@@ -100,6 +100,9 @@ public:
     Actions startQuiet(ExchangeState state, int slot, int memory, Millis now);
     Actions startIdentify(int slot, Millis now);                // identity -> status -> name
     Actions startMemoryNames(int slot, int memory, Millis now); // memory even, 0..62
+    // The status alone (current memory, lock, password), quietly, with the read time-out and
+    // its one retry: how an operation of unanswered commands learns that they arrived.
+    Actions startStatus(int slot, Millis now);
 
     // A datagram on the command socket from `sender` (dotted IPv4 text).
     Actions onDatagram(std::span<const std::uint8_t> datagram, std::string_view sender, Millis now);
@@ -139,12 +142,13 @@ private:
     int slot_ = 0;
     int memory_ = 0;
     int crcFailures_ = 0;
-    int retries_ = 0;      // time-out retries of the current request
-    bool quiet_ = false;   // start-up exchange: no message on its final time-out
-    bool holding_ = false; // the request waits for the amplifier's quiet time to pass
-    int timeoutMs_ = 0;    // the current request's time-out
-    int sends_ = 0;        // copies of the current request sent
-    int answered_ = 0;     // datagrams taken as its reply
+    int retries_ = 0;         // time-out retries of the current request
+    bool quiet_ = false;      // start-up exchange: no message on its final time-out
+    bool statusOnly_ = false; // the status reply ends the exchange (no device name after it)
+    bool holding_ = false;    // the request waits for the amplifier's quiet time to pass
+    int timeoutMs_ = 0;       // the current request's time-out
+    int sends_ = 0;           // copies of the current request sent
+    int answered_ = 0;        // datagrams taken as its reply
     Millis firstSent_ = 0, lastSent_ = 0;
     // Per amplifier address: until when a reply to an earlier request may still arrive.
     std::map<std::uint32_t, Millis> quietUntil_;

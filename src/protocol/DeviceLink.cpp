@@ -50,8 +50,17 @@ DeviceLink::DeviceLink(AmpRegistry& registry, Dialogs& dialogs, QObject* parent)
     scanTimer_.setSingleShot(true);
     scanTimer_.setTimerType(Qt::PreciseTimer);
     connect(&scanTimer_, &QTimer::timeout, this, [this] {
-        if (scan_ == nullptr) return;
-        performScan(scan_->onTimer(now()));
+        if (scan_ != nullptr) {
+            performScan(scan_->onTimer(now()));
+        } else if (group_ != nullptr) {
+            // Replies moved aside while another amplifier's request left are read before the
+            // time-outs are looked at: they came in time.
+            if (ports_.hasBacklog(udpCom_)) readCommandSocket();
+            if (group_ == nullptr) return;
+            performGroup(group_->onTimer(now()));
+        } else {
+            return;
+        }
         armScanTimer();
         // A request sent now may have moved other amplifiers' datagrams into the backlog.
         if (ports_.hasBacklog(udpCom_)) readCommandSocket();
@@ -152,7 +161,7 @@ bool DeviceLink::runExchange(const Start& start) {
 action::Ended DeviceLink::runExchangeEnd(const Start& start) {
     // An exchange started while another waits (from a handler run during that wait) lets the
     // running one end first, so neither overwrites the other's state; so do the reads at once.
-    waitUntil([this] { return !exchange_.busy() && scan_ == nullptr; });
+    waitUntil([this] { return !exchange_.busy() && scan_ == nullptr && group_ == nullptr; });
     const quint64 number = ++exchangeStarted_;
     perform(start(now()), number);
     // Nothing running and no end: no reply or time-out will ever end this exchange.
@@ -214,7 +223,7 @@ int DeviceLink::ReadMemoryNames(int slot, const std::function<void(int pairsDone
 
 std::vector<ScanOutcome> DeviceLink::ReadAmplifiers(const std::vector<int>& amplifiers,
                                                     FastScan::Plan plan) {
-    waitUntil([this] { return !exchange_.busy() && scan_ == nullptr; });
+    waitUntil([this] { return !exchange_.busy() && scan_ == nullptr && group_ == nullptr; });
     FastScan scan(registry_, amplifiers, plan);
     scan_ = &scan;
     commandSocket();
@@ -233,8 +242,55 @@ std::vector<ScanOutcome> DeviceLink::ReadAmplifiers(const std::vector<int>& ampl
     return scan.outcomes();
 }
 
+std::optional<Millis> DeviceLink::nextWake() const {
+    if (scan_ != nullptr) return scan_->nextWake();
+    if (group_ != nullptr) return group_->nextWake();
+    return std::nullopt;
+}
+
+void DeviceLink::RunGroup(ops::GroupRun& run) {
+    waitUntil([this] { return !exchange_.busy() && scan_ == nullptr && group_ == nullptr; });
+    group_ = &run;
+    if (!registry_.demo()) commandSocket();
+    performGroup(run.start(now()));
+    armScanTimer();
+    // A reply may already have been moved aside as a later amplifier's request left.
+    if (ports_.hasBacklog(udpCom_)) readCommandSocket();
+    waitUntil([&] { return run.done(); });
+    scanTimer_.stop();
+    group_ = nullptr;
+    if (!registry_.demo()) ports_.clearBacklog(udpCom_);
+    // The next frame to any of them waits for its pause too.
+    if (const auto last = run.lastSent()) {
+        const Millis left = *last + kPacingMs - now();
+        if (left > 0) Pause(static_cast<int>(left) + 1);
+    }
+}
+
+void DeviceLink::performGroup(const ops::GroupActions& actions) {
+    for (const ops::GroupAction& a : actions) {
+        if (ops::applyGroupStore(registry_, a)) continue;
+        if (const auto* frame = std::get_if<ops::SendFrame>(&a.step)) {
+            if (maySend(frame->slot)) {
+                sendTo(commandSocket(), frame->slot, port::kCommand, frame->frame.span());
+                if (group_ != nullptr) group_->sentAt(frame->slot, now());
+            }
+            continue;
+        }
+        const auto* action = std::get_if<Action>(&a.step);
+        if (action == nullptr || performCommon(*action, a.slot)) continue;
+        if (std::holds_alternative<action::DropPending>(*action)) {
+            dropPendingFrom(a.slot);
+        } else if (const auto* send = std::get_if<action::SendCommand>(action)) {
+            buildRequest(frame_, send->kind, send->code, send->arg3);
+            if (sendFrame(send->kind, send->slot) && group_ != nullptr)
+                group_->sentAt(send->slot, now());
+        }
+    }
+}
+
 void DeviceLink::armScanTimer() {
-    const auto wake = scan_ != nullptr ? scan_->nextWake() : std::nullopt;
+    const auto wake = nextWake();
     if (!wake) {
         scanTimer_.stop();
         return;
@@ -320,6 +376,9 @@ void DeviceLink::readCommandSocket() {
         const auto bytes = spanOf(received->data);
         if (scan_ != nullptr) {
             performScan(scan_->onDatagram(bytes, received->sender, now()));
+            armScanTimer();
+        } else if (group_ != nullptr) {
+            performGroup(group_->onDatagram(bytes, received->sender, now()));
             armScanTimer();
         } else {
             continueExchange(exchange_.onDatagram(bytes, received->sender, now()));

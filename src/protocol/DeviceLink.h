@@ -15,6 +15,7 @@
 #include "Dialogs.h"
 #include "Discovery.h"
 #include "FastScan.h"
+#include "GroupOps.h"
 #include "HostPorts.h"
 #include "Metering.h"
 #include "ScaledClock.h"
@@ -90,6 +91,10 @@ public:
     // Subscribes the status stream of every present slot and switches metering on, in rounds
     // of one frame to each amplifier with one pause between rounds (--fast-scan).
     void SubscribeAllAtOnce();
+    // Runs an operation on many amplifiers at once (see GroupRun): sends its frames, feeds it
+    // replies and times and applies its stores to the registry. Returns when it has ended.
+    // Waits for a running exchange first; no other exchange starts meanwhile.
+    void RunGroup(ops::GroupRun& run);
     bool busy() const;
 
     // The exchange driver every exchange above runs through, open to tests that script the
@@ -149,6 +154,9 @@ private:
     // The frame buffer to the slot's command port, without the pause; false when not sent.
     bool sendFrame(FrameKind kind, int slot);
     void performScan(const ScanActions& actions);
+    void performGroup(const ops::GroupActions& actions);
+    // The timer of the reads at once or of a group operation: its next send or time-out.
+    std::optional<Millis> nextWake() const;
     // The metering and subscription steps of a session procedure; the window's steps are not
     // the link's and are skipped.
     void performSteps(const SessionSteps& steps);
@@ -182,14 +190,15 @@ private:
 
     // The host ports (named after their components), bound on first use.
     net::HostPorts ports_;
-    net::HostPorts::Port udp1_;   // discovery
-    net::HostPorts::Port udpCom_; // commands
-    net::HostPorts::Port udpVu_;  // metering
-    QTimer pauseTimer_;           // TimerEspera
-    QTimer timeoutTimer_;         // TimerTimeout
-    QTimer scanTimer_;            // the reads at once: the next send or time-out
-    FastScan* scan_ = nullptr;    // the reads at once while they run
-    quint64 pauseTicks_ = 0;      // pause timer firings so far
+    net::HostPorts::Port udp1_;      // discovery
+    net::HostPorts::Port udpCom_;    // commands
+    net::HostPorts::Port udpVu_;     // metering
+    QTimer pauseTimer_;              // TimerEspera
+    QTimer timeoutTimer_;            // TimerTimeout
+    QTimer scanTimer_;               // the reads at once: the next send or time-out
+    FastScan* scan_ = nullptr;       // the reads at once while they run
+    ops::GroupRun* group_ = nullptr; // a group operation while it runs
+    quint64 pauseTicks_ = 0;         // pause timer firings so far
     net::ScaledClock clock_;
 
     quint64 exchangeStarted_ = 0; // number of the running (or last) exchange
