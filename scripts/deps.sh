@@ -3,7 +3,7 @@
 # Idempotent: apt-get runs only when something is missing.
 set -eu
 PKGS="cmake ninja-build g++ make pkg-config
-qt6-base-dev qt6-base-dev-tools libgl-dev
+qt6-base-dev qt6-base-dev-tools libgl-dev qt6-httpserver-dev qt6-websockets-dev chromium
 libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-14-dev clang-format cmake-format
 xvfb xauth fonts-dejavu-core

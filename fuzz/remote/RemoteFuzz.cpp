@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     const auto plan = amp::remote::parseAction(text, *registry, error);
     if (plan) {
-        for (const int slot : plan->slots)
+        for (const int slot : plan->amps)
             if (slot < 0 || slot >= registry->count()) std::abort();
     } else if (error.empty()) {
         std::abort();

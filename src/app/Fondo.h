@@ -45,6 +45,16 @@ class TFormabout;
 class TFormAddress;
 class TFormNewAmplifiers;
 class TFormdialog;
+class RemoteServer;
+
+// Where and how the tablet remote is served (ampdesk --web-remote).
+struct RemoteSettings {
+    QString address; // empty: the host address
+    int port = 0;    // 0: off until switched on in the window (then kDefaultRemotePort)
+    QString pin;     // empty: a random one
+    bool readOnly = false;
+};
+inline constexpr int kDefaultRemotePort = 8080;
 
 class TFormFondo : public QWidget {
     Q_OBJECT
@@ -157,6 +167,11 @@ public:
     // offer a selection of several, a test or caller names them; empty: the selected one).
     std::vector<int> groupSelection() const;
     void setGroupSelection(std::vector<int> chosen) { groupSelection_ = std::move(chosen); }
+    // The tablet remote (FondoRemote.cpp): a toggle and the address and PIN it serves at.
+    void setupRemote(const RemoteSettings& settings);
+    QPushButton* BRemote = nullptr;
+    QLabel* LabelRemote = nullptr;
+    RemoteServer* remoteServer() const { return remote_; }
 
 signals:
     void editorsRefreshRequested();
@@ -216,6 +231,7 @@ public slots:
     void BGroupRecallClick();
     void BGroupLockClick();
     void BGroupUnlockClick();
+    void BRemoteClick(bool on);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -335,6 +351,10 @@ private:
     bool lateStepScheduled_ = false;
     bool adding_ = false;
     std::vector<int> groupSelection_;
+    // The page's action as the window's group operation on `amps`; its outcome message.
+    QString runRemoteGroup(const ops::GroupRequest& request, const std::vector<int>& amps);
+    RemoteServer* remote_ = nullptr;
+    RemoteSettings remoteSettings_;
 };
 
 } // namespace amp

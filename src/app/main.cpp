@@ -78,6 +78,9 @@ int main(int argc, char** argv) {
                              Qt::QueuedConnection);
             fondo->setFactoryMode(factoryMode);
             fondo->setFastScan(options.fastScan);
+            fondo->setupRemote(RemoteSettings{
+                QString::fromStdString(options.webRemoteAddress), options.webRemotePort,
+                QString::fromStdString(options.webPin), options.webRemoteReadOnly});
             if (options.start == StartChoice::Scene)
                 fondo->setSceneFileInAdvance(QString::fromStdString(options.sceneFile));
             fondo->StartUp();

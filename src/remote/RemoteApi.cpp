@@ -170,11 +170,11 @@ std::optional<ActionPlan> parseAction(std::string_view body, const AmpRegistry& 
             error = "amps names an amplifier that is not in the rig";
             return std::nullopt;
         }
-        if (std::find(plan.slots.begin(), plan.slots.end(), *n) != plan.slots.end()) {
+        if (std::find(plan.amps.begin(), plan.amps.end(), *n) != plan.amps.end()) {
             error = "amps names an amplifier twice";
             return std::nullopt;
         }
-        plan.slots.push_back(static_cast<int>(*n));
+        plan.amps.push_back(static_cast<int>(*n));
     }
 
     const JsonValue* memory = field("memory");
@@ -236,6 +236,11 @@ bool RemoteApi::sessionOf(const Request& request) const {
     for (const std::string& s : sessions_)
         found |= sameSecret(s, *token);
     return found;
+}
+
+bool RemoteApi::admitsPush(const Request& request) const {
+    return (expectedHost_.empty() || request.host == expectedHost_) && originMatches(request) &&
+           sessionOf(request);
 }
 
 bool RemoteApi::originMatches(const Request& request) const {

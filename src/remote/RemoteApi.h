@@ -54,7 +54,7 @@ struct Request {
 // What the page asked the amplifiers to do.
 struct ActionPlan {
     ops::GroupRequest request;
-    std::vector<int> slots;
+    std::vector<int> amps;
 };
 
 struct Reply {
@@ -96,6 +96,9 @@ public:
                  Millis now);
 
     bool sessionOf(const Request& request) const;
+    // A live-state connection (WebSocket) is taken from this server's page with a session
+    // only, like any request that changes something.
+    bool admitsPush(const Request& request) const;
     bool lockedOut(const std::string& peer, Millis now) const;
 
 private:

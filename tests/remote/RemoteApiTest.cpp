@@ -123,6 +123,13 @@ TEST_F(RemoteApiTest, RequestsThatChangeSomethingNeedThisPagesOrigin) {
         EXPECT_EQ(reply.status, c.status) << c.host << " " << c.origin;
         EXPECT_EQ(reply.action.has_value(), c.status == 202);
     }
+    Request push{"GET", "/", "127.0.0.9", kHost, kOrigin, cookie, ""};
+    EXPECT_TRUE(api.admitsPush(push));
+    push.origin = "http://evil.example";
+    EXPECT_FALSE(api.admitsPush(push));
+    push.origin = kOrigin;
+    push.cookie = "ampremote=forged";
+    EXPECT_FALSE(api.admitsPush(push));
     Request login = post("/api/login", R"({"pin":"314159"})");
     login.origin = "http://evil.example";
     EXPECT_EQ(api.handle(login, registry, view, 0).status, 403);
@@ -135,7 +142,7 @@ TEST_F(RemoteApiTest, ActionsBecomeGroupRequests) {
     struct Case {
         const char* body;
         ops::GroupOp op;
-        std::vector<int> slots;
+        std::vector<int> amps;
         int memory;
         std::string name;
     };
@@ -159,7 +166,7 @@ TEST_F(RemoteApiTest, ActionsBecomeGroupRequests) {
         ASSERT_EQ(r.status, 202) << c.body << r.body;
         ASSERT_TRUE(r.action);
         EXPECT_EQ(r.action->request.op, c.op) << c.body;
-        EXPECT_EQ(r.action->slots, c.slots) << c.body;
+        EXPECT_EQ(r.action->amps, c.amps) << c.body;
         EXPECT_EQ(r.action->request.memory, c.memory) << c.body;
         EXPECT_EQ(r.action->request.name, c.name) << c.body;
         EXPECT_FALSE(r.log.empty());
