@@ -45,6 +45,10 @@ std::string peerText(const QHostAddress& address) {
     return (ok ? QHostAddress(v4) : address).toString().toStdString();
 }
 
+bool isUpgrade(const QHttpServerRequest& request) {
+    return request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 RemoteServer::RemoteServer(const AmpRegistry& registry, Hooks hooks, QString pin, bool readOnly,
@@ -80,7 +84,8 @@ bool RemoteServer::start(const QHostAddress& address, quint16 port, QString& err
     const std::string host = address == QHostAddress::AnyIPv4 || address == QHostAddress::Any
                                  ? std::string()
                                  : address.toString().toStdString() + ":" + std::to_string(port);
-    api_ = std::make_unique<remote::RemoteApi>(pin_.toStdString(), readOnly_, host, newToken);
+    api_ = std::make_unique<remote::RemoteApi>(pin_.toStdString(), readOnly_, host, newToken,
+                                               "ampremote" + std::to_string(port));
     return true;
 }
 
@@ -96,6 +101,9 @@ remote::RigView RemoteServer::view() const {
 }
 
 bool RemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    // The live state's upgrade is the WebSocket server's, which takes the socket once this
+    // returns: a reply written here would go out before its switch.
+    if (isUpgrade(request)) return true;
     const QString path = request.url().path();
     using Status = QHttpServerResponder::StatusCode;
     if (!path.startsWith(QLatin1String("/api/"))) {

@@ -210,9 +210,9 @@ std::optional<ActionPlan> parseAction(std::string_view body, const AmpRegistry& 
 }
 
 RemoteApi::RemoteApi(std::string pin, bool readOnly, std::string expectedHost,
-                     std::function<std::string()> newToken)
+                     std::function<std::string()> newToken, std::string cookieName)
     : pin_(std::move(pin)), readOnly_(readOnly), expectedHost_(std::move(expectedHost)),
-      newToken_(std::move(newToken)) {}
+      newToken_(std::move(newToken)), cookieName_(std::move(cookieName)) {}
 
 std::optional<std::string> RemoteApi::tokenOf(const Request& request) const {
     std::string_view rest = request.cookie;
@@ -222,9 +222,9 @@ std::optional<std::string> RemoteApi::tokenOf(const Request& request) const {
         rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
         while (!part.empty() && part.front() == ' ')
             part.remove_prefix(1);
-        if (part.size() > kCookieName.size() && part.starts_with(kCookieName) &&
-            part[kCookieName.size()] == '=')
-            return std::string(part.substr(kCookieName.size() + 1));
+        if (part.size() > cookieName_.size() && part.starts_with(cookieName_) &&
+            part[cookieName_.size()] == '=')
+            return std::string(part.substr(cookieName_.size() + 1));
     }
     return std::nullopt;
 }
@@ -280,8 +280,8 @@ Reply RemoteApi::login(const Request& request, Millis now) {
     sessions_.push_back(token);
     if (sessions_.size() > kMaxSessions) sessions_.pop_front();
     Reply r = ok("{\"ok\":true,\"readOnly\":" + std::string(boolText(readOnly_)) + "}");
-    r.headers.emplace_back("Set-Cookie", std::string(kCookieName) + "=" + token +
-                                             "; Path=/; HttpOnly; SameSite=Strict");
+    r.headers.emplace_back("Set-Cookie",
+                           cookieName_ + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
     r.log = "Remote: " + request.peer + " logged in";
     return r;
 }
@@ -290,8 +290,8 @@ Reply RemoteApi::logout(const Request& request) {
     const std::optional<std::string> token = tokenOf(request);
     if (token) std::erase(sessions_, *token);
     Reply r = ok();
-    r.headers.emplace_back("Set-Cookie", std::string(kCookieName) +
-                                             "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+    r.headers.emplace_back("Set-Cookie",
+                           cookieName_ + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
     return r;
 }
 

@@ -85,8 +85,11 @@ class RemoteApi {
 public:
     // `expectedHost`: the Host this server answers to ("127.0.0.1:8080"); empty takes any
     // Host, and then the Origin must still match it.
+    // `cookieName`: browsers send a host's cookies to all its ports, so two servers on one
+    // host need two names.
     RemoteApi(std::string pin, bool readOnly, std::string expectedHost,
-              std::function<std::string()> newToken);
+              std::function<std::string()> newToken,
+              std::string cookieName = std::string(kCookieName));
 
     const std::string& pin() const { return pin_; }
     bool readOnly() const { return readOnly_; }
@@ -115,6 +118,7 @@ private:
     bool readOnly_;
     std::string expectedHost_;
     std::function<std::string()> newToken_;
+    std::string cookieName_;
     std::deque<std::string> sessions_; // oldest first
     std::map<std::string, Strikes, std::less<>> strikes_;
 };

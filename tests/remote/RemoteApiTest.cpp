@@ -77,6 +77,19 @@ TEST_F(RemoteApiTest, LoginSetsAStrictHttpOnlyCookieThatOpensTheApi) {
     EXPECT_EQ(api.handle(state, registry, view, 0).status, 401);
 }
 
+TEST_F(RemoteApiTest, TwoServersOnOneHostKeepTheirSessionsApart) {
+    // Browsers send a host's cookies to each of its ports: the names tell the servers apart.
+    RemoteApi first(
+        "314159", false, kHost, [] { return std::string("same"); }, "ampremote8080");
+    RemoteApi second(
+        "314159", false, kHost, [] { return std::string("same"); }, "ampremote8081");
+    ASSERT_EQ(first.handle(post("/api/login", R"({"pin":"314159"})"), registry, view, 0).status,
+              200);
+    Request state{"GET", "/api/state", "127.0.0.9", kHost, "", "ampremote8080=same", ""};
+    EXPECT_EQ(first.handle(state, registry, view, 0).status, 200);
+    EXPECT_EQ(second.handle(state, registry, view, 0).status, 401);
+}
+
 TEST_F(RemoteApiTest, FiveWrongPinsLockTheAddressOutForAMinute) {
     RemoteApi api = makeApi();
     const auto attempt = [&](const char* pin, Millis now, const char* peer = "127.0.0.9") {
