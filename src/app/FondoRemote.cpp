@@ -93,7 +93,10 @@ QString TFormFondo::runRemoteGroup(const ops::GroupRequest& request, const std::
         if (!registry_.demo() && link_.offline(slot)) offline.insert(slot);
     ops::GroupRun run(registry_, amps, request, offline);
     hud_.showText(QStringLiteral("Remote: ") + what + QStringLiteral("..."), this);
+    // The server that asked waits for this on its own stack: it cannot be switched off now.
+    BRemote->setEnabled(false);
     link_.RunGroup(run);
+    BRemote->setEnabled(true);
     hud_.hide();
     for (const int slot : amps) {
         if (AmpBox* b = box(slot); b != nullptr && present(slot)) {

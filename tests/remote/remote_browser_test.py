@@ -17,7 +17,8 @@ import sys
 import tempfile
 import time
 
-AMPDESK, AMPSIM = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+AMPDESK = os.path.abspath(sys.argv[1]) if len(sys.argv) > 2 else ""
+AMPSIM = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
 SHOTS = sys.argv[3] if len(sys.argv) > 3 else None
 PIN = "271828"
 LIVE = "http://127.0.0.1:8181"
@@ -361,4 +362,5 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
 
 
-main()
+if __name__ == "__main__":
+    main()
