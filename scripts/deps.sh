@@ -8,7 +8,7 @@ libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-14-dev clang-format cmake-format
 xvfb xauth fonts-dejavu-core
 dpkg-dev fakeroot file lintian desktop-file-utils librsvg2-bin help2man gzip
-tftpd-hpa tftp-hpa curl iproute2 util-linux"
+tftpd-hpa tftp-hpa curl iproute2 util-linux python3"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
