@@ -146,6 +146,7 @@ function render(s) {
     const canAct = !s.readOnly && !a.locked && a.state === 'online';
     c.root.className = 'amp ' + a.state + (selected.has(a.slot) ? ' sel' : '');
     c.check.checked = selected.has(a.slot);
+    c.check.hidden = s.readOnly;
     c.name.textContent = a.name;
     c.st.className = 'state ' + a.state;
     c.st.textContent = stateText[a.state] + (a.standby ? ' · standby' : ' · on');
