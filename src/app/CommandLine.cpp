@@ -4,6 +4,7 @@
 #include "MemoryFile.h"
 #include "OptionTable.h"
 #include "PresetFile.h"
+#include "RemoteApi.h"
 #include "SceneFile.h"
 
 #include <system_error>
@@ -23,6 +24,27 @@ std::string takeStart(const std::string& value, StartOptions& options) {
     } else {
         return "\"" + value + "\" is not new, demo or scene=FILE";
     }
+    return {};
+}
+
+// [ADDR:]PORT: the remote binds only the address given; 0.0.0.0 (every interface) must be
+// asked for by name.
+std::string takeWebRemote(const std::string& value, StartOptions& options) {
+    const std::size_t colon = value.rfind(':');
+    const std::string address = colon == std::string::npos ? std::string() : value.substr(0, colon);
+    const std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
+    if (colon != std::string::npos && !cli::parseIpv4(address))
+        return "\"" + address + "\" is not an IPv4 address";
+    const auto p = cli::parsePort(port);
+    if (!p) return "\"" + port + "\" is not a port 1..65535";
+    options.webRemoteAddress = address;
+    options.webRemotePort = *p;
+    return {};
+}
+
+std::string takeWebPin(const std::string& value, StartOptions& options) {
+    if (!remote::validPin(value)) return "the PIN must be at least 6 digits";
+    options.webPin = value;
     return {};
 }
 
@@ -49,6 +71,15 @@ cli::Table table(StartOptions& o) {
              "work in the folder ampdesk inside the user's documents\n"
              "folder, created on first use (the menu entry does this)",
              cli::flagInto(o.documents)},
+            {"--web-remote", "", "[ADDR:]PORT",
+             "serve the tablet remote (a page and its API) at this port\n"
+             "of the host address, or of ADDR; a PIN shown in the window\n"
+             "opens it",
+             [&o](const std::string& v) { return takeWebRemote(v, o); }},
+            {"--web-pin", "", "PIN", "the remote's PIN (at least 6 digits) instead of a random one",
+             [&o](const std::string& v) { return takeWebPin(v, o); }},
+            {"--web-remote-readonly", "", "", "the remote shows the amplifiers but takes no action",
+             cli::flagInto(o.webRemoteReadOnly)},
             {"--help", "-h", "", "this text", cli::flagInto(o.help)},
             {"--version", "", "", "the version", cli::flagInto(o.version)},
         },

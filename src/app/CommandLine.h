@@ -1,7 +1,8 @@
 #pragma once
 // The command line of ampdesk:
 //   ampdesk [FACTORYCODE] [--host-address ADDR] [--start new|demo|scene=FILE] [--no-splash]
-//           [--fast-scan] [--documents] [--help] [--version]
+//           [--fast-scan] [--documents] [--web-remote [ADDR:]PORT] [--web-pin PIN]
+//           [--web-remote-readonly] [--help] [--version]
 // The factory access code counts only as the first argument; any other first word is ignored.
 
 #include "AmpVersion.h"
@@ -24,6 +25,12 @@ struct StartOptions {
     bool noSplash = false;
     bool fastScan = false;  // read the amplifiers at start-up all at once
     bool documents = false; // work in the user's documents folder (the menu entry's start)
+    // The tablet remote: served at webRemotePort (0: off) on webRemoteAddress (empty: the host
+    // address), with this PIN (empty: a random one), without actions when read-only.
+    std::string webRemoteAddress;
+    int webRemotePort = 0;
+    std::string webPin;
+    bool webRemoteReadOnly = false;
     bool help = false;
     bool version = false;
     std::string error; // non-empty: the command line is wrong, this says why

@@ -54,6 +54,16 @@ namespace eventlog {
 class EventRecorder;
 class TFormEvents;
 } // namespace eventlog
+class RemoteServer;
+
+// Where and how the tablet remote is served (ampdesk --web-remote).
+struct RemoteSettings {
+    QString address; // empty: the host address
+    int port = 0;    // 0: off until switched on in the window (then kDefaultRemotePort)
+    QString pin;     // empty: a random one
+    bool readOnly = false;
+};
+inline constexpr int kDefaultRemotePort = 8080;
 
 class TFormFondo : public QWidget {
     Q_OBJECT
@@ -182,6 +192,11 @@ public:
     // The slots the group actions take: the group (selectedSlots()) or, when it is empty,
     // the selected amplifier.
     std::vector<int> groupSelection() const;
+    // The tablet remote (FondoRemote.cpp): a toggle and the address and PIN it serves at.
+    void setupRemote(const RemoteSettings& settings);
+    QPushButton* BRemote = nullptr;
+    QLabel* LabelRemote = nullptr;
+    RemoteServer* remoteServer() const { return remote_; }
 
 signals:
     void editorsRefreshRequested();
@@ -251,6 +266,7 @@ public slots:
     void BGroupRecallClick();
     void BGroupLockClick();
     void BGroupUnlockClick();
+    void BRemoteClick(bool on);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -304,6 +320,10 @@ private:
     void placeGroupBar();
     // Runs the operation on groupSelection() and shows its one message.
     void runGroup(const ops::GroupRequest& request);
+    // The operation on `amps` (the boxes then show what each acknowledged); its one message.
+    // `source` leads the overlay's text ("Remote: ").
+    QString runGroupOn(const ops::GroupRequest& request, const std::vector<int>& amps,
+                       const QString& source);
     // Late amplifiers (FondoLate.cpp).
     void buildLateControls();
     void startLateListening();
@@ -381,6 +401,10 @@ private:
     OverviewModel* overviewModel_ = nullptr;
     QSettings* viewSettings_ = nullptr;
     int pendingEditorSlot_ = -1; // a double-clicked row whose selection is still running
+    // The page's action as the window's group operation on `amps`; its outcome message.
+    QString runRemoteGroup(const ops::GroupRequest& request, const std::vector<int>& amps);
+    RemoteServer* remote_ = nullptr;
+    RemoteSettings remoteSettings_;
     void buildEventControls();
     // Last, so it goes first: it flushes its last events while the registry still stands.
     std::unique_ptr<eventlog::EventRecorder> events_;

@@ -159,18 +159,24 @@ void TFormFondo::BGroupUnlockClick() {
 
 void TFormFondo::runGroup(const ops::GroupRequest& request) {
     if (closing_ || startingUp_ || link_.busy()) return;
+    const QString message = runGroupOn(request, groupSelection(), QString());
+    log(message);
+    dialogs_.information(message);
+}
+
+QString TFormFondo::runGroupOn(const ops::GroupRequest& request, const std::vector<int>& amps,
+                               const QString& source) {
     const TimerPause metering = pauseMetering();
-    const std::vector<int> chosen = groupSelection();
     std::set<int> offline;
-    for (const int slot : chosen)
+    for (const int slot : amps)
         if (!registry_.demo() && link_.offline(slot)) offline.insert(slot);
-    ops::GroupRun run(registry_, chosen, request, offline);
+    ops::GroupRun run(registry_, amps, request, offline);
     const QString what = QString::fromStdString(ops::groupOpText(request));
-    hud_.showText(what + QStringLiteral("..."), this);
+    hud_.showText(source + what + QStringLiteral("..."), this);
     link_.RunGroup(run);
     hud_.hide();
     // The boxes show what each amplifier acknowledged (the registry holds only that).
-    for (const int slot : chosen) {
+    for (const int slot : amps) {
         if (AmpBox* b = box(slot); b != nullptr && present(slot)) {
             const AmpSlot& s = registry_.slot(slot);
             b->showMute(s.allMuted());
@@ -181,9 +187,7 @@ void TFormFondo::runGroup(const ops::GroupRequest& request) {
     }
     applyLockEnabling();
     refreshEditors();
-    const QString message = QString::fromStdString(run.message());
-    log(message);
-    dialogs_.information(message);
+    return QString::fromStdString(run.message());
 }
 
 } // namespace amp

@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
             fondo->setFactoryMode(factoryMode);
             fondo->setFastScan(options.fastScan);
             fondo->rememberViewIn(&settings);
+            fondo->setupRemote(RemoteSettings{
+                QString::fromStdString(options.webRemoteAddress), options.webRemotePort,
+                QString::fromStdString(options.webPin), options.webRemoteReadOnly});
             if (options.start == StartChoice::Scene)
                 fondo->setSceneFileInAdvance(QString::fromStdString(options.sceneFile));
             fondo->StartUp();

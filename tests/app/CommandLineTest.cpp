@@ -78,6 +78,21 @@ TEST(CommandLine, Table) {
              o.start = StartChoice::NewScene;
              o.fastScan = true;
          })},
+        {{"--web-remote", "8080"}, with([](StartOptions& o) { o.webRemotePort = 8080; })},
+        {{"--web-remote=127.0.0.5:9000", "--web-pin", "00123456", "--web-remote-readonly"},
+         with([](StartOptions& o) {
+             o.webRemoteAddress = "127.0.0.5";
+             o.webRemotePort = 9000;
+             o.webPin = "00123456";
+             o.webRemoteReadOnly = true;
+         })},
+        {{"--web-remote", "0"},
+         with([](StartOptions& o) { o.error = "--web-remote: \"0\" is not a port 1..65535"; })},
+        {{"--web-remote", "localhost:80"}, with([](StartOptions& o) {
+             o.error = "--web-remote: \"localhost\" is not an IPv4 address";
+         })},
+        {{"--web-pin", "12345"},
+         with([](StartOptions& o) { o.error = "--web-pin: the PIN must be at least 6 digits"; })},
     };
     for (const Case& c : cases) {
         std::string line;
