@@ -7,6 +7,12 @@
 #   A test that binds the protocol's fixed ports. It runs inside its own network namespace
 #   (so tests can run side by side) where the machine allows one, and otherwise holds a
 #   resource lock so that such tests run one at a time.
+#
+# amp_short_leak_stacks(TEST ...)
+#   Under the sanitizers, these tests record allocations with the fast unwinder: they run many
+#   amplifiers for minutes (or at a tenth of the protocol's time), and twelve frames by the full
+#   unwinder for every allocation slow them past their time-outs. The fast unwinder's stacks
+#   stop at the first Qt frame, so Qt's font caches can only be told by its GUI library there.
 
 execute_process(COMMAND unshare -n true RESULT_VARIABLE _amp_unshare_rc OUTPUT_QUIET ERROR_QUIET)
 if(_amp_unshare_rc EQUAL 0)
@@ -76,4 +82,13 @@ function(amp_add_fuzzer name)
   target_compile_options(${name} PRIVATE ${flags})
   target_link_libraries(${name} PRIVATE ${name}_instrumented)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+endfunction()
+
+function(amp_short_leak_stacks)
+  foreach(test IN LISTS ARGN)
+    set_property(
+      TEST ${test} APPEND
+      PROPERTY ENVIRONMENT
+               "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-qt-short-stacks.supp")
+  endforeach()
 endfunction()
