@@ -53,10 +53,10 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
     buildWindow();
     buildPanelControls();
     buildLateControls();
-    new TRigRun(*this); // "Backup rig..." and "Verify rig..." in the top bar
     buildOverview();
     buildEventControls();
     buildGroupControls();
+    new TRigRun(*this); // "Backup rig..." and "Verify rig..." in the bar at the foot
     // The registry starts in demo mode with slot 0 selected and every current memory 0
     // (its reset); the host address decides later whether the scan can run.
     PanelScene->hide();

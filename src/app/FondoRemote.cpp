@@ -18,13 +18,15 @@ void TFormFondo::setupRemote(const RemoteSettings& settings) {
     if (remoteSettings_.pin.isEmpty())
         remoteSettings_.pin =
             QString::fromStdString(remote::pinFromRandom(QRandomGenerator::system()->generate64()));
-    auto* row = static_cast<QHBoxLayout*>(PanelScene->layout());
-    BRemote = new QPushButton(QStringLiteral("REMOTE"), PanelScene);
+    // At the right end of the bar at the window's foot: the top bar keeps the window narrow
+    // enough for a 1366-pixel screen, and the address and PIN need room.
+    auto* row = static_cast<QHBoxLayout*>(PanelGroup->layout());
+    BRemote = new QPushButton(QStringLiteral("REMOTE"), PanelGroup);
     BRemote->setObjectName(QStringLiteral("BRemote"));
     BRemote->setCheckable(true);
     BRemote->setToolTip(QStringLiteral("Serve the tablet remote: a page for a phone or tablet "
                                        "on this network, opened with the PIN shown"));
-    LabelRemote = new QLabel(PanelScene);
+    LabelRemote = new QLabel(PanelGroup);
     LabelRemote->setObjectName(QStringLiteral("LabelRemote"));
     LabelRemote->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(BRemote);

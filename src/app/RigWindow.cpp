@@ -135,16 +135,18 @@ void TFormRig::BRigSaveClick() {
 }
 
 TRigRun::TRigRun(TFormFondo& fondo) : QObject(&fondo), fondo_(fondo) {
-    BBackupRig = new QPushButton(QStringLiteral("Backup rig..."), fondo.PanelScene);
+    // At the right of the bar at the window's foot, beside the other actions on many
+    // amplifiers: the top bar keeps the window narrow enough for a 1366-pixel screen.
+    BBackupRig = new QPushButton(QStringLiteral("Backup rig..."), fondo.PanelGroup);
     BBackupRig->setObjectName(QStringLiteral("BBackupRig"));
     BBackupRig->setToolTip(QStringLiteral("Read every memory of every amplifier into a new "
                                           "backup folder"));
-    BVerifyRig = new QPushButton(QStringLiteral("Verify rig..."), fondo.PanelScene);
+    BVerifyRig = new QPushButton(QStringLiteral("Verify rig..."), fondo.PanelGroup);
     BVerifyRig->setObjectName(QStringLiteral("BVerifyRig"));
     BVerifyRig->setToolTip(QStringLiteral("Compare every amplifier with a backup"));
-    auto* row = static_cast<QHBoxLayout*>(fondo.PanelScene->layout());
-    row->insertWidget(row->indexOf(fondo.BAdd) + 1, BBackupRig);
-    row->insertWidget(row->indexOf(BBackupRig) + 1, BVerifyRig);
+    auto* row = static_cast<QHBoxLayout*>(fondo.PanelGroup->layout());
+    row->addWidget(BBackupRig);
+    row->addWidget(BVerifyRig);
     connect(BBackupRig, &QPushButton::clicked, this, &TRigRun::BBackupRigClick);
     connect(BVerifyRig, &QPushButton::clicked, this, &TRigRun::BVerifyRigClick);
     FormRig = new TFormRig(fondo);

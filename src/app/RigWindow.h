@@ -1,6 +1,6 @@
 #pragma once
-// "Backup rig..." and "Verify rig..." in the main window's top bar, and the window that shows
-// verify's report. Both run the rig core over the main window's link: every memory of every
+// "Backup rig..." and "Verify rig..." in the bar at the main window's foot, and the window that
+// shows verify's report. Both run the rig core over the main window's link: every memory of every
 // amplifier read at once, the progress in the overlay. The backup goes into a new folder
 // "Backups/backup-YYYYMMDD-HHMMSS" in the working folder; verify asks for a backup's index.csv.
 

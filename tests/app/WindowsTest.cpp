@@ -478,7 +478,7 @@ void WindowsTest::topBarControlsNeverOverlap() {
     TFormFondo& fondo = *app.fondo;
     QVERIFY(QTest::qWaitForWindowExposed(&fondo));
     fondo.resize(500, 400); // narrower than the window allows
-    QTRY_VERIFY(fondo.width() < 1360);
+    QTRY_VERIFY2(fondo.width() < 1360, qPrintable(QString::number(fondo.width())));
     QCoreApplication::processEvents();
     QList<QWidget*> shown;
     QLayout* row = fondo.PanelScene->layout();
