@@ -1,5 +1,7 @@
 #include "EdgeDetector.h"
 
+#include "BoxRules.h"
+
 namespace amp::eventlog {
 
 namespace {
@@ -44,12 +46,10 @@ std::string_view lightKind(EdgeDetector::Light light) {
 
 bool EdgeDetector::lit(Light light, const StatusRecord& record, int channel) {
     switch (light) {
-    case Light::Clip: {
-        const float level = record.signalLevel(channel);
-        return level >= kClipLevelDb && level < 1000.0f; // NaN and nonsense are no clip
-    }
+    case Light::Clip:
+        return clipLook(record.signalLevel(channel)) == kClipOn;
     case Light::Limiter:
-        return truncateReading(record.limiterReduction(channel)) >= kLimiterOnDb;
+        return limiterLook(record.limiterReduction(channel)) == kLimiterOn;
     case Light::Protect:
         return record.protection(channel);
     }

@@ -33,10 +33,6 @@ class EdgeDetector {
 public:
     static constexpr int kSlots = 32;
     static constexpr int kChannels = 4;
-    // A signal level at or above full scale (0 dB) is a clip.
-    static constexpr float kClipLevelDb = 0.0f;
-    // The limiter light's rule on the boxes: on from 2 dB of gain reduction.
-    static constexpr int kLimiterOnDb = 2;
     static constexpr std::int64_t kHoldMs = 500;
     // A sensor at or above kHotC raises an alarm; it is back once at or below kCooledC (the
     // gap keeps a reading that wavers by a degree from raising an alarm each time).

@@ -3,6 +3,7 @@
 #include "AmpModel.h"
 #include "Dialogs.h"
 #include "EditorBuild.h"
+#include "EventRecorder.h"
 #include "FitText.h"
 #include "Fondo.h"
 #include "Hud.h"
@@ -353,8 +354,12 @@ void TFormInfo::BsavelibraryClick() {
     if (path.isEmpty()) return;
     // The library holds the amplifier's memories, read now, or nothing at all.
     if (!fondo_.readAllMemories(registry.selected())) return;
-    if (!writeLibraryFile(path.toStdString(), registry.bank(registry.selected())))
+    if (!writeLibraryFile(path.toStdString(), registry.bank(registry.selected()))) {
         dialogs_.error(QStringLiteral("Error Saving Library File"));
+        return;
+    }
+    fondo_.events().record(registry.selected(), "memory", eventlog::Severity::Info,
+                           "Save Library File: " + path.toStdString());
 }
 
 void TFormInfo::Bload1Click(int output) {
@@ -387,8 +392,13 @@ void TFormInfo::Bsave1Click(int output) {
                           QString::fromLatin1(kPresetSuffix), kPresetFilter);
     if (path.isEmpty()) return;
     const auto block = registry.selectedRecord().outputBlock(output).first<kPresetSize>();
-    if (!writePresetFile(path.toStdString(), block))
+    if (!writePresetFile(path.toStdString(), block)) {
         dialogs_.error(QStringLiteral("Error Saving Preset File"));
+        return;
+    }
+    fondo_.events().record(registry.selected(), "memory", eventlog::Severity::Info,
+                           "Save Preset File: output " + std::to_string(output + 1) + ": " +
+                               path.toStdString());
 }
 
 } // namespace amp

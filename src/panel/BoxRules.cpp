@@ -43,6 +43,11 @@ LightLook limiterLook(float value) {
     return truncateReading(value) >= 2 ? kLimiterOn : kLightOff;
 }
 
+LightLook clipLook(float level) {
+    const int whole = truncateReading(level);
+    return whole >= 0 && whole < 1000 ? kClipOn : kLightOff;
+}
+
 LightLook protectionLook(bool active) {
     return active ? kProtectionOn : kLightOff;
 }

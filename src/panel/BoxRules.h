@@ -42,6 +42,7 @@ inline constexpr LightLook kLightOff{colour::Gray, colour::Black};
 inline constexpr LightLook kSignalOn{colour::Lime, colour::Green};
 inline constexpr LightLook kLimiterOn{colour::Gold, colour::DarkGoldenrod};
 inline constexpr LightLook kProtectionOn{colour::Red, colour::Maroon};
+inline constexpr LightLook kClipOn{colour::Red, colour::Maroon};
 inline constexpr LightLook kSelectedOn{colour::DeepSkyBlue, colour::Blue};
 // The body of a box, and the background of an overview row, of an amplifier in the group the
 // group actions work on: a dark blue that the white texts and the lights stay readable on.
@@ -95,6 +96,10 @@ struct BoxStatusLook {
 LightLook signalLook(float level);  // on from -44 dB (truncated toward zero)
 LightLook limiterLook(float value); // on from 2 (truncated toward zero)
 LightLook protectionLook(bool active);
+// The clip light of an output: its level at full scale, from 0 dB (truncated toward zero, as
+// the signal light reads it); a reading of 1000 dB or more, or none (NaN), is no clip. The
+// boxes have no clip light; the overview, the remote page and the event log share this rule.
+LightLook clipLook(float level);
 // The text of a temperature byte: its value when 5 < value < 150, else nothing.
 std::optional<std::string> temperatureText(std::uint8_t value);
 

@@ -11,8 +11,8 @@ namespace amp {
 namespace {
 
 constexpr std::array<const char*, kOverviewColumns> kHeaders{
-    "#",     "Name",  "IP",     "MAC",   "Model",   "Firmware", "Memory", "Lock",
-    "Power", "Mutes", "Signal", "Limit", "Protect", "Temp °C",  "State",  "Test"};
+    "#",     "Name",   "IP",   "MAC",   "Model",   "Firmware", "Memory", "Lock", "Power",
+    "Mutes", "Signal", "Clip", "Limit", "Protect", "Temp °C",  "State",  "Test"};
 
 constexpr LightLook kMuted{colour::Red, colour::Maroon};
 constexpr const char* kUnknown = "--";
@@ -73,8 +73,8 @@ OverviewCells overviewCells(int slot, const AmpSlot& amp, std::string_view memor
     if (!known) {
         for (const OverviewColumn c :
              {OverviewColumn::Memory, OverviewColumn::Lock, OverviewColumn::Power,
-              OverviewColumn::Mutes, OverviewColumn::Signal, OverviewColumn::Limiter,
-              OverviewColumn::Protection, OverviewColumn::Temperature})
+              OverviewColumn::Mutes, OverviewColumn::Signal, OverviewColumn::Clip,
+              OverviewColumn::Limiter, OverviewColumn::Protection, OverviewColumn::Temperature})
             at(cells, c) = {kUnknown, {}, 0, -1.0};
         return cells;
     }
@@ -97,6 +97,11 @@ OverviewCells overviewCells(int slot, const AmpSlot& amp, std::string_view memor
         mutes[k] = amp.mutes[k] ? kMuted : kLightOff;
     at(cells, OverviewColumn::Mutes) = lightsCell(mutes, channels);
     at(cells, OverviewColumn::Signal) = lightsCell(look.signal, channels);
+    std::array<LightLook, 4> clips{};
+    if (state != BoxState::Offline)
+        for (std::size_t k = 0; k < 4; ++k)
+            clips[k] = clipLook(amp.status.signalLevel(static_cast<int>(k)));
+    at(cells, OverviewColumn::Clip) = lightsCell(clips, channels);
     at(cells, OverviewColumn::Limiter) = lightsCell(look.limiter, channels);
     at(cells, OverviewColumn::Protection) = lightsCell(look.protection, channels);
 

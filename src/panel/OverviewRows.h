@@ -28,13 +28,14 @@ enum class OverviewColumn : std::uint8_t {
     Power,
     Mutes,
     Signal,
+    Clip,
     Limiter,
     Protection,
     Temperature,
     State,
     TestSignal,
 };
-inline constexpr int kOverviewColumns = 16;
+inline constexpr int kOverviewColumns = 17;
 
 // The column's header text.
 const char* overviewHeader(OverviewColumn column);

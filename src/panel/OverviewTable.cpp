@@ -45,8 +45,8 @@ public:
 
 // Widths that hold each column's longest text (a 32-character name, "0A.53.49.4D.00.66") so
 // that 32 rows of every column fit a 1920-pixel screen.
-constexpr std::array<int, kOverviewColumns> kColumnWidths{36, 250, 96, 136, 84, 70,  270, 76,
-                                                          56, 80,  80, 80,  80, 124, 90,  96};
+constexpr std::array<int, kOverviewColumns> kColumnWidths{36, 230, 96, 136, 84, 70,  250, 76, 56,
+                                                          80, 80,  64, 80,  80, 124, 90,  96};
 
 } // namespace
 

@@ -64,7 +64,7 @@ std::string ampJson(const AmpRegistry& registry, const RigView& view, int slot) 
         // An offline amplifier's last record is old news: its lights are off.
         o += ",\"level\":" + std::to_string(live ? whole : -120);
         o += ",\"signal\":" + std::string(boolText(live && signalLook(level) == kSignalOn));
-        o += ",\"clip\":" + std::string(boolText(live && whole >= 0));
+        o += ",\"clip\":" + std::string(boolText(live && clipLook(level) == kClipOn));
         o +=
             ",\"limiter\":" +
             std::string(boolText(live && limiterLook(s.status.limiterReduction(ch)) == kLimiterOn));

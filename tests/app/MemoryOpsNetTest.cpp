@@ -3,6 +3,7 @@
 // library save's reads with a failed check and with a silent amplifier. After each, the
 // program's memories equal the simulator's state dump and one message names what went wrong.
 #include "AppFixture.h"
+#include "EventRecorder.h"
 #include "Info.h"
 #include "QtSupport.h"
 #include "TextBridge.h"
@@ -313,6 +314,11 @@ void MemoryOpsNetTest::librarySaveReadsEveryMemoryFromTheAmplifier() {
     }
     QVERIFY(!app.hud.isVisible());
     QVERIFY(app.fondo->TimerVU->isActive());
+    // The event log holds the save only when the file was written.
+    bool logged = false;
+    for (const eventlog::Event& e : app.fondo->events().store().events())
+        logged = logged || e.detail == "Save Library File: " + saved.toStdString();
+    QCOMPARE(logged, !silent);
 }
 
 } // namespace amp::test

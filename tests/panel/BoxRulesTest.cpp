@@ -68,6 +68,11 @@ TEST(BoxRules, LightThresholds) {
         {"signal NaN", signalLook(std::numeric_limits<float>::quiet_NaN()), kLightOff},
         {"limiter 2.0", limiterLook(2.0f), kLimiterOn},
         {"limiter 1.99", limiterLook(1.99f), kLightOff},
+        {"clip -0.9", clipLook(-0.9f), kClipOn},
+        {"clip 3.0", clipLook(3.0f), kClipOn},
+        {"clip -1.0", clipLook(-1.0f), kLightOff},
+        {"clip 1000 (no reading)", clipLook(1000.0f), kLightOff},
+        {"clip NaN", clipLook(std::numeric_limits<float>::quiet_NaN()), kLightOff},
         {"protection 0", protectionLook(false), kLightOff},
         {"protection 1", protectionLook(true), kProtectionOn},
     };

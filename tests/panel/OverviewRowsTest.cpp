@@ -32,6 +32,7 @@ AmpSlot liveAmplifier() {
     StatusRecord& r = s.status;
     r.setSignalLevel(0, -44.9f); // truncates to -44: lit
     r.setSignalLevel(1, -45.0f);
+    r.setSignalLevel(3, 0.5f); // at full scale: signal and clip
     r.setLimiterReduction(2, 2.0f);
     r.bytes[StatusRecord::kProtection + 3] = 1;
     const std::uint8_t temperatures[] = {40, 150, 61, 5}; // 150 and 5 are no readings
@@ -60,7 +61,9 @@ TEST(OverviewRows, ALiveRowShowsWhatItsBoxShows) {
 
     const LightLook off = kLightOff, muted{colour::Red, colour::Maroon};
     EXPECT_EQ(cellOf(cells, Col::Mutes), (OverviewCell{"1 3", {muted, off, muted, off}, 0, 2.0}));
-    EXPECT_EQ(cellOf(cells, Col::Signal), (OverviewCell{"1", {kSignalOn, off, off, off}, 0, 1.0}));
+    EXPECT_EQ(cellOf(cells, Col::Signal),
+              (OverviewCell{"1 4", {kSignalOn, off, off, kSignalOn}, 0, 2.0}));
+    EXPECT_EQ(cellOf(cells, Col::Clip), (OverviewCell{"4", {off, off, off, kClipOn}, 0, 1.0}));
     EXPECT_EQ(cellOf(cells, Col::Limiter),
               (OverviewCell{"3", {off, off, kLimiterOn, off}, 0, 1.0}));
     EXPECT_EQ(cellOf(cells, Col::Protection),
@@ -78,6 +81,7 @@ TEST(OverviewRows, ALiveRowShowsWhatItsBoxShows) {
     const OverviewCells still = overviewCells(2, quiet, "", BoxState::Live, false, kExpected);
     EXPECT_EQ(cellOf(still, Col::Firmware).colour, 0u);
     EXPECT_EQ(cellOf(still, Col::Signal), (OverviewCell{"-", {off, off, off, off}, 0, 0.0}));
+    EXPECT_EQ(cellOf(still, Col::Clip), (OverviewCell{"-", {off, off, off, off}, 0, 0.0}));
     EXPECT_EQ(text(still, Col::Mutes), "-");
     EXPECT_EQ(cellOf(still, Col::Power), (OverviewCell{"OFF", {}, colour::Gray, 0.0}));
     EXPECT_EQ(text(still, Col::Lock), "Unlocked");
@@ -89,7 +93,7 @@ TEST(OverviewRows, TwoChannelModelsShowTwoLightsAndTheirTwoTemperatureLabels) {
     AmpSlot s = liveAmplifier();
     s.modelIndex = 1;
     const OverviewCells cells = overviewCells(2, s, "x", BoxState::Live, false, kExpected);
-    for (const Col c : {Col::Mutes, Col::Signal, Col::Limiter, Col::Protection})
+    for (const Col c : {Col::Mutes, Col::Signal, Col::Clip, Col::Limiter, Col::Protection})
         EXPECT_EQ(cellOf(cells, c).lights.size(), 2u) << static_cast<int>(c);
     EXPECT_EQ(text(cells, Col::Limiter), "-"); // channel 3's light is not shown
     EXPECT_EQ(text(cells, Col::Temperature), "61  --");
@@ -123,12 +127,13 @@ TEST(OverviewRows, EachBoxStateShowsOnlyWhatTheProgramKnows) {
         EXPECT_EQ(text(cells, Col::Memory), c.known ? "05 Main PA" : "--") << name;
         EXPECT_EQ(text(cells, Col::Lock), c.known ? "Locked" : "--") << name;
         EXPECT_EQ(text(cells, Col::Power), c.known ? "ON" : "--") << name;
-        EXPECT_EQ(text(cells, Col::Signal), c.lightsLive ? "1" : c.known ? "-" : "--") << name;
+        EXPECT_EQ(text(cells, Col::Signal), c.lightsLive ? "1 4" : c.known ? "-" : "--") << name;
+        EXPECT_EQ(text(cells, Col::Clip), c.lightsLive ? "4" : c.known ? "-" : "--") << name;
         EXPECT_EQ(text(cells, Col::Temperature), c.lightsLive ? "61  --  --  40"
                                                  : c.known    ? "--  --  --  --"
                                                               : "--")
             << name;
-        for (const Col k : {Col::Mutes, Col::Signal, Col::Limiter, Col::Protection}) {
+        for (const Col k : {Col::Mutes, Col::Signal, Col::Clip, Col::Limiter, Col::Protection}) {
             EXPECT_EQ(cellOf(cells, k).lights.size(), c.known ? 4u : 0u) << name;
         }
     }

@@ -71,8 +71,10 @@ void RemoteWindowTest::toggleServesWhatItShows() {
         202);
     QTRY_VERIFY(fondo.registry().slot(1).allMuted());
     QVERIFY(!fondo.registry().slot(0).allMuted());
-    QTRY_VERIFY(fondo.Memo1->toPlainText().contains(
-        QStringLiteral("Remote: Mute all outputs: 1 of 1 amplifiers done.")));
+    QTRY_VERIFY(fondo.link()
+                    .log()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("Remote: Mute all outputs: 1 of 1 amplifiers done.")));
     QVERIFY(app.dialogs.shown.isEmpty()); // no modal message on the desk for the page's action
 
     QTest::mouseClick(fondo.BRemote, Qt::LeftButton);
