@@ -60,7 +60,7 @@ public:
         }
         std::vector<std::uint64_t> fresh;
         for (const std::uint64_t sequence : pending_)
-            if (sequence >= store_.firstSequence() && filter_.matches(event(sequence)))
+            if (sequence >= store_.firstSequence() && filter_.matches(eventOf(sequence)))
                 fresh.push_back(sequence);
         pending_.clear();
         if (fresh.empty()) return;
@@ -70,7 +70,7 @@ public:
     }
 
     const Event& eventAt(int row) const {
-        return event(shown_[shown_.size() - 1 - static_cast<std::size_t>(row)]);
+        return eventOf(shown_[shown_.size() - 1 - static_cast<std::size_t>(row)]);
     }
 
     int rowCount(const QModelIndex& parent = {}) const override {
@@ -117,7 +117,7 @@ public:
 private:
     static constexpr std::array kHeaders{"Time", "Amplifier", "Severity", "Kind",
                                          "MAC",  "IP",        "Detail"};
-    const Event& event(std::uint64_t sequence) const {
+    const Event& eventOf(std::uint64_t sequence) const {
         return store_.events()[static_cast<std::size_t>(sequence - store_.firstSequence())];
     }
 
