@@ -87,6 +87,11 @@ void BoxBoard::showRefresh(int index, const BoxStatusLook& look, BoxState state,
     b->showMute(allMuted);
 }
 
+bool BoxBoard::usable(int index) const {
+    const AmpBox* b = box(index);
+    return b != nullptr && isEnabled() && boxStateLook(b->shownState()).enabled;
+}
+
 void BoxBoard::showFindHeld(int index, bool held) {
     if (AmpBox* b = box(index)) b->showFindHeld(held);
 }

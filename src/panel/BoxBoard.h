@@ -43,6 +43,9 @@ public:
     // One status refresh of a box: its lights, temperatures and standby, its state when that
     // changed, and MUTE.
     void showRefresh(int index, const BoxStatusLook& look, BoxState state, bool allMuted);
+    // Whether box `index` can be used: it exists, its state lets it be used and the board is
+    // enabled (the start-up disables it while its boxes are read).
+    bool usable(int index) const;
     // FIND lit while its button is held.
     void showFindHeld(int index, bool held);
 

@@ -1,5 +1,6 @@
 // The board of boxes as the main window uses it: a click on any part of a box reaches the board
-// with that box's index, and a box removed while it is dragged leaves no drag behind.
+// with that box's index, a box removed while it is dragged leaves no drag behind, and whether a
+// box can be used follows its state and the board.
 #include "BoxBoard.h"
 
 #include <QSignalSpy>
@@ -12,6 +13,7 @@ class BoxBoardTest : public QObject {
 private slots:
     void clicksOnABoxReachTheBoardWithItsIndex();
     void removingTheDraggedBoxEndsTheDrag();
+    void aBoxIsUsableByItsStateWhileTheBoardIsEnabled();
 };
 
 void BoxBoardTest::clicksOnABoxReachTheBoardWithItsIndex() {
@@ -64,6 +66,21 @@ void BoxBoardTest::removingTheDraggedBoxEndsTheDrag() {
     QVERIFY(!stays->Rectangle1->testAttribute(Qt::WA_TransparentForMouseEvents));
     QVERIFY(stays->Rectangle1->isEnabled());
     QVERIFY2(board.beginDrag(0, QPoint(10, 10)), "the next drag may start");
+}
+
+void BoxBoardTest::aBoxIsUsableByItsStateWhileTheBoardIsEnabled() {
+    BoxBoard board;
+    const BoxState states[] = {BoxState::Live, BoxState::Reading, BoxState::NotFound,
+                               BoxState::NotRead, BoxState::Offline};
+    for (int i = 0; i < 5; ++i)
+        board.add(i, {20, 80})->showState(states[i]);
+    const bool usable[] = {true, false, false, false, true};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(board.usable(i), usable[i]);
+    QVERIFY2(!board.usable(5), "no box there");
+    board.setEnabled(false);
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!board.usable(i));
 }
 
 } // namespace amp::test
