@@ -2,9 +2,10 @@
 // window and merged into the registry (with or without a scene), announcements heard later,
 // the reads they lead to ending with or without an answer, the offers accepted or declined,
 // and addresses typed to ADD. Checks what the main window relies on: the registry never holds
-// more than 32 amplifiers, every slot handed out is free (or the scene slot waiting for that
-// MAC), a MAC is read and offered at most once in a run, an address that stayed silent or was
-// declined is not read again, and a typed address is judged by its value without its blanks.
+// more than 32 amplifiers, only datagrams with an IPv4 address are handed on as late
+// announcements (a refusal logged once), every slot handed out is free (or the scene slot waiting
+// for that MAC), a MAC is read and offered at most once in a run, an address that stayed silent or
+// was declined is not read again, and a typed address is judged by its value without its blanks.
 //
 // Input: byte 0 the scene (bit 0 loaded, bits 1..5 its slot count), then steps of an opcode
 // (low three bits) and, for an announcement or a typed address, a length byte and the bytes.
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     DiscoveryList window;
     LateAmplifiers late;
+    LateDatagrams datagrams;
     std::set<std::string> macsRead, macsOffered;
     std::set<std::uint32_t> addressesDone;
     std::optional<Announcement> reading;
@@ -93,6 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (window.count() > 32) std::abort();
                 break;
             }
+            const LateDatagrams::Heard passed = datagrams.hear(datagram);
+            if (passed.announcement.has_value() != isDottedIPv4(Announcement::parse(datagram).ip))
+                std::abort();
+            if (!passed.logLine.empty() && datagrams.refused() != 1) std::abort();
+            // The rules hear every announcement, refused ones too, as they must stay sound
+            // whatever reaches them.
             const int countBefore = registry.count();
             const LateHeard heard = late.hear(registry, Announcement::parse(datagram));
             const LateAnnouncement& l = heard.late;

@@ -84,14 +84,10 @@ void TFormFondo::buildWindow() {
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     ScrollBox->setFrameShape(QFrame::NoFrame);
     ScrollBox->setWidgetResizable(false);
-    Layout1 = new QWidget;
-    Layout1->setObjectName(QStringLiteral("Layout1"));
-    Layout1->setAutoFillBackground(true);
-    QPalette dark = Layout1->palette();
-    dark.setColor(QPalette::Window, QColor(0x16, 0x17, 0x1A));
-    Layout1->setPalette(dark);
+    Layout1 = new BoxBoard;
     Layout1->resize(1360, 660);
     ScrollBox->setWidget(Layout1);
+    connectBoxBoard();
     auto* whole = new QHBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     whole->addWidget(ScrollBox);
@@ -198,8 +194,7 @@ void TFormFondo::placePanelScene() {
 }
 
 AmpBox* TFormFondo::box(int index) const {
-    return index >= 0 && index < AmpRegistry::kSlots ? boxes_[static_cast<std::size_t>(index)]
-                                                     : nullptr;
+    return Layout1 != nullptr ? Layout1->box(index) : nullptr;
 }
 
 // The diagnostic lines are kept once, bounded, with the link's own (link().log()).

@@ -7,6 +7,7 @@
 #include "AmpBox.h"
 #include "AmpClipboard.h"
 #include "AmpRegistry.h"
+#include "BoxBoard.h"
 #include "Clipboards.h"
 #include "DeviceLink.h"
 #include "GroupSelection.h"
@@ -128,7 +129,7 @@ public:
     Dialogs& dialogs() { return dialogs_; }
     // TimerVU stopped for a handler's length (see TimerPause); the other windows' handlers use
     // it too.
-    TimerPause pauseMetering() { return TimerPause(*TimerVU, closing_); }
+    TimerPause pauseMetering() { return TimerPause(*TimerVU, closing_, meteringPauses_); }
     // The scene file that "Load a Scene" takes without showing the open dialog (--start).
     void setSceneFileInAdvance(const QString& path) { sceneFileInAdvance_ = path; }
 
@@ -142,7 +143,7 @@ public:
     QPushButton* BInfo;     // "SYS": the system window shows itself
     QPushButton* BSave;     // "Save Scene"
     QScrollArea* ScrollBox = nullptr;
-    QWidget* Layout1 = nullptr;
+    BoxBoard* Layout1 = nullptr; // the boxes
     QPlainTextEdit* Memo1;
     QTimer* TimerVU;
     QTimer* TimerLed;
@@ -253,7 +254,7 @@ public slots:
     void FormAddressEntered(const QString& text);
     // An announcement heard after start-up: a moved amplifier's address is taken, a new one
     // is read in the background and offered once.
-    void UDP1LateAnnouncement(const QByteArray& datagram);
+    void UDP1LateAnnouncement(const Announcement& announcement);
     // The user's answer to the new amplifiers' question: the rows to add.
     void FormNewAmplifiersAnswered(const QList<int>& rows);
     // A right click on a box that is not usable: a "Not Read" one offers "Read again".
@@ -292,6 +293,8 @@ private:
     BoxState boxStateOf(int slot) const; // the one state box `slot` shows
     void fallBackToDemo();
     void buildBoxes();
+    // The board's signals to the box handlers.
+    void connectBoxBoard();
     // One box for slot i, placed, connected, shown and filled from its slot (showBox).
     AmpBox* buildBox(int i);
     // Identity, memories, presence, network texts and lock of slot i's box, from the registry.
@@ -366,12 +369,11 @@ private:
     QSet<int> reading_;       // slots whose boxes wait for the reads at once
     std::vector<ScanOutcome> scanOutcomes_; // the start-up reads, told once they have all ended
     bool blinkPhase_ = false;
-    bool dragging_ = false;
-    QPoint grab_;
     bool closeAllowed_ = false;
-    bool closing_ = false; // the close was confirmed: metering stays off
+    bool closing_ = false;      // the close was confirmed: metering stays off
+    int meteringPauses_ = 0;    // the TimerPauses alive: some handler holds metering paused
+    bool overlayShown_ = false; // the progress overlay stands (a handler is at work)
     std::optional<TimerPause> findPause_;
-    std::array<AmpBox*, AmpRegistry::kSlots> boxes_{};
     struct EditorWindow {
         QPointer<QWidget> window;
         bool hiddenWhenLocked;

@@ -355,8 +355,8 @@ void TFormFondo::cajabaseBsavememClick(int slot) {
 void TFormFondo::cajabaseSBFindMouseDown(int slot, Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     // Metering stays paused while the button is held, until its release.
-    findPause_.emplace(*TimerVU, closing_);
-    box(slot)->SBFind->setFill(colour::Green);
+    findPause_.emplace(*TimerVU, closing_, meteringPauses_);
+    Layout1->showFindHeld(slot, true);
     send(slot, [](CommandFrame& f) { buildSetFind(f, true); });
 }
 
@@ -364,7 +364,7 @@ void TFormFondo::cajabaseSBFindMouseUp(int slot, Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     {
         const TimerPause metering = pauseMetering();
-        box(slot)->SBFind->setFill(colour::DimGray);
+        Layout1->showFindHeld(slot, false);
         send(slot, [](CommandFrame& f) { buildSetFind(f, false); });
         Pause(100);
     }

@@ -22,11 +22,6 @@ namespace amp {
 
 namespace {
 
-std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
-    return {reinterpret_cast<const std::uint8_t*>(data.constData()),
-            static_cast<std::size_t>(data.size())};
-}
-
 // Marks an add or a read as running (no second one, no offer) for its scope; ADD is disabled
 // while the user waits for one (`button`), and stays usable during a read in the background.
 class AddRun {
@@ -68,6 +63,7 @@ void TFormFondo::buildLateControls() {
     MReadAgain->setObjectName(QStringLiteral("MReadAgain"));
     connect(MReadAgain, &QAction::triggered, this, &TFormFondo::MReadAgainClick);
     connect(&link_, &DeviceLink::lateAnnouncement, this, &TFormFondo::UDP1LateAnnouncement);
+    connect(&hud_, &TFormHUD::shownChanged, this, [this](bool shown) { overlayShown_ = shown; });
     // The reads of late amplifiers run from the metering tick, so they wait while any handler
     // holds metering paused, and metering never waits for them.
     connect(TimerVU, &QTimer::timeout, this, &TFormFondo::pumpLateAmplifiers);
@@ -82,14 +78,14 @@ void TFormFondo::startLateListening() {
 }
 
 bool TFormFondo::idleForLateAmplifier() const {
-    // TimerVU runs only while no handler holds it paused: nothing is half done.
-    return !closing_ && !adding_ && !registry_.demo() && !link_.busy() && TimerVU->isActive() &&
-           !hud_.isVisible() && !dragging_ && QApplication::activeModalWidget() == nullptr;
+    // No handler holds metering paused and no overlay stands: nothing is half done.
+    return !closing_ && !adding_ && !registry_.demo() && !link_.busy() && meteringPauses_ == 0 &&
+           !overlayShown_ && !Layout1->dragging() && QApplication::activeModalWidget() == nullptr;
 }
 
-void TFormFondo::UDP1LateAnnouncement(const QByteArray& datagram) {
+void TFormFondo::UDP1LateAnnouncement(const Announcement& announcement) {
     if (registry_.demo() || closing_) return;
-    const LateHeard heard = late_.hear(registry_, Announcement::parse(bytesOf(datagram)));
+    const LateHeard heard = late_.hear(registry_, announcement);
     if (!heard.logLine.empty()) log(QString::fromStdString(heard.logLine));
     const LateAnnouncement& late = heard.late;
     if (late.kind == LateKind::Moved) {
@@ -335,11 +331,7 @@ void TFormFondo::unplace(int slot) {
         return;
     }
     registry_.setCount(countBeforePlace_);
-    if (AmpBox* b = box(slot)) {
-        boxes_[static_cast<std::size_t>(slot)] = nullptr;
-        b->hide();
-        b->deleteLater();
-    }
+    Layout1->remove(slot);
 }
 
 void TFormFondo::completeAdd(int slot, const QString& what) {

@@ -122,8 +122,7 @@ void TFormFondo::showGroup() {
 bool TFormFondo::clickable(int slot) const {
     // What cannot be clicked on the boxes (a box not usable, or all of them while the start-up
     // runs) cannot be clicked on the rows either.
-    const AmpBox* b = box(slot);
-    return b != nullptr && b->isEnabled();
+    return Layout1->usable(slot);
 }
 
 void TFormFondo::groupClick(int slot, Qt::KeyboardModifiers modifiers,

@@ -2,9 +2,11 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
 
 namespace amp {
 
@@ -72,6 +74,16 @@ void TFormHUD::paintEvent(QPaintEvent*) {
 
 // The label's font: 18 points, smaller until the text, wrapped at spaces, fits the label
 // (a long address has no space to wrap at).
+void TFormHUD::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) emit shownChanged(true);
+}
+
+void TFormHUD::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) emit shownChanged(false);
+}
+
 void TFormHUD::fitText() {
     QFont f = Label1->font();
     const QRect room = Label1->contentsRect();

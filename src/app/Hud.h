@@ -40,9 +40,14 @@ public:
 
 signals:
     void textChanged(const QString& text);
+    // The overlay was shown (true) or hidden (false) by the program, so that a window can keep
+    // whether it stands in a value instead of asking the overlay.
+    void shownChanged(bool shown);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     static constexpr int kTextPoints = 18;

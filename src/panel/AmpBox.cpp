@@ -391,6 +391,15 @@ void AmpBox::showSelected(bool lit) {
     ledSel->setColours(look.fill, look.stroke);
 }
 
+void AmpBox::showFindHeld(bool held) {
+    SBFind->setFill(held ? colour::Green : colour::DimGray);
+}
+
+void AmpBox::takeBodyMouse(bool takes) {
+    Rectangle1->setAttribute(Qt::WA_TransparentForMouseEvents, !takes);
+    Rectangle1->setEnabled(takes);
+}
+
 void AmpBox::showInGroup(bool inGroup) {
     inGroup_ = inGroup;
     Rectangle1->setFill(inGroup ? kGroupSelectedFill : colour::Black);

@@ -55,6 +55,11 @@ public:
     // MUTE lit (red) when every output of the amplifier is muted.
     void showMute(bool allMuted);
     void showSelected(bool lit);
+    // FIND lit (green) while its button is held.
+    void showFindHeld(bool held);
+    // Whether the body takes the mouse: while another box is dragged, it lets the mouse through
+    // (and is disabled), so the dragged box keeps every move even over this one.
+    void takeBodyMouse(bool takes);
     // In the group the group actions work on: the body takes kGroupSelectedFill instead of
     // black (the model colour stays on its edge).
     void showInGroup(bool inGroup);

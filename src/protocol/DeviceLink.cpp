@@ -459,8 +459,11 @@ void DeviceLink::readDiscoverySocket() {
         const QByteArray& data = datagram->data;
         if (const auto line = discovery_.onAnnouncement(spanOf(data)))
             addLog(QString::fromStdString(*line));
-        else if (listenLate_)
-            emit lateAnnouncement(data);
+        else if (listenLate_) {
+            const LateDatagrams::Heard heard = lateDatagrams_.hear(spanOf(data));
+            if (!heard.logLine.empty()) addLog(QString::fromStdString(heard.logLine));
+            if (heard.announcement) emit lateAnnouncement(*heard.announcement);
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include "FastScan.h"
 #include "GroupOps.h"
 #include "HostPorts.h"
+#include "LateAmplifiers.h"
 #include "Metering.h"
 #include "ScaledClock.h"
 #include "Session.h"
@@ -118,7 +119,8 @@ public:
     void MergeIntoRegistry(); // uses the registry's scene flag and scene count
     const DiscoveryList& discovered() const { return discovery_; }
     // After the listening window: while on, every announcement the discovery socket still
-    // receives goes out as lateAnnouncement (amplifiers switched on after start-up).
+    // receives goes out parsed as lateAnnouncement (amplifiers switched on after start-up);
+    // a datagram that holds no IPv4 address is refused here and only logged (LateDatagrams).
     void listenForLateAmplifiers(bool on) { listenLate_ = on; }
 
     void SetMeteringAll(bool on);
@@ -141,7 +143,8 @@ signals:
     void logLine(const QString& line);      // one diagnostic line (Memo1)
     void progressText(const QString& text); // progress overlay label text during exchanges
     void statusUpdated(int slot);           // a StatusRecord was stored for slot
-    void lateAnnouncement(const QByteArray& datagram); // heard after the listening window
+    // Heard after the listening window, with a dotted IPv4 address.
+    void lateAnnouncement(const amp::Announcement& announcement);
     void amplifierRead(int slot); // ReadAmplifiers at once: this amplifier's reads have ended
     void frameSent(int slot, const amp::CommandFrame& frame); // a frame left for the slot
 
@@ -193,6 +196,7 @@ private:
     QString hostAddress_;
     bool hostFound_ = false;
     bool listenLate_ = false;
+    LateDatagrams lateDatagrams_;
     QStringList log_;
     StreamWatch streamWatch_; // when each subscribed slot was last heard on the metering socket
 

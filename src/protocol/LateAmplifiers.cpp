@@ -25,6 +25,17 @@ bool mayBeAdded(LateKind kind) {
 
 } // namespace
 
+LateDatagrams::Heard LateDatagrams::hear(std::span<const std::uint8_t> datagram) {
+    Heard out;
+    Announcement a = Announcement::parse(datagram);
+    if (!isDottedIPv4(a.ip)) {
+        if (refused_++ == 0) out.logLine = "2 refused late announcement: not an IPv4 address";
+        return out;
+    }
+    out.announcement = std::move(a);
+    return out;
+}
+
 std::string LateAmplifiers::logOnce(std::string line) {
     if (line.empty() || !logged_.insert(line).second) return {};
     return line;

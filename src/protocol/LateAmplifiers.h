@@ -18,12 +18,30 @@
 #include <deque>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace amp {
 
 class AmpRegistry;
+
+// The datagrams the discovery port hears after start-up, read before the window sees them: an
+// announcement whose address is a dotted IPv4 address is handed on, parsed; any other datagram
+// is refused (nothing could reach its sender) and counted, its log line written the first time
+// only, as refused announcements repeat every second.
+class LateDatagrams {
+public:
+    struct Heard {
+        std::optional<Announcement> announcement; // nothing: refused
+        std::string logLine;                      // empty when there is nothing (new) to log
+    };
+    Heard hear(std::span<const std::uint8_t> datagram);
+    int refused() const { return refused_; }
+
+private:
+    int refused_ = 0;
+};
 
 // What the window does about one announcement beyond logging it.
 enum class LateStep {

@@ -16,8 +16,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
+#include <algorithm>
 #include <memory>
 #include <set>
+#include <vector>
 
 using namespace amp;
 using namespace amp::test;
@@ -143,6 +145,35 @@ private slots:
         link->Pause(800);
         QCOMPARE(link->discovered().count(), 3);
         QCOMPARE(link->log().size(), logged);
+    }
+
+    // After start-up the window hears announcements parsed, and only those with an IPv4
+    // address: the rest stay in the link, their refusal logged once.
+    void lateDatagramsGoOnOnlyAsAnnouncementsWithAnAddress() {
+        SimProcess sim({"--amps", "1", "--announce-interval", "150"});
+        QVERIFY(sim.ready());
+        QCOMPARE(link->Discover(), 1);
+        std::vector<Announcement> heard;
+        connect(link.get(), &DeviceLink::lateAnnouncement, this,
+                [&](const Announcement& a) { heard.push_back(a); });
+        link->listenForLateAmplifiers(true);
+        QUdpSocket sender;
+        for (int round = 0; round < 2; ++round)
+            for (const char* datagram :
+                 {"AA.00.00.00.00.09 ::1\r\n", "AA.00.00", "", "AA.00.00.00.00.09 127.0.0.9\r\n"})
+                sender.writeDatagram(QByteArray(datagram), QHostAddress::LocalHost, 1110);
+        const std::string mac = "AA.00.00.00.00.09";
+        const auto ours = [&] {
+            return std::count_if(heard.begin(), heard.end(),
+                                 [&](const Announcement& a) { return a.mac == mac; });
+        };
+        QTRY_COMPARE(ours(), 2);
+        QTRY_VERIFY(std::any_of(heard.begin(), heard.end(), [&](const Announcement& a) {
+            return a == Announcement{"0A.53.49.4D.00.01", "127.0.0.2"};
+        }));
+        for (const Announcement& a : heard)
+            QVERIFY2(a.mac != mac || a.ip == "127.0.0.9", a.ip.c_str());
+        QCOMPARE(link->log().filter(QStringLiteral("refused late announcement")).size(), 1);
     }
 
     void discoveryWithoutHostAddressListensToNothing() {

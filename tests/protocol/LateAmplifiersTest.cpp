@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 namespace amp {
 namespace {
@@ -32,6 +34,36 @@ AmpSlot answered(const std::string& name) {
     s.statusRead = true;
     s.currentMemory = 5;
     return s;
+}
+
+std::vector<std::uint8_t> bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+// Datagrams heard after start-up, in order: only announcements with an IPv4 address go on,
+// parsed; the others are counted and their refusal logged once.
+TEST(LateDatagrams, OnlyAnnouncementsWithAnIpv4AddressGoOn) {
+    struct Case {
+        const char* what;
+        std::string datagram;
+        std::optional<Announcement> passed;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"an announcement", R + " 127.0.0.4\r\n", Announcement{R, "127.0.0.4"}, false},
+        {"no address", R + " ::1\r\n", std::nullopt, true},
+        {"too short for an address", R, std::nullopt, false},
+        {"empty", "", std::nullopt, false},
+        {"an address with more after it", R + " 127.0.0.4x\r\n", std::nullopt, false},
+        {"any two last bytes", S + " 127.0.0.5??", Announcement{S, "127.0.0.5"}, false},
+    };
+    LateDatagrams heard;
+    for (const Case& c : cases) {
+        const LateDatagrams::Heard got = heard.hear(bytes(c.datagram));
+        EXPECT_EQ(got.announcement, c.passed) << c.what;
+        EXPECT_EQ(!got.logLine.empty(), c.logged) << c.what << ": " << got.logLine;
+    }
+    EXPECT_EQ(heard.refused(), 4);
 }
 
 // One announcement after another, each with what it leads to.
