@@ -70,8 +70,8 @@ void showAndRaise(QWidget* window) {
 
 } // namespace
 
-DeskWindows::DeskWindows(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question,
-                         TFormabout& about, const QString& hostAddress)
+DeskWindows::DeskWindows(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, TFormabout& about,
+                         const QString& hostAddress)
     : fondo(std::make_unique<TFormFondo>(dialogs, hud, question, about, hostAddress)),
       host(std::make_unique<FondoMonitorHost>(*fondo)), mixer(std::make_unique<TFormvu>(*host)),
       system(std::make_unique<TFormInfo>(*host, dialogs)) {

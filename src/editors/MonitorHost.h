@@ -45,8 +45,8 @@ public:
     // Sends `memories` of slot to its amplifier with the progress overlay showing, then
     // activates the current memory; what the amplifier did not store is read back and named in
     // one message. True when every memory was acknowledged.
-    virtual bool sendMemories(int slot, const std::vector<int>& memories,
-                              const MemoryBank& before, const QString& what) = 0;
+    virtual bool sendMemories(int slot, const std::vector<int>& memories, const MemoryBank& before,
+                              const QString& what) = 0;
     // Reads all memories of slot into the registry; false (with a message) when one failed.
     virtual bool readAllMemories(int slot) = 0;
     // A memory event of slot's in the event log ("Save Preset File: ...").

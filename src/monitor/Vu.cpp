@@ -1,6 +1,8 @@
 #include "Vu.h"
 
 #include "AmpModel.h"
+#include "AmpRegistry.h"
+#include "DeviceLink.h"
 #include "EditHistory.h"
 #include "EditorWidgets.h"
 #include "FitText.h"
@@ -8,8 +10,6 @@
 #include "MonitorHost.h"
 #include "ParameterChange.h"
 #include "Shapes.h"
-#include "AmpRegistry.h"
-#include "DeviceLink.h"
 #include "StatusRecord.h"
 #include "TextBridge.h"
 
