@@ -2,7 +2,8 @@
 // What the mixer and the system window need from the program around them: the amplifiers
 // (registry, with the selected one) and the link to them, the few operations that reach past a
 // window (the undo history, the boxes, the memory transfers, the event log) and the signals they
-// redraw on. The program implements it once; the windows never see the main window.
+// redraw on. The program implements it once; the windows never see the main window. It sits
+// with the editors: the windows' changes are steps of the editors' undo history.
 
 #include "EditHistory.h"
 

@@ -353,7 +353,7 @@ void TFormInfo::Bload1Click(int output) {
                           QString::fromLatin1(kPresetSuffix), kPresetFilter);
     if (!path.isEmpty()) {
         const MemoryBank before = registry.bank(s);
-        const auto block = registry.record(s, c).outputBlock(output).first<kPresetSize>();
+        const auto block = outputChannel(registry.record(s, c), output).bytes();
         if (readPresetFile(path.toStdString(), block) != ReadStatus::Ok) {
             dialogs_.error(QStringLiteral("Error Loading Preset File"));
         } else {
@@ -369,7 +369,7 @@ void TFormInfo::Bsave1Click(int output) {
         dialogs_.saveFile(QStringLiteral("Save Preset File"), folder(kPresetFolder),
                           QString::fromLatin1(kPresetSuffix), kPresetFilter);
     if (path.isEmpty()) return;
-    const auto block = registry.selectedRecord().outputBlock(output).first<kPresetSize>();
+    const auto block = outputChannel(registry.selectedRecord(), output).bytes();
     if (!writePresetFile(path.toStdString(), block)) {
         dialogs_.error(QStringLiteral("Error Saving Preset File"));
         return;
