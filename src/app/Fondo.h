@@ -139,8 +139,8 @@ public:
     QPushButton* Babout;
     QPushButton* Boutputview;
     QPushButton* Binputview;
-    QPushButton* Bvumeters; // "MIXER": the mixer window shows itself
-    QPushButton* BInfo;     // "SYS": the system window shows itself
+    QPushButton* Bvumeters; // "MIXER": shows the mixer (DeskWindows wires it)
+    QPushButton* BInfo;     // "SYS": shows the system window (DeskWindows wires it)
     QPushButton* BSave;     // "Save Scene"
     QScrollArea* ScrollBox = nullptr;
     BoxBoard* Layout1 = nullptr; // the boxes

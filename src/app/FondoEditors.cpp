@@ -32,9 +32,11 @@ void TFormFondo::createEditorWindows() {
     }
     connect(Boutputview, &QPushButton::clicked, this, &TFormFondo::BoutputviewClick);
     connect(Binputview, &QPushButton::clicked, this, &TFormFondo::BinputviewClick);
+    // The editors and the system window are hidden while the selected amplifier is locked.
     connect(this, &TFormFondo::lockApplied, this, [this](bool locked) {
         Boutputview->setEnabled(!locked);
         Binputview->setEnabled(!locked);
+        BInfo->setEnabled(!locked);
     });
 }
 

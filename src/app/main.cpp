@@ -1,18 +1,16 @@
-// ampdesk: the control application. Windows are created once here and live until the end; the
-// splash hands over to the main window, which runs the start-up sequence.
+// ampdesk: the control application. Windows are created once here (DeskWindows) and live until
+// the end; the splash hands over to the main window, which runs the start-up sequence.
 #include "About.h"
 #include "CommandLine.h"
+#include "DeskWindows.h"
 #include "Dialog.h"
 #include "EventRecorder.h"
-#include "Fondo.h"
 #include "Hud.h"
-#include "Info.h"
 #include "LoggingDialogs.h"
 #include "Look.h"
 #include "MessageDialogs.h"
 #include "Password.h"
 #include "Splash.h"
-#include "Vu.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,19 +68,16 @@ int main(int argc, char** argv) {
 
     // Choices of the view (the overview or the boxes) kept from one run to the next.
     QSettings settings(QStringLiteral("ampdesk"), QStringLiteral("ampdesk"));
-    std::unique_ptr<TFormFondo> fondo;
-    std::unique_ptr<TFormvu> vu;
-    std::unique_ptr<TFormInfo> info;
+    std::unique_ptr<DeskWindows> windows;
     const QString host = QString::fromStdString(options.hostAddress);
     TFormSplash splash(
         password,
         [&](bool factoryMode) {
-            fondo = std::make_unique<TFormFondo>(logged, hud, question, about, host);
+            windows = std::make_unique<DeskWindows>(logged, hud, question, about, host);
+            TFormFondo* fondo = windows->fondo.get();
             logged.setRecorder(&fondo->events());
-            dialogs.setParent(fondo.get());
-            vu = std::make_unique<TFormvu>(*fondo);
-            info = std::make_unique<TFormInfo>(*fondo, logged);
-            QObject::connect(fondo.get(), &TFormFondo::applicationEnding, &app, &QApplication::quit,
+            dialogs.setParent(fondo);
+            QObject::connect(fondo, &TFormFondo::applicationEnding, &app, &QApplication::quit,
                              Qt::QueuedConnection);
             fondo->setFactoryMode(factoryMode);
             fondo->setFastScan(options.fastScan);
@@ -105,9 +100,8 @@ int main(int argc, char** argv) {
         splash.setFocus();
     }
     const int rc = app.exec();
-    info.reset();
-    vu.reset();
+    // The event recorder goes with the main window: the message dialogs stop using it first.
     logged.setRecorder(nullptr);
-    fondo.reset();
+    windows.reset();
     return rc;
 }

@@ -1,15 +1,16 @@
 #include "Info.h"
 
+#include "AmpBox.h"
 #include "AmpModel.h"
+#include "AmpRegistry.h"
+#include "ChannelBlocks.h"
+#include "DeviceLink.h"
 #include "Dialogs.h"
 #include "EditorBuild.h"
-#include "EventRecorder.h"
 #include "FitText.h"
-#include "Fondo.h"
-#include "Hud.h"
 #include "InfoRules.h"
 #include "LibraryFile.h"
-#include "Out.h"
+#include "MonitorHost.h"
 #include "OutputChannelBlock.h"
 #include "ParameterChange.h"
 #include "PresetFile.h"
@@ -72,31 +73,20 @@ int lineEditRoom(const QLineEdit& edit) {
 
 } // namespace
 
-TFormInfo::TFormInfo(TFormFondo& fondo, Dialogs& dialogs, QWidget* parent)
+TFormInfo::TFormInfo(MonitorHost& host, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      fondo_(fondo), dialogs_(dialogs) {
+      host_(host), dialogs_(dialogs) {
     setObjectName(QStringLiteral("TFormInfo"));
     setWindowTitle(QStringLiteral("System"));
     setFixedSize(610, 510);
     build();
 
-    connect(&fondo_, &TFormFondo::editorsRefreshRequested, this, &TFormInfo::refresh);
-    fondo_.registerEditorWindow(this, true);
+    connect(&host_, &MonitorHost::refreshRequested, this, &TFormInfo::refresh);
     // Labels, preset names and the earth lift are steps of the amplifier's undo history.
-    if (TFormDevice* device = fondo_.device()) {
-        new HistoryKeys(this, [device](bool redo) { device->undoStep(redo); });
-        connect(device, &TFormDevice::historyApplied, this, &TFormInfo::refresh);
-    }
-    if (fondo_.BInfo) {
-        connect(fondo_.BInfo, &QPushButton::clicked, this, [this] {
-            show();
-            raise();
-        });
-        connect(&fondo_, &TFormFondo::lockApplied, fondo_.BInfo,
-                [this](bool locked) { fondo_.BInfo->setEnabled(!locked); });
-    }
+    new HistoryKeys(this, [this](bool redo) { host_.undoStep(redo); });
+    connect(&host_, &MonitorHost::historyApplied, this, &TFormInfo::refresh);
     hide();
 }
 
@@ -225,7 +215,7 @@ bool TFormInfo::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormInfo::refresh() {
-    const AmpRegistry& registry = fondo_.registry();
+    const AmpRegistry& registry = host_.registry();
     const AmpSlot& slot = registry.selectedSlot();
     const MemoryImage& record = registry.selectedRecord();
     const SystemTexts texts = systemTexts(slot);
@@ -243,7 +233,7 @@ void TFormInfo::refresh() {
     Labdsp->setText(fromRecordText(texts.dsp));
     for (int o = 0; o < 4; ++o) {
         const auto i = static_cast<std::size_t>(o);
-        const ConstOutputChannelBlock block(record.outputBlock(o).first<kPresetSize>());
+        const ConstOutputChannelBlock block = outputChannel(record, o);
         Im[i]->setPixmap(lockImage(block.presetLocked() ? 1 : 0));
         Labpreset[i]->setText(fromRecordText(block.presetName()));
         Lablabel[i]->setText(fromRecordText(record.label(o)));
@@ -254,74 +244,68 @@ void TFormInfo::refresh() {
 
 // Each change here is a step of the amplifier's undo history, carried by the message sent.
 void TFormInfo::recordStep(const SlotState& before, const StepMessage& message) {
-    if (TFormDevice* device = fondo_.device())
-        device->recordStep(fondo_.registry().selected(), before, {message});
+    host_.recordStep(host_.registry().selected(), before, {message});
 }
 
 void TFormInfo::SwitchEarthSwitch(bool on) {
-    AmpRegistry& registry = fondo_.registry();
+    AmpRegistry& registry = host_.registry();
     MemoryImage& record = registry.selectedRecord();
     const SlotState before = slotState(registry, registry.selected());
     record.setEarthLift(on);
     recordStep(before, StepMessage::earth());
-    buildSetEarth(fondo_.link().frame(), record);
-    fondo_.link().SendCommand(FrameKind::Command, registry.selected());
+    buildSetEarth(host_.link().frame(), record);
+    host_.link().SendCommand(FrameKind::Command, registry.selected());
 }
 
 void TFormInfo::Lablabel1KeyDown(int output) {
-    AmpRegistry& registry = fondo_.registry();
+    AmpRegistry& registry = host_.registry();
     const QString text = Lablabel[static_cast<std::size_t>(output)]->text();
     const SlotState before = slotState(registry, registry.selected());
-    applyOutputLabel(registry.selectedRecord(), fondo_.link().frame(), output, text.toStdString());
+    applyOutputLabel(registry.selectedRecord(), host_.link().frame(), output, text.toStdString());
     recordStep(before, StepMessage::label(output));
-    fondo_.link().SendCommand(FrameKind::Command, registry.selected());
-    fondo_.refreshEditors();
+    host_.link().SendCommand(FrameKind::Command, registry.selected());
+    host_.refreshAll();
 }
 
 void TFormInfo::Labpreset1KeyDown(int output) {
-    AmpRegistry& registry = fondo_.registry();
+    AmpRegistry& registry = host_.registry();
     const QString text = Labpreset[static_cast<std::size_t>(output)]->text();
     const SlotState before = slotState(registry, registry.selected());
-    applyPresetName(registry.selectedRecord(), fondo_.link().frame(), output, text.toStdString());
+    applyPresetName(registry.selectedRecord(), host_.link().frame(), output, text.toStdString());
     recordStep(before, StepMessage::presetName(output));
-    fondo_.link().SendCommand(FrameKind::Command, registry.selected());
-    fondo_.refreshEditors();
+    host_.link().SendCommand(FrameKind::Command, registry.selected());
+    host_.refreshAll();
 }
 
 // The marker travels with the record the next time the whole memory is sent.
 void TFormInfo::ImClick(int output) {
-    if (!fondo_.factoryMode()) return;
-    const SlotState before = slotState(fondo_.registry(), fondo_.registry().selected());
-    OutputChannelBlock block(
-        fondo_.registry().selectedRecord().outputBlock(output).first<kPresetSize>());
+    if (!host_.factoryMode()) return;
+    AmpRegistry& registry = host_.registry();
+    const SlotState before = slotState(registry, registry.selected());
+    OutputChannelBlock block = outputChannel(registry.selectedRecord(), output);
     block.setPresetLockMarker(toggledPresetLock(block.presetLockMarker()));
-    if (TFormDevice* device = fondo_.device())
-        device->recordStep(fondo_.registry().selected(), before, {});
-    fondo_.refreshEditors();
+    host_.recordStep(registry.selected(), before, {});
+    host_.refreshAll();
 }
 
+// The text comes from the selected amplifier's identity as the registry holds it.
 void TFormInfo::BclipClick() {
-    const SystemTexts shown{Labmodelo->text().toStdString(), Labfirmware->text().toStdString(),
-                            Labmac->text().toStdString(),    Labserial->text().toStdString(),
-                            Labdate->text().toStdString(),   Labaux->text().toStdString(),
-                            Labmain->text().toStdString(),   Labamp->text().toStdString(),
-                            Labdsp->text().toStdString()};
-    const std::string ip = fromRecordText(fondo_.registry().selectedSlot().ipAddress).toStdString();
-    const QString text = QString::fromStdString(clipboardText(ip, shown));
+    const AmpSlot& slot = host_.registry().selectedSlot();
+    const QString text = fromRecordText(clipboardText(slot.ipAddress, systemTexts(slot)));
     // Built in one piece; the main window's diagnostic list is left alone.
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
 }
 
 QString TFormInfo::folder(const char* name) const {
     return QDir::toNativeSeparators(
-        QDir(fondo_.workingFolder()).filePath(QString::fromLatin1(name)) + QLatin1Char('/'));
+        QDir(host_.workingFolder()).filePath(QString::fromLatin1(name)) + QLatin1Char('/'));
 }
 
 void TFormInfo::BloadlibraryClick() {
-    AmpRegistry& registry = fondo_.registry();
-    DeviceLink& link = fondo_.link();
+    AmpRegistry& registry = host_.registry();
+    DeviceLink& link = host_.link();
     const int s = registry.selected();
-    const TimerPause metering = fondo_.pauseMetering();
+    const MonitorHost::MeteringPause metering = host_.pauseMetering();
     link.Pause(100);
     const QString path =
         dialogs_.openFile(QStringLiteral("Load Library File"), folder(kLibraryFolder),
@@ -332,39 +316,35 @@ void TFormInfo::BloadlibraryClick() {
         if (readLibraryFile(path.toStdString(), registry.bank(s)) != ReadStatus::Ok) {
             dialogs_.error(QStringLiteral("Error Loading Library File"));
         } else {
-            fondo_.hud().showText(fondo_.hud().text(), &fondo_);
             std::vector<int> all(MemoryBank::kRecords);
             std::iota(all.begin(), all.end(), 0);
-            fondo_.sendMemories(s, all, before, QStringLiteral("Load All Memories"));
-            fondo_.hud().hide();
-            if (AmpBox* box = fondo_.box(s))
-                box->showMemories(registry.bank(s), registry.slot(s).currentMemory);
+            host_.sendMemories(s, all, before, QStringLiteral("Load All Memories"));
+            host_.showMemories(s);
         }
     }
-    fondo_.refreshEditors();
+    host_.refreshAll();
     link.Pause(400);
 }
 
 void TFormInfo::BsavelibraryClick() {
-    const AmpRegistry& registry = fondo_.registry();
-    const TimerPause metering = fondo_.pauseMetering();
+    const AmpRegistry& registry = host_.registry();
+    const MonitorHost::MeteringPause metering = host_.pauseMetering();
     const QString path =
         dialogs_.saveFile(QStringLiteral("Save Library File"), folder(kLibraryFolder),
                           QString::fromLatin1(kLibrarySuffix), kLibraryFilter);
     if (path.isEmpty()) return;
     // The library holds the amplifier's memories, read now, or nothing at all.
-    if (!fondo_.readAllMemories(registry.selected())) return;
+    if (!host_.readAllMemories(registry.selected())) return;
     if (!writeLibraryFile(path.toStdString(), registry.bank(registry.selected()))) {
         dialogs_.error(QStringLiteral("Error Saving Library File"));
         return;
     }
-    fondo_.events().record(registry.selected(), "memory", eventlog::Severity::Info,
-                           "Save Library File: " + path.toStdString());
+    host_.logMemoryEvent(registry.selected(), "Save Library File: " + path.toStdString());
 }
 
 void TFormInfo::Bload1Click(int output) {
-    AmpRegistry& registry = fondo_.registry();
-    DeviceLink& link = fondo_.link();
+    AmpRegistry& registry = host_.registry();
+    DeviceLink& link = host_.link();
     const int s = registry.selected();
     const int c = registry.slot(s).currentMemory;
     link.Pause(200);
@@ -373,32 +353,30 @@ void TFormInfo::Bload1Click(int output) {
                           QString::fromLatin1(kPresetSuffix), kPresetFilter);
     if (!path.isEmpty()) {
         const MemoryBank before = registry.bank(s);
-        const auto block = registry.record(s, c).outputBlock(output).first<kPresetSize>();
+        const auto block = outputChannel(registry.record(s, c), output).bytes();
         if (readPresetFile(path.toStdString(), block) != ReadStatus::Ok) {
             dialogs_.error(QStringLiteral("Error Loading Preset File"));
         } else {
-            fondo_.hud().showText(fondo_.hud().text(), &fondo_);
-            fondo_.sendMemories(s, {c}, before, QStringLiteral("Load Preset File"));
-            fondo_.hud().hide();
+            host_.sendMemories(s, {c}, before, QStringLiteral("Load Preset File"));
         }
     }
-    fondo_.refreshEditors();
+    host_.refreshAll();
 }
 
 void TFormInfo::Bsave1Click(int output) {
-    const AmpRegistry& registry = fondo_.registry();
+    const AmpRegistry& registry = host_.registry();
     const QString path =
         dialogs_.saveFile(QStringLiteral("Save Preset File"), folder(kPresetFolder),
                           QString::fromLatin1(kPresetSuffix), kPresetFilter);
     if (path.isEmpty()) return;
-    const auto block = registry.selectedRecord().outputBlock(output).first<kPresetSize>();
+    const auto block = outputChannel(registry.selectedRecord(), output).bytes();
     if (!writePresetFile(path.toStdString(), block)) {
         dialogs_.error(QStringLiteral("Error Saving Preset File"));
         return;
     }
-    fondo_.events().record(registry.selected(), "memory", eventlog::Severity::Info,
-                           "Save Preset File: output " + std::to_string(output + 1) + ": " +
-                               path.toStdString());
+    host_.logMemoryEvent(registry.selected(), "Save Preset File: output " +
+                                                  std::to_string(output + 1) + ": " +
+                                                  path.toStdString());
 }
 
 } // namespace amp

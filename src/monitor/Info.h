@@ -2,7 +2,8 @@
 // The system window: identity and board revisions of the selected amplifier (copied to the
 // clipboard on request), the earth lift, and per output the label, the preset name, the preset
 // lock marker (factory mode) and the preset file buttons; the library file buttons. It holds no
-// state of its own and redraws on every editor refresh.
+// amplifier state of its own and redraws on every refresh of its host. Whoever composes the
+// program shows it.
 
 #include "EditHistory.h"
 
@@ -18,12 +19,12 @@ class QPushButton;
 namespace amp {
 
 class Dialogs;
-class TFormFondo;
+class MonitorHost;
 
 class TFormInfo : public QWidget {
     Q_OBJECT
 public:
-    TFormInfo(TFormFondo& fondo, Dialogs& dialogs, QWidget* parent = nullptr);
+    TFormInfo(MonitorHost& host, Dialogs& dialogs, QWidget* parent = nullptr);
 
     // Fills every value from the selected amplifier and its current record.
     void refresh();
@@ -76,7 +77,7 @@ private:
     QString folder(const char* name) const;
     void recordStep(const SlotState& before, const StepMessage& message);
 
-    TFormFondo& fondo_;
+    MonitorHost& host_;
     Dialogs& dialogs_;
 };
 

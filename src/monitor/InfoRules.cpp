@@ -1,6 +1,7 @@
 #include "InfoRules.h"
 
 #include "AmpModel.h"
+#include "ChannelBlocks.h"
 #include "ChannelCodes.h"
 #include "InfoCommands.h"
 #include "OutputChannelBlock.h"
@@ -51,8 +52,7 @@ void applyOutputLabel(MemoryImage& record, CommandFrame& frame, int output, std:
 void applyPresetName(MemoryImage& record, CommandFrame& frame, int output, std::string_view utf8) {
     const std::string text8 = toText8(utf8);
     buildSetPresetName(frame, output, text8);
-    OutputChannelBlock(record.outputBlock(output).first<OutputChannelBlock::kSize>())
-        .setPresetName(text8);
+    outputChannel(record, output).setPresetName(text8);
 }
 
 std::uint8_t toggledPresetLock(std::uint8_t marker) {

@@ -1,12 +1,13 @@
 #include "Vu.h"
 
 #include "AmpModel.h"
+#include "AmpRegistry.h"
+#include "DeviceLink.h"
 #include "EditHistory.h"
 #include "EditorWidgets.h"
 #include "FitText.h"
-#include "Fondo.h"
 #include "MixerRules.h"
-#include "Out.h"
+#include "MonitorHost.h"
 #include "ParameterChange.h"
 #include "Shapes.h"
 #include "StatusRecord.h"
@@ -52,11 +53,11 @@ QString vuMeterStyle(std::uint32_t colour) {
 
 } // namespace
 
-TFormvu::TFormvu(TFormFondo& fondo, QWidget* parent)
+TFormvu::TFormvu(MonitorHost& host, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      fondo_(fondo) {
+      host_(host) {
     setObjectName(QStringLiteral("TFormvu"));
     setWindowTitle(QStringLiteral("Mixer"));
     setFixedSize(kClientWidth, 250);
@@ -66,25 +67,15 @@ TFormvu::TFormvu(TFormFondo& fondo, QWidget* parent)
     setPalette(dark);
     FormCreate();
 
-    connect(&fondo_, &TFormFondo::editorsRefreshRequested, this, &TFormvu::refresh);
-    connect(&fondo_, &TFormFondo::meteringTick, this, &TFormvu::meterRefresh);
-    connect(&fondo_, &TFormFondo::lockApplied, this, &TFormvu::showLock);
-    fondo_.registerEditorWindow(this, false);
+    connect(&host_, &MonitorHost::refreshRequested, this, &TFormvu::refresh);
+    connect(&host_, &MonitorHost::meteringTick, this, &TFormvu::meterRefresh);
+    connect(&host_, &MonitorHost::lockApplied, this, &TFormvu::showLock);
     // Routing and mutes are steps of the amplifier's undo history; Ctrl+Z here undoes it too.
-    if (TFormDevice* device = fondo_.device()) {
-        new HistoryKeys(this, [device](bool redo) { device->undoStep(redo); });
-        connect(device, &TFormDevice::historyApplied, this, [this](int slot) {
-            const AmpSlot& s = fondo_.registry().slot(slot);
-            if (AmpBox* box = fondo_.box(slot)) box->showMute(s.allMuted());
-            refresh();
-        });
-    }
-    if (fondo_.Bvumeters) {
-        connect(fondo_.Bvumeters, &QPushButton::clicked, this, [this] {
-            show();
-            raise();
-        });
-    }
+    new HistoryKeys(this, [this](bool redo) { host_.undoStep(redo); });
+    connect(&host_, &MonitorHost::historyApplied, this, [this](int slot) {
+        host_.showMutes(slot);
+        refresh();
+    });
     hide();
 }
 
@@ -214,11 +205,11 @@ void TFormvu::FormCreate() {
 
 void TFormvu::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    fondo_.refreshEditors();
+    host_.refreshAll();
 }
 
 void TFormvu::refresh() {
-    const AmpRegistry& registry = fondo_.registry();
+    const AmpRegistry& registry = host_.registry();
     const AmpSlot& slot = registry.selectedSlot();
     const MemoryImage& record = registry.selectedRecord();
     setWindowTitle(caption(QString::fromLatin1(modelFor(slot.modelIndex).name),
@@ -260,7 +251,7 @@ void TFormvu::showLock(bool locked) {
 
 // Crosspoints of a locked amplifier are dimmed: they take no click.
 void TFormvu::paintRouting() {
-    const std::uint32_t routing = fondo_.registry().selectedRecord().routing();
+    const std::uint32_t routing = host_.registry().selectedRecord().routing();
     const bool locked = !Panel1->isEnabled();
     for (int n = 0; n < kCrosspoints; ++n) {
         const bool set = crosspointSet(routing, n);
@@ -272,46 +263,43 @@ void TFormvu::paintRouting() {
 }
 
 void TFormvu::ShapeinbaseMouseDown(int n) {
-    AmpRegistry& registry = fondo_.registry();
+    AmpRegistry& registry = host_.registry();
     MemoryImage& record = registry.selectedRecord();
     const SlotState before = slotState(registry, registry.selected());
     record.setRouting(toggledRouting(record.routing(), n));
-    if (TFormDevice* device = fondo_.device())
-        device->recordStep(registry.selected(), before,
-                           {StepMessage::of({ParameterCode::SetInputLevels, 0, 0})});
+    host_.recordStep(registry.selected(), before,
+                     {StepMessage::of({ParameterCode::SetInputLevels, 0, 0})});
     paintRouting();
-    buildSetInputLevels(fondo_.link().frame(), record);
-    fondo_.link().SendCommand(FrameKind::Command, registry.selected());
+    buildSetInputLevels(host_.link().frame(), record);
+    host_.link().SendCommand(FrameKind::Command, registry.selected());
 }
 
 // The mute flags are the slot's, shared with the box's MUTE button, which paints from them: an
 // unmute here always shows it as not muted.
 void TFormvu::SwmuteMouseDown(int output) {
-    AmpRegistry& registry = fondo_.registry();
+    AmpRegistry& registry = host_.registry();
     const int selected = registry.selected();
     AmpSlot& slot = registry.slot(selected);
     const SlotState before = slotState(registry, selected);
     bool& muted = slot.mutes[static_cast<std::size_t>(output)];
     muted = !muted;
-    if (TFormDevice* device = fondo_.device())
-        device->recordStep(selected, before, {StepMessage::mute(output)});
-    if (AmpBox* box = fondo_.box(selected)) box->showMute(slot.allMuted());
-    buildSetChannelEnable(fondo_.link().frame(), output, !muted);
-    fondo_.link().SendCommand(FrameKind::Command, selected);
-    fondo_.refreshEditors();
+    host_.recordStep(selected, before, {StepMessage::mute(output)});
+    host_.showMutes(selected);
+    buildSetChannelEnable(host_.link().frame(), output, !muted);
+    host_.link().SendCommand(FrameKind::Command, selected);
+    host_.refreshAll();
 }
 
 void TFormvu::meterRefresh() {
-    const AmpRegistry& registry = fondo_.registry();
+    const AmpRegistry& registry = host_.registry();
     const StatusRecord& status = registry.selectedSlot().status;
     const char sep = registry.decimalSeparator();
     for (int k = 0; k < 4; ++k) {
         const auto i = static_cast<std::size_t>(k);
         const MeterLook meter = meterLook(status.signalLevel(k), sep);
         Labvumeter[i]->setText(QString::fromStdString(meter.text));
-        // A style sheet is costly to apply, so only a change of colour sets it.
-        if (Labvumeter[i]->property("colour").toUInt() != meter.colour) {
-            Labvumeter[i]->setProperty("colour", meter.colour);
+        if (meterColours_[i] != meter.colour) {
+            meterColours_[i] = meter.colour;
             Labvumeter[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                              .arg(QColor::fromRgba(meter.colour).name()));
             VUMETER[i]->setStyleSheet(vuMeterStyle(meter.colour));

@@ -1,25 +1,26 @@
 #pragma once
 // The mixer window: for the selected amplifier, the routing of inputs A..D to outputs 1..4,
 // the output level meters, limiter bars and lights, the output labels and a mute switch per
-// output. It keeps no state of its own: routing lives in the current record, mutes in the slot,
-// meters in the slot's status record. It redraws on every editor refresh and its meters on
-// every TimerVU tick, shown or not.
+// output. It keeps no amplifier state of its own: routing lives in the current record, mutes in
+// the slot, meters in the slot's status record. It redraws on every refresh of its host and its
+// meters on every metering tick, shown or not. Whoever composes the program shows it.
 
 #include <QWidget>
 #include <array>
+#include <cstdint>
 
 class QLabel;
 class QProgressBar;
 
 namespace amp {
 
+class MonitorHost;
 class Shape;
-class TFormFondo;
 
 class TFormvu : public QWidget {
     Q_OBJECT
 public:
-    explicit TFormvu(TFormFondo& fondo, QWidget* parent = nullptr);
+    explicit TFormvu(MonitorHost& host, QWidget* parent = nullptr);
 
     // Paints everything but the meters from the selected amplifier and its current record.
     void refresh();
@@ -64,7 +65,10 @@ private:
                   int pointSize = 9, bool bold = false);
     void paintRouting();
 
-    TFormFondo& fondo_;
+    MonitorHost& host_;
+    // The colour each level meter was last painted in (0: none yet): a style sheet is costly to
+    // apply, so only a change of colour sets it.
+    std::array<std::uint32_t, 4> meterColours_{};
 };
 
 } // namespace amp

@@ -1,10 +1,11 @@
 #pragma once
-// The windows of ampdesk as a test builds them: scripted message dialogs, the question dialog
-// answered in advance, and the main window on the loopback host address.
+// The windows of ampdesk as the program builds them (DeskWindows: the main window, the mixer and
+// the system window), with scripted message dialogs, the question dialog answered in advance
+// and the loopback host address.
 
 #include "About.h"
+#include "DeskWindows.h"
 #include "Dialog.h"
-#include "Fondo.h"
 #include "Hud.h"
 #include "ScriptedDialogs.h"
 
@@ -63,11 +64,11 @@ struct AppFixture {
     TFormdialog question;
     TFormabout about;
     QStringList hudTexts;
-    std::unique_ptr<TFormFondo> fondo;
-
     // Boxes that show an amplifier's state when each overlay text appeared (none before the
     // boxes are built): the reads at once fill them in one by one.
     QList<int> boxesShownAtText;
+    DeskWindows windows{dialogs, hud, question, about, QStringLiteral("127.0.0.1")};
+    std::unique_ptr<TFormFondo>& fondo = windows.fondo;
 
     // StartChoice::Scene takes the file from openAnswers (the file dialog); fastScan reads the
     // amplifiers at once (--fast-scan).
@@ -81,8 +82,6 @@ struct AppFixture {
                 shown += box(i) != nullptr && !box(i)->Labalive->isVisibleTo(box(i));
             boxesShownAtText.append(shown);
         });
-        fondo = std::make_unique<TFormFondo>(dialogs, hud, question, about,
-                                             QStringLiteral("127.0.0.1"));
         fondo->setFactoryMode(factoryMode);
         fondo->setFastScan(fastScan);
         question.answerInAdvance(startAnswer);

@@ -61,9 +61,9 @@ int writesSince(const SimProcess& sim, std::size_t from) {
     return writes;
 }
 
-// The ampdesk windows with the system window, which holds the library buttons.
+// The ampdesk windows; the system window holds the library buttons.
 struct OpsFixture : AppFixture {
-    TFormInfo info{*fondo, dialogs};
+    TFormInfo& info = *windows.system;
     OpsFixture() : AppFixture(StartChoice::NewScene) {}
 };
 

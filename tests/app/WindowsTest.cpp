@@ -303,7 +303,8 @@ void WindowsTest::dismissedStartQuestionIsAskedAgain() {
     TFormabout about;
     QStringList hudTexts;
     QObject::connect(&hud, &TFormHUD::textChanged, [&](const QString& t) { hudTexts << t; });
-    TFormFondo fondo(dialogs, hud, question, about, QStringLiteral("127.0.0.1"));
+    DeskWindows windows(dialogs, hud, question, about, QStringLiteral("127.0.0.1"));
+    TFormFondo& fondo = *windows.fondo;
     QuestionAnswers script(question,
                            {QStringLiteral("esc"), QStringLiteral("close"), QStringLiteral("3")});
     fondo.StartUp();

@@ -1,14 +1,12 @@
 #pragma once
-// ampdesk's windows as the program builds them, with the mixer and the system window created
-// before start-up (so they follow its first refresh), scripted dialogs and the loopback host.
+// ampdesk's windows as the program builds them (DeskWindows), with scripted dialogs that record
+// their folders and filters, and the loopback host.
 
 #include "About.h"
+#include "DeskWindows.h"
 #include "Dialog.h"
-#include "Fondo.h"
 #include "Hud.h"
-#include "Info.h"
 #include "ScriptedDialogs.h"
-#include "Vu.h"
 
 #include <QStringList>
 #include <memory>
@@ -50,9 +48,10 @@ struct MonitorFixture {
     TFormdialog question;
     TFormabout about;
     QStringList shownHudTexts; // overlay texts set while the overlay was showing
-    std::unique_ptr<TFormFondo> fondo;
-    std::unique_ptr<TFormvu> vu;
-    std::unique_ptr<TFormInfo> info;
+    DeskWindows windows{dialogs, hud, question, about, QStringLiteral("127.0.0.1")};
+    std::unique_ptr<TFormFondo>& fondo = windows.fondo;
+    std::unique_ptr<TFormvu>& vu = windows.mixer;
+    std::unique_ptr<TFormInfo>& info = windows.system;
 
     // StartChoice::Scene loads sceneFile, as --start scene=FILE gives it.
     explicit MonitorFixture(StartChoice startAnswer, bool factoryMode = false,
@@ -60,18 +59,10 @@ struct MonitorFixture {
         QObject::connect(&hud, &TFormHUD::textChanged, [this](const QString& text) {
             if (hud.isVisible()) shownHudTexts.append(text);
         });
-        fondo = std::make_unique<TFormFondo>(dialogs, hud, question, about,
-                                             QStringLiteral("127.0.0.1"));
-        vu = std::make_unique<TFormvu>(*fondo);
-        info = std::make_unique<TFormInfo>(*fondo, dialogs);
         fondo->setFactoryMode(factoryMode);
         if (!sceneFile.isEmpty()) fondo->setSceneFileInAdvance(sceneFile);
         question.answerInAdvance(startAnswer);
         fondo->StartUp();
-    }
-    ~MonitorFixture() {
-        info.reset();
-        vu.reset();
     }
 
     AmpRegistry& registry() { return fondo->registry(); }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <array>
 #include <sys/stat.h>
 
 namespace amp::test {
@@ -78,6 +80,8 @@ class MonitorNetTest : public QObject {
 private slots:
     void mixerRoutesMutesAndFollowsTheMeters();
     void systemWindowEarthLabelsPresetNamesAndClipboard();
+    void clipboardHoldsTheAmplifiersIdentityAsShown_data();
+    void clipboardHoldsTheAmplifiersIdentityAsShown();
     void mixerAndSystemChangesUndoAndRedoInOrder();
     void presetSavedFromOneAmplifierLoadsIntoAnotherOutput();
     void librarySavedFromOneAmplifierLoadsOnAnother();
@@ -227,6 +231,66 @@ void MonitorNetTest::systemWindowEarthLabelsPresetNamesAndClipboard() {
     QCOMPARE(text.count(QStringLiteral("\r\n")), 10);
     QVERIFY(text.endsWith(QStringLiteral("DSP: ") + info.Labdsp->text() + QStringLiteral("\r\n")));
     saveScreenshot(info, "system.png");
+}
+
+void MonitorNetTest::clipboardHoldsTheAmplifiersIdentityAsShown_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("identity");
+    QTest::addColumn<QStringList>("lines"); // after "IP: ", with '.' for the decimal separator
+    QTest::newRow("2 outputs") << QStringLiteral("6")
+                               << QStringLiteral("mac=0A.53.49.7E.10.2A,firmware=31,date=3/11/"
+                                                 "2019,revisions=1.2.3.9")
+                               << QStringList{QStringLiteral("Model: Quenz DSP"),
+                                              QStringLiteral("Firmware: 3.1"),
+                                              QStringLiteral("MAC: 0A.53.49.7E.10.2A"),
+                                              QStringLiteral("Serial: 7E.10.2A"),
+                                              QStringLiteral("Manufactured: 3/11/2019"),
+                                              QStringLiteral("AUX PSU: Rev 1"),
+                                              QStringLiteral("MAIN PSU: Rev 2"),
+                                              QStringLiteral("AMPLIFIER: Rev 3"),
+                                              QStringLiteral("DSP: Rev 9")};
+    QTest::newRow("4 outputs") << QStringLiteral("7")
+                               << QStringLiteral("mac=0A.53.49.00.FF.07,firmware=24,date=28/2/"
+                                                 "2021,revisions=7.6.5.4")
+                               << QStringList{QStringLiteral("Model: Tavik DSP"),
+                                              QStringLiteral("Firmware: 2.4"),
+                                              QStringLiteral("MAC: 0A.53.49.00.FF.07"),
+                                              QStringLiteral("Serial: 00.FF.07"),
+                                              QStringLiteral("Manufactured: 28/2/2021"),
+                                              QStringLiteral("AUX PSU: Rev 7"),
+                                              QStringLiteral("MAIN PSU: Rev 6"),
+                                              QStringLiteral("AMPLIFIER: Rev 5"),
+                                              QStringLiteral("DSP: Rev 4")};
+}
+
+// "-> ClipBoard" copies the selected amplifier's identity, line for line what the window shows.
+void MonitorNetTest::clipboardHoldsTheAmplifiersIdentityAsShown() {
+    QFETCH(QString, model);
+    QFETCH(QString, identity);
+    QFETCH(QStringList, lines);
+    SimProcess sim(simArgs(
+        {"--amps", "1", "--models", model.toStdString(), "--amp", "1:" + identity.toStdString()}));
+    QVERIFY(sim.ready());
+    MonitorFixture app(StartChoice::NewScene);
+    TFormInfo& info = *app.info;
+    QTest::mouseClick(app.fondo->BInfo, Qt::LeftButton);
+    QVERIFY(info.isVisible());
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(info.Bclip, Qt::LeftButton);
+
+    lines[1].replace(QLatin1Char('.'), QLatin1Char(app.registry().decimalSeparator()));
+    QString expected = QStringLiteral("IP: 127.0.0.2\r\n");
+    QString shown = expected;
+    const std::array<QLabel*, 9> values{info.Labmodelo, info.Labfirmware, info.Labmac,
+                                        info.Labserial, info.Labdate,     info.Labaux,
+                                        info.Labmain,   info.Labamp,      info.Labdsp};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        expected += lines[static_cast<qsizetype>(i)] + QStringLiteral("\r\n");
+        shown +=
+            info.Label[i]->text() + QLatin1Char(' ') + values[i]->text() + QStringLiteral("\r\n");
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QCOMPARE(shown, expected);
 }
 
 // Routing, a mute, a label and a preset name are four steps of the amplifier's history: Ctrl+Z
