@@ -1,5 +1,6 @@
 #include "GroupOps.h"
 
+#include "AmpModel.h"
 #include "AmpRegistry.h"
 #include "Commands.h"
 #include "Ipv4Text.h"
@@ -208,7 +209,8 @@ std::vector<GroupStep> GroupRun::settingFrames(const Amp& amp) const {
     switch (request_.op) {
     case GroupOp::Mute:
     case GroupOp::Unmute:
-        for (int output = 0; output < 4; ++output)
+        // A 2-channel model has no third and fourth output to address.
+        for (int output = 0; output < modelFor(s.modelIndex).outputChannels; ++output)
             add([&](CommandFrame& f) {
                 buildSetChannelEnable(f, output, request_.op == GroupOp::Unmute);
             });
@@ -329,8 +331,10 @@ void GroupRun::take(Amp& amp, const Actions& actions, Millis now, GroupActions& 
             // Deadlines are read from the exchange; what is queued is dropped right before each
             // request leaves (flush).
         } else {
-            if (const auto* status = std::get_if<action::StoreStatus>(&a))
+            if (const auto* status = std::get_if<action::StoreStatus>(&a)) {
                 amp.reportedLock = status->reply.lockState;
+                amp.reportedMemory = status->reply.currentMemory;
+            }
             out.push_back({amp.slot, a});
         }
     }
@@ -362,13 +366,33 @@ void GroupRun::next(Amp& amp, const action::Ended& end, Millis now, GroupActions
              now, out);
         return;
     case Stage::Activate:
-        if (end.success)
+        if (end.success) {
             succeed(amp, out);
-        else if (end.refused)
+        } else if (end.refused) {
             finish(amp, GroupResult::Refused,
                    "stays on memory " + twoDigits(registry_.slot(amp.slot).currentMemory + 1), out);
-        else
+        } else {
+            // The activation may have been carried out with only its acknowledge lost: the
+            // amplifier's status says which memory it is on.
+            amp.stage = Stage::Check;
+            amp.reportedMemory.reset();
+            take(amp, amp.exchange->startStatus(amp.slot, at), now, out);
+        }
+        return;
+    case Stage::Check:
+        if (!end.success)
             finish(amp, GroupResult::TimedOut, {}, out);
+        else if (amp.reportedMemory == amp.memory)
+            succeed(amp, out);
+        else
+            // The program takes the memory the amplifier reports (a number past the bank is
+            // not taken: the one it held stays).
+            finish(amp, GroupResult::Refused,
+                   "stays on memory " + twoDigits((*amp.reportedMemory < MemoryBank::kRecords
+                                                       ? *amp.reportedMemory
+                                                       : registry_.slot(amp.slot).currentMemory) +
+                                                  1),
+                   out);
         return;
     case Stage::Settings:
     case Stage::Done:

@@ -6,12 +6,15 @@
 // the previous one to it.
 //
 // What each amplifier gets:
-// - mute / unmute: SetChannelEnable for its four outputs, then a status request;
+// - mute / unmute: SetChannelEnable for each output its model has (two or four), then a status
+//   request;
 // - standby / on: SetStandby, then a status request;
 // - lock / unlock: SetLock (lock state and password field), then a status request, whose lock
 //   state says whether the amplifier took it;
 // - recall: a read of the memory (so the program holds the settings it is about to show),
-//   then its activation.
+//   then its activation; when the activation's acknowledge does not come, a status request:
+//   an amplifier that carried it out reports that memory as its current one, and the program
+//   follows what it reports either way.
 // The settings are not answered by the amplifier; the status request after them is: it shows
 // the amplifier heard the frames sent before it. The program's copy of an amplifier (mutes,
 // standby, lock, current memory) changes only once that amplifier answered; one that refused
@@ -147,7 +150,7 @@ public:
     std::string message() const;
 
 private:
-    enum class Stage : std::uint8_t { Settings, Confirm, Read, Activate, Done };
+    enum class Stage : std::uint8_t { Settings, Confirm, Read, Activate, Check, Done };
     struct Amp {
         int slot = 0;
         std::optional<std::uint32_t> address;
@@ -155,8 +158,9 @@ private:
         Stage stage = Stage::Done;
         int memory = 0; // recall
         std::optional<Millis> lastSent;
-        std::vector<GroupStep> outbox;            // frames waiting for their pause
-        std::optional<std::uint8_t> reportedLock; // the lock state its status reply gave
+        std::vector<GroupStep> outbox;              // frames waiting for their pause
+        std::optional<std::uint8_t> reportedLock;   // the lock state its status reply gave
+        std::optional<std::uint8_t> reportedMemory; // the current memory its status reply gave
         GroupOutcome outcome;
     };
 
