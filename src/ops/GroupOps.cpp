@@ -8,6 +8,7 @@
 #include "Text8.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace amp::ops {
@@ -451,6 +452,19 @@ void GroupRun::flush(Amp& amp, Millis now, GroupActions& out) {
         amp.stage = Stage::Confirm;
         take(amp, amp.exchange->startStatus(amp.slot, sendTime(amp, now)), now, out);
     }
+}
+
+std::string GroupRun::amplifierMessage(int slot) const {
+    const auto amp =
+        std::find_if(amps_.begin(), amps_.end(), [&](const Amp& a) { return a.slot == slot; });
+    if (amp == amps_.end()) return {};
+    const GroupOutcome& o = amp->outcome;
+    static constexpr std::array<std::string_view, 4> kVerbs{"done", "refused", "did not answer",
+                                                            "skipped"};
+    std::string text = groupOpText(request_) + ": amplifier " + amplifierText(registry_, o.slot) +
+                       " " + std::string(kVerbs[static_cast<std::size_t>(o.result)]);
+    if (!o.reason.empty()) text += " (" + o.reason + ")";
+    return text + ".";
 }
 
 std::string GroupRun::message() const {

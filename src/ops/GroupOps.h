@@ -148,6 +148,9 @@ public:
     // The one message: what the operation was and which amplifiers succeeded, were refused,
     // timed out or were skipped (8-bit names as the registry holds them, turned to UTF-8).
     std::string message() const;
+    // What became of `slot` in one sentence (a box's own operation): "Recall memory 05:
+    // amplifier 1 \"Rack\" refused (stays on memory 04)."
+    std::string amplifierMessage(int slot) const;
 
 private:
     enum class Stage : std::uint8_t { Settings, Confirm, Read, Activate, Check, Done };

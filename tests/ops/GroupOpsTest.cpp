@@ -401,6 +401,20 @@ TEST(GroupOps, OneMessageForTheWholeGroup) {
                                      "Refused: 2 \"Rack 2\" (stays on memory 04)\n"
                                      "Timed out: 3 \"Rack 3\" (memory 05 not read)\n"
                                      "Skipped: 4 \"Rack 4\" (locked)");
+
+    // One amplifier's part (a box's own operation) in one sentence.
+    const std::vector<std::pair<Mode, std::string>> single{
+        {Mode::Answering, "Recall memory 05: amplifier 1 \"Rack 1\" done."},
+        {Mode::Refusing, "Recall memory 05: amplifier 1 \"Rack 1\" refused (stays on memory 04)."},
+        {Mode::Silent,
+         "Recall memory 05: amplifier 1 \"Rack 1\" did not answer (memory 05 not read)."},
+    };
+    for (const auto& [mode, message] : single) {
+        Rig one(1);
+        one.amps[0].mode = mode;
+        one.run({0}, req(GroupOp::Recall, 4));
+        EXPECT_EQ(one.group().amplifierMessage(0), message);
+    }
 }
 
 } // namespace
