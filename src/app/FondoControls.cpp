@@ -138,11 +138,12 @@ void TFormFondo::cajabaseledSelClick(int slot) {
 }
 
 void TFormFondo::cajabaseLabelNombreKeyDown(int slot, const QString& name) {
-    AmpSlot& s = registry_.slot(slot);
-    s.deviceName = toRecordText(name);
-    buildSetDeviceName(link_.frame(), s.deviceName);
-    link_.SendCommand(FrameKind::Command, slot);
-    refreshEditors();
+    const TimerPause metering = pauseMetering();
+    ops::GroupRequest request(ops::GroupOp::Rename);
+    request.name = toRecordText(name);
+    // A name the amplifier did not take goes back to the one it has.
+    if (!runOnBox(slot, request))
+        box(slot)->LabelNombre->setText(fromRecordText(registry_.slot(slot).deviceName));
 }
 
 bool TFormFondo::runOnBox(int slot, const ops::GroupRequest& request) {
@@ -184,13 +185,13 @@ void TFormFondo::cajabaseComboMemoryClosePopup(int slot, int chosen) {
 }
 
 void TFormFondo::cajabaseLabelPresetKeyDown(int slot, const QString& name) {
-    AmpSlot& s = registry_.slot(slot);
-    MemoryImage& record = registry_.record(slot, s.currentMemory);
-    record.setName(toRecordText(name));
-    buildSetMemoryName(link_.frame(), record);
-    box(slot)->showMemories(registry_.bank(slot), s.currentMemory);
-    if (!registry_.demo()) link_.SendCommand(FrameKind::Command, slot);
-    refreshEditors();
+    const TimerPause metering = pauseMetering();
+    ops::GroupRequest request(ops::GroupOp::RenameMemory);
+    request.memory = registry_.slot(slot).currentMemory;
+    request.name = toRecordText(name);
+    // The box lists the name the amplifier's memory now has (the old one when it did not take
+    // the new).
+    runOnBox(slot, request);
 }
 
 void TFormFondo::cajabaseBLoadMemoryClick(int slot) {

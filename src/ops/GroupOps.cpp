@@ -67,6 +67,11 @@ std::string groupOpText(const GroupRequest& request) {
         return "Lock";
     case GroupOp::Unlock:
         return "Unlock";
+    case GroupOp::Rename:
+        return "Rename to \"" + fromText8(request.name) + "\"";
+    case GroupOp::RenameMemory:
+        return "Rename memory " + twoDigits(request.memory + 1) + " to \"" +
+               fromText8(request.name) + "\"";
     }
     return {};
 }
@@ -87,6 +92,10 @@ struct GroupStoreVisitor {
     }
     bool operator()(const StoreCurrentMemory& a) const {
         registry.slot(a.slot).currentMemory = static_cast<std::uint8_t>(a.memory);
+        return true;
+    }
+    bool operator()(const StoreMemoryName& a) const {
+        registry.record(a.slot, a.memory).setName(a.name8);
         return true;
     }
     bool operator()(const StoreLock& a) const {
@@ -228,6 +237,17 @@ std::vector<GroupStep> GroupRun::settingFrames(const Amp& amp) const {
         break;
     case GroupOp::Unlock:
         add([&](CommandFrame& f) { buildSetLockWithStoredPassword(f, kLockUnlocked, s.password); });
+        break;
+    case GroupOp::Rename:
+        add([&](CommandFrame& f) { buildSetDeviceName(f, request_.name); });
+        break;
+    case GroupOp::RenameMemory:
+        add([&](CommandFrame& f) {
+            // The frame carries the record's name field as it stands after the edit.
+            MemoryImage renamed = registry_.record(amp.slot, amp.memory);
+            renamed.setName(request_.name);
+            buildSetMemoryName(f, renamed);
+        });
         break;
     case GroupOp::Recall:
         break;
@@ -422,6 +442,12 @@ void GroupRun::succeed(Amp& amp, GroupActions& out) {
         break;
     case GroupOp::Recall:
         store(out, amp.slot, StoreCurrentMemory{amp.slot, amp.memory});
+        break;
+    case GroupOp::Rename:
+        store(out, amp.slot, Action{action::StoreDeviceName{amp.slot, request_.name}});
+        break;
+    case GroupOp::RenameMemory:
+        store(out, amp.slot, StoreMemoryName{amp.slot, amp.memory, request_.name});
         break;
     case GroupOp::Lock:
     case GroupOp::Unlock:

@@ -11,6 +11,8 @@
 // - standby / on: SetStandby, then a status request;
 // - lock / unlock: SetLock (lock state and password field), then a status request, whose lock
 //   state says whether the amplifier took it;
+// - rename / rename memory: SetDeviceName or SetMemoryName with the new name, then a status
+//   request;
 // - recall: a read of the memory (so the program holds the settings it is about to show),
 //   then its activation; when the activation's acknowledge does not come, a status request:
 //   an amplifier that carried it out reports that memory as its current one, and the program
@@ -51,7 +53,17 @@ class AmpRegistry;
 
 namespace amp::ops {
 
-enum class GroupOp : std::uint8_t { Mute, Unmute, Standby, On, Recall, Lock, Unlock };
+enum class GroupOp : std::uint8_t {
+    Mute,
+    Unmute,
+    Standby,
+    On,
+    Recall,
+    Lock,
+    Unlock,
+    Rename,      // the amplifier's name
+    RenameMemory // the name of `memory`
+};
 
 // What the user asked for.
 struct GroupRequest {
@@ -59,7 +71,8 @@ struct GroupRequest {
     explicit GroupRequest(GroupOp what) : op(what) {}
     GroupOp op = GroupOp::Mute;
     int memory = 0;       // recall: the memory (from 0) when no name is given
-    std::string name;     // recall by name (8-bit): each amplifier's memory of that name
+    std::string name;     // recall by name (8-bit): each amplifier's memory of that name;
+                          // rename: the new name (8-bit)
     std::string password; // lock: the new password (8 characters); unlock: the typed one
 };
 
@@ -101,8 +114,15 @@ struct StoreLock { // demo mode: the lock state and password field, as nothing c
     friend bool operator==(const StoreLock&, const StoreLock&) = default;
 };
 
-using GroupStep =
-    std::variant<Action, SendFrame, StoreMutes, StoreStandby, StoreCurrentMemory, StoreLock>;
+struct StoreMemoryName {
+    int slot = 0;
+    int memory = 0;
+    std::string name8;
+    friend bool operator==(const StoreMemoryName&, const StoreMemoryName&) = default;
+};
+
+using GroupStep = std::variant<Action, SendFrame, StoreMutes, StoreStandby, StoreCurrentMemory,
+                               StoreLock, StoreMemoryName>;
 struct GroupAction {
     int slot = -1;
     GroupStep step;

@@ -244,9 +244,11 @@ void StartUpNetTest::renameMuteAndFind() {
     box->LabelNombre->setText(name40);
     QTest::keyClick(box->LabelNombre, Qt::Key_Return);
     QCOMPARE(app.fondo->registry().slot(0).deviceName, name40.toStdString());
+    // The name, then the status request whose answer shows the amplifier heard it.
     std::vector<Recorded> sent = commands(since(sim, before));
-    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.size(), 2);
     QVERIFY(sent[0].isCommand(27));
+    QVERIFY(sent[1].isCommand(6));
     QCOMPARE(qbytes(sent[0].bytes).mid(3, 32), name40.left(32).toLatin1());
     QCOMPARE(qbytes(sent[0].bytes).at(35), '\0');
     QCOMPARE(simSettings(sim, 1).value(QStringLiteral("name")).toString(), name40.left(32));
@@ -259,8 +261,9 @@ void StartUpNetTest::renameMuteAndFind() {
     QCOMPARE(record.name(), std::string("Chorus"));
     QCOMPARE(box->ComboMemory->itemText(0), QStringLiteral("01 Chorus"));
     sent = commands(since(sim, before));
-    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.size(), 2);
     QVERIFY(sent[0].isCommand(38));
+    QVERIFY(sent[1].isCommand(6));
     QCOMPARE(qbytes(sent[0].bytes).mid(3, 32),
              QByteArray(reinterpret_cast<const char*>(record.bytes.data()) + 8, 32));
 

@@ -179,46 +179,30 @@ private:
 TEST(GroupOps, EachOperationAgainstEachKindOfAmplifier) {
     struct Case {
         GroupOp op;
-        GroupResult answering, refusing, silent, ackLost;
-        std::function<bool(const AmpSlot&)> changed; // the copy holds the operation's effect
-        std::function<void(AmpSlot&)> before;        // the copy before, when not the default
+        GroupResult refusing; // answering and losing an acknowledge succeed, silent times out
+        // The program's copy of amplifier `i` holds the operation's effect.
+        std::function<bool(const AmpRegistry&, int i)> changed;
+        std::function<void(AmpSlot&)> before = {}; // the copy before, when not the default
     };
-    constexpr auto ok = GroupResult::Succeeded;
     const std::vector<Case> cases{
-        {GroupOp::Mute,
-         ok,
-         ok,
-         GroupResult::TimedOut,
-         ok,
-         [](const AmpSlot& s) { return s.allMuted(); },
-         {}},
-        {GroupOp::Unmute, ok, ok, GroupResult::TimedOut, ok,
-         [](const AmpSlot& s) { return !s.mutes[0] && !s.mutes[3]; },
+        {GroupOp::Mute, GroupResult::Succeeded,
+         [](const AmpRegistry& r, int i) { return r.slot(i).allMuted(); }},
+        {GroupOp::Unmute, GroupResult::Succeeded,
+         [](const AmpRegistry& r, int i) { return !r.slot(i).mutes[0] && !r.slot(i).mutes[3]; },
          [](AmpSlot& s) { s.mutes.fill(true); }},
-        {GroupOp::Standby,
-         ok,
-         ok,
-         GroupResult::TimedOut,
-         ok,
-         [](const AmpSlot& s) { return s.status.standbyByte() == 1; },
-         {}},
-        {GroupOp::On, ok, ok, GroupResult::TimedOut, ok,
-         [](const AmpSlot& s) { return s.status.standbyByte() == 0; },
+        {GroupOp::Standby, GroupResult::Succeeded,
+         [](const AmpRegistry& r, int i) { return r.slot(i).status.standbyByte() == 1; }},
+        {GroupOp::On, GroupResult::Succeeded,
+         [](const AmpRegistry& r, int i) { return r.slot(i).status.standbyByte() == 0; },
          [](AmpSlot& s) { s.status.setStandbyByte(1); }},
-        {GroupOp::Recall,
-         ok,
-         GroupResult::Refused,
-         GroupResult::TimedOut,
-         ok,
-         [](const AmpSlot& s) { return s.currentMemory == 9; },
-         {}},
-        {GroupOp::Lock,
-         ok,
-         GroupResult::Refused,
-         GroupResult::TimedOut,
-         ok,
-         [](const AmpSlot& s) { return s.locked(); },
-         {}},
+        {GroupOp::Recall, GroupResult::Refused,
+         [](const AmpRegistry& r, int i) { return r.slot(i).currentMemory == 9; }},
+        {GroupOp::Lock, GroupResult::Refused,
+         [](const AmpRegistry& r, int i) { return r.slot(i).locked(); }},
+        {GroupOp::Rename, GroupResult::Succeeded,
+         [](const AmpRegistry& r, int i) { return r.slot(i).deviceName == "Stage"; }},
+        {GroupOp::RenameMemory, GroupResult::Succeeded,
+         [](const AmpRegistry& r, int i) { return r.record(i, 9).name() == "Stage"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(groupOpText(req(c.op)));
@@ -229,15 +213,17 @@ TEST(GroupOps, EachOperationAgainstEachKindOfAmplifier) {
         if (c.before)
             for (int i = 0; i < 4; ++i)
                 c.before(rig.registry.slot(i));
-        const GroupRequest request = req(c.op, 9, {}, "newpass1");
+        const bool rename = c.op == GroupOp::Rename || c.op == GroupOp::RenameMemory;
+        const GroupRequest request = req(c.op, 9, rename ? "Stage" : "", "newpass1");
         rig.run({0, 1, 2, 3}, request);
         const auto outcomes = rig.group().outcomes();
-        const std::vector<GroupResult> expected{c.answering, c.refusing, c.silent, c.ackLost};
+        const std::vector<GroupResult> expected{GroupResult::Succeeded, c.refusing,
+                                                GroupResult::TimedOut, GroupResult::Succeeded};
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(outcomes[static_cast<std::size_t>(i)].result,
                       expected[static_cast<std::size_t>(i)]);
-            EXPECT_EQ(c.changed(rig.registry.slot(i)),
+            EXPECT_EQ(c.changed(rig.registry, i),
                       expected[static_cast<std::size_t>(i)] == GroupResult::Succeeded);
         }
 
@@ -250,7 +236,7 @@ TEST(GroupOps, EachOperationAgainstEachKindOfAmplifier) {
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(demo.group().outcomes()[static_cast<std::size_t>(i)].result,
                       GroupResult::Succeeded);
-            EXPECT_TRUE(c.changed(demo.registry.slot(i)));
+            EXPECT_TRUE(c.changed(demo.registry, i));
         }
     }
 }
