@@ -223,9 +223,9 @@ public slots:
     void cajabaseRectangle1MouseMove(int slot, QPoint pos);
     void cajabaseRectangle1MouseUp(int slot, QPoint pos);
     void cajabaseledSelClick(int slot);
-    void cajabaseLabelNombreKeyDown(int slot);
-    void cajabaseComboMemoryClosePopup(int slot);
-    void cajabaseLabelPresetKeyDown(int slot);
+    void cajabaseLabelNombreKeyDown(int slot, const QString& name);
+    void cajabaseComboMemoryClosePopup(int slot, int chosen);
+    void cajabaseLabelPresetKeyDown(int slot, const QString& name);
     void cajabaseBLoadMemoryClick(int slot);
     void cajabaseBSaveMemoryClick(int slot);
     void cajabaseBsavememClick(int slot);
@@ -327,6 +327,10 @@ private:
     // `source` leads the overlay's text ("Remote: ").
     QString runGroupOn(const ops::GroupRequest& request, const std::vector<int>& amps,
                        const QString& source);
+    // A box's own operation (MUTE, ON, memory choice): the same operation on its amplifier
+    // alone; the box then shows what the amplifier acknowledged or reported. False when it did
+    // not succeed: its one message has been shown.
+    bool runOnBox(int slot, const ops::GroupRequest& request);
     // Late amplifiers (FondoLate.cpp).
     void buildLateControls();
     void startLateListening();

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "EventRecorder.h"
 #include "Fondo.h"
+#include "GroupOps.h"
 #include "Hud.h"
 #include "MemoryFile.h"
 #include "MemoryOps.h"
@@ -136,72 +137,61 @@ void TFormFondo::cajabaseledSelClick(int slot) {
     }
 }
 
-void TFormFondo::cajabaseLabelNombreKeyDown(int slot) {
-    AmpSlot& s = registry_.slot(slot);
-    s.deviceName = toRecordText(box(slot)->LabelNombre->text());
-    buildSetDeviceName(link_.frame(), s.deviceName);
-    link_.SendCommand(FrameKind::Command, slot);
-    refreshEditors();
+void TFormFondo::cajabaseLabelNombreKeyDown(int slot, const QString& name) {
+    const TimerPause metering = pauseMetering();
+    ops::GroupRequest request(ops::GroupOp::Rename);
+    request.name = toRecordText(name);
+    // A name the amplifier did not take goes back to the one it has.
+    if (!runOnBox(slot, request))
+        box(slot)->LabelNombre->setText(fromRecordText(registry_.slot(slot).deviceName));
 }
 
-void TFormFondo::cajabaseComboMemoryClosePopup(int slot) {
+bool TFormFondo::runOnBox(int slot, const ops::GroupRequest& request) {
+    // A box acts on its own amplifier even while its status stream is silent: the frames go
+    // out, and the amplifier's answer (or its absence) decides.
+    ops::GroupRun run(registry_, {slot}, request);
+    link_.RunGroup(run);
+    const AmpSlot& s = registry_.slot(slot);
+    if (AmpBox* b = box(slot)) {
+        b->showMute(s.allMuted());
+        b->showStandby(s.status.standby());
+        b->showLock(s.locked());
+        b->showMemories(registry_.bank(slot), s.currentMemory);
+    }
+    refreshEditors();
+    if (run.outcomes().front().result == ops::GroupResult::Succeeded) return true;
+    const QString message = QString::fromStdString(run.amplifierMessage(slot));
+    log(message);
+    // The overlay would stand above the message.
+    hud_.hide();
+    dialogs_.information(message);
+    return false;
+}
+
+void TFormFondo::cajabaseComboMemoryClosePopup(int slot, int chosen) {
     const TimerPause metering = pauseMetering();
     Pause(100);
-    AmpSlot& s = registry_.slot(slot);
-    AmpBox* b = box(slot);
-    const int chosen = b->ComboMemory->currentIndex();
-    const int previous = s.currentMemory;
-    if (chosen < 0 || chosen == previous) return;
-    const bool demo = registry_.demo();
-    // A memory whose settings did not arrive is not made current: the editors would show
-    // settings the amplifier does not hold (the read has said why).
-    if (!demo && !link_.ReadMemory(slot, chosen)) {
-        b->showMemories(registry_.bank(slot), previous);
-        return;
-    }
+    if (chosen < 0 || chosen == registry_.slot(slot).currentMemory) return;
+    // The memory becomes current only once its settings were read and the amplifier took it
+    // (or, its acknowledge lost, reports it as current); otherwise the box goes back to the
+    // memory the amplifier is on.
+    ops::GroupRequest request(ops::GroupOp::Recall);
+    request.memory = chosen;
     hud_.showText(QStringLiteral("Loading Memory..."), this);
-    if (demo) Pause(1000);
-    if (!demo) {
-        const action::Ended end =
-            link_.QuietMemoryExchange(ExchangeState::ActivateAck, slot, chosen);
-        // An activation whose acknowledge did not come may still have been carried out: the
-        // amplifier's status says which memory it is on, and the program follows that.
-        const bool taken =
-            end.success || (!end.refused && link_.ReadStatus(slot) && s.currentMemory == chosen);
-        if (!taken) {
-            // The amplifier did not confirm the memory: the program stays on the memory the
-            // amplifier reported, or the one it had when the amplifier does not answer.
-            const int now = s.currentMemory;
-            hud_.hide();
-            b->showMemories(registry_.bank(slot), now);
-            refreshEditors();
-            if (end.refused) {
-                dialogs_.information(QStringLiteral("%1 refused memory %2: it stays on memory %3.")
-                                         .arg(amplifierName(slot))
-                                         .arg(chosen + 1, 2, 10, QLatin1Char('0'))
-                                         .arg(previous + 1, 2, 10, QLatin1Char('0')));
-                return;
-            }
-            dialogs_.information(QStringLiteral("Timeout. Device is not responding"));
-            Pause(400);
-            return;
-        }
-    }
-    s.currentMemory = static_cast<std::uint8_t>(chosen);
-    refreshEditors();
+    if (registry_.demo()) Pause(1000);
+    if (!runOnBox(slot, request)) return;
     hud_.hide();
-    b->LabelPreset->setText(fromRecordText(registry_.record(slot, chosen).name()));
     Pause(400);
 }
 
-void TFormFondo::cajabaseLabelPresetKeyDown(int slot) {
-    AmpSlot& s = registry_.slot(slot);
-    MemoryImage& record = registry_.record(slot, s.currentMemory);
-    record.setName(toRecordText(box(slot)->LabelPreset->text()));
-    buildSetMemoryName(link_.frame(), record);
-    box(slot)->showMemories(registry_.bank(slot), s.currentMemory);
-    if (!registry_.demo()) link_.SendCommand(FrameKind::Command, slot);
-    refreshEditors();
+void TFormFondo::cajabaseLabelPresetKeyDown(int slot, const QString& name) {
+    const TimerPause metering = pauseMetering();
+    ops::GroupRequest request(ops::GroupOp::RenameMemory);
+    request.memory = registry_.slot(slot).currentMemory;
+    request.name = toRecordText(name);
+    // The box lists the name the amplifier's memory now has (the old one when it did not take
+    // the new).
+    runOnBox(slot, request);
 }
 
 void TFormFondo::cajabaseBLoadMemoryClick(int slot) {
@@ -373,26 +363,19 @@ void TFormFondo::cajabaseSBFindMouseUp(int slot, Qt::MouseButton button) {
 
 void TFormFondo::cajabaseSBmuteClick(int slot) {
     const TimerPause metering = pauseMetering();
-    AmpSlot& s = registry_.slot(slot);
     // Muted as a whole only when every output is: otherwise MUTE mutes them all.
-    const bool mute = !s.allMuted();
-    s.mutes.fill(mute);
-    box(slot)->showMute(s.allMuted());
-    for (int ch = 0; ch < 4; ++ch)
-        send(slot, [&](CommandFrame& f) { buildSetChannelEnable(f, ch, !s.mutes[ch]); });
-    refreshEditors();
+    runOnBox(slot, ops::GroupRequest(registry_.slot(slot).allMuted() ? ops::GroupOp::Unmute
+                                                                     : ops::GroupOp::Mute));
     Pause(100);
 }
 
 void TFormFondo::cajabaseSBOnClick(int slot) {
     const TimerPause metering = pauseMetering();
     Pause(200);
-    StatusRecord& status = registry_.slot(slot).status;
-    // The switch toggles the state the amplifier last reported (or was last sent).
-    const std::uint8_t value = status.standby() ? 0 : 1;
-    status.setStandbyByte(value);
-    box(slot)->showStandby(status.standby());
-    send(slot, [&](CommandFrame& f) { buildSetStandby(f, value); });
+    // The switch toggles the state the amplifier last reported (or acknowledged).
+    runOnBox(slot,
+             ops::GroupRequest(registry_.slot(slot).status.standby() ? ops::GroupOp::On
+                                                                     : ops::GroupOp::Standby));
     Pause(500);
 }
 

@@ -1,5 +1,6 @@
 #include "GroupOps.h"
 
+#include "AmpModel.h"
 #include "AmpRegistry.h"
 #include "Commands.h"
 #include "Ipv4Text.h"
@@ -7,6 +8,7 @@
 #include "Text8.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace amp::ops {
@@ -65,6 +67,11 @@ std::string groupOpText(const GroupRequest& request) {
         return "Lock";
     case GroupOp::Unlock:
         return "Unlock";
+    case GroupOp::Rename:
+        return "Rename to \"" + fromText8(request.name) + "\"";
+    case GroupOp::RenameMemory:
+        return "Rename memory " + twoDigits(request.memory + 1) + " to \"" +
+               fromText8(request.name) + "\"";
     }
     return {};
 }
@@ -85,6 +92,10 @@ struct GroupStoreVisitor {
     }
     bool operator()(const StoreCurrentMemory& a) const {
         registry.slot(a.slot).currentMemory = static_cast<std::uint8_t>(a.memory);
+        return true;
+    }
+    bool operator()(const StoreMemoryName& a) const {
+        registry.record(a.slot, a.memory).setName(a.name8);
         return true;
     }
     bool operator()(const StoreLock& a) const {
@@ -208,7 +219,8 @@ std::vector<GroupStep> GroupRun::settingFrames(const Amp& amp) const {
     switch (request_.op) {
     case GroupOp::Mute:
     case GroupOp::Unmute:
-        for (int output = 0; output < 4; ++output)
+        // A 2-channel model has no third and fourth output to address.
+        for (int output = 0; output < modelFor(s.modelIndex).outputChannels; ++output)
             add([&](CommandFrame& f) {
                 buildSetChannelEnable(f, output, request_.op == GroupOp::Unmute);
             });
@@ -225,6 +237,17 @@ std::vector<GroupStep> GroupRun::settingFrames(const Amp& amp) const {
         break;
     case GroupOp::Unlock:
         add([&](CommandFrame& f) { buildSetLockWithStoredPassword(f, kLockUnlocked, s.password); });
+        break;
+    case GroupOp::Rename:
+        add([&](CommandFrame& f) { buildSetDeviceName(f, request_.name); });
+        break;
+    case GroupOp::RenameMemory:
+        add([&](CommandFrame& f) {
+            // The frame carries the record's name field as it stands after the edit.
+            MemoryImage renamed = registry_.record(amp.slot, amp.memory);
+            renamed.setName(request_.name);
+            buildSetMemoryName(f, renamed);
+        });
         break;
     case GroupOp::Recall:
         break;
@@ -329,8 +352,10 @@ void GroupRun::take(Amp& amp, const Actions& actions, Millis now, GroupActions& 
             // Deadlines are read from the exchange; what is queued is dropped right before each
             // request leaves (flush).
         } else {
-            if (const auto* status = std::get_if<action::StoreStatus>(&a))
+            if (const auto* status = std::get_if<action::StoreStatus>(&a)) {
                 amp.reportedLock = status->reply.lockState;
+                amp.reportedMemory = status->reply.currentMemory;
+            }
             out.push_back({amp.slot, a});
         }
     }
@@ -362,13 +387,33 @@ void GroupRun::next(Amp& amp, const action::Ended& end, Millis now, GroupActions
              now, out);
         return;
     case Stage::Activate:
-        if (end.success)
+        if (end.success) {
             succeed(amp, out);
-        else if (end.refused)
+        } else if (end.refused) {
             finish(amp, GroupResult::Refused,
                    "stays on memory " + twoDigits(registry_.slot(amp.slot).currentMemory + 1), out);
-        else
+        } else {
+            // The activation may have been carried out with only its acknowledge lost: the
+            // amplifier's status says which memory it is on.
+            amp.stage = Stage::Check;
+            amp.reportedMemory.reset();
+            take(amp, amp.exchange->startStatus(amp.slot, at), now, out);
+        }
+        return;
+    case Stage::Check:
+        if (!end.success)
             finish(amp, GroupResult::TimedOut, {}, out);
+        else if (amp.reportedMemory == amp.memory)
+            succeed(amp, out);
+        else
+            // The program takes the memory the amplifier reports (a number past the bank is
+            // not taken: the one it held stays).
+            finish(amp, GroupResult::Refused,
+                   "stays on memory " + twoDigits((*amp.reportedMemory < MemoryBank::kRecords
+                                                       ? *amp.reportedMemory
+                                                       : registry_.slot(amp.slot).currentMemory) +
+                                                  1),
+                   out);
         return;
     case Stage::Settings:
     case Stage::Done:
@@ -397,6 +442,12 @@ void GroupRun::succeed(Amp& amp, GroupActions& out) {
         break;
     case GroupOp::Recall:
         store(out, amp.slot, StoreCurrentMemory{amp.slot, amp.memory});
+        break;
+    case GroupOp::Rename:
+        store(out, amp.slot, Action{action::StoreDeviceName{amp.slot, request_.name}});
+        break;
+    case GroupOp::RenameMemory:
+        store(out, amp.slot, StoreMemoryName{amp.slot, amp.memory, request_.name});
         break;
     case GroupOp::Lock:
     case GroupOp::Unlock:
@@ -427,6 +478,19 @@ void GroupRun::flush(Amp& amp, Millis now, GroupActions& out) {
         amp.stage = Stage::Confirm;
         take(amp, amp.exchange->startStatus(amp.slot, sendTime(amp, now)), now, out);
     }
+}
+
+std::string GroupRun::amplifierMessage(int slot) const {
+    const auto amp =
+        std::find_if(amps_.begin(), amps_.end(), [&](const Amp& a) { return a.slot == slot; });
+    if (amp == amps_.end()) return {};
+    const GroupOutcome& o = amp->outcome;
+    static constexpr std::array<std::string_view, 4> kVerbs{"done", "refused", "did not answer",
+                                                            "skipped"};
+    std::string text = groupOpText(request_) + ": amplifier " + amplifierText(registry_, o.slot) +
+                       " " + std::string(kVerbs[static_cast<std::size_t>(o.result)]);
+    if (!o.reason.empty()) text += " (" + o.reason + ")";
+    return text + ".";
 }
 
 std::string GroupRun::message() const {

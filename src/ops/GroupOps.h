@@ -6,12 +6,17 @@
 // the previous one to it.
 //
 // What each amplifier gets:
-// - mute / unmute: SetChannelEnable for its four outputs, then a status request;
+// - mute / unmute: SetChannelEnable for each output its model has (two or four), then a status
+//   request;
 // - standby / on: SetStandby, then a status request;
 // - lock / unlock: SetLock (lock state and password field), then a status request, whose lock
 //   state says whether the amplifier took it;
+// - rename / rename memory: SetDeviceName or SetMemoryName with the new name, then a status
+//   request;
 // - recall: a read of the memory (so the program holds the settings it is about to show),
-//   then its activation.
+//   then its activation; when the activation's acknowledge does not come, a status request:
+//   an amplifier that carried it out reports that memory as its current one, and the program
+//   follows what it reports either way.
 // The settings are not answered by the amplifier; the status request after them is: it shows
 // the amplifier heard the frames sent before it. The program's copy of an amplifier (mutes,
 // standby, lock, current memory) changes only once that amplifier answered; one that refused
@@ -48,7 +53,17 @@ class AmpRegistry;
 
 namespace amp::ops {
 
-enum class GroupOp : std::uint8_t { Mute, Unmute, Standby, On, Recall, Lock, Unlock };
+enum class GroupOp : std::uint8_t {
+    Mute,
+    Unmute,
+    Standby,
+    On,
+    Recall,
+    Lock,
+    Unlock,
+    Rename,      // the amplifier's name
+    RenameMemory // the name of `memory`
+};
 
 // What the user asked for.
 struct GroupRequest {
@@ -56,7 +71,8 @@ struct GroupRequest {
     explicit GroupRequest(GroupOp what) : op(what) {}
     GroupOp op = GroupOp::Mute;
     int memory = 0;       // recall: the memory (from 0) when no name is given
-    std::string name;     // recall by name (8-bit): each amplifier's memory of that name
+    std::string name;     // recall by name (8-bit): each amplifier's memory of that name;
+                          // rename: the new name (8-bit)
     std::string password; // lock: the new password (8 characters); unlock: the typed one
 };
 
@@ -98,8 +114,15 @@ struct StoreLock { // demo mode: the lock state and password field, as nothing c
     friend bool operator==(const StoreLock&, const StoreLock&) = default;
 };
 
-using GroupStep =
-    std::variant<Action, SendFrame, StoreMutes, StoreStandby, StoreCurrentMemory, StoreLock>;
+struct StoreMemoryName {
+    int slot = 0;
+    int memory = 0;
+    std::string name8;
+    friend bool operator==(const StoreMemoryName&, const StoreMemoryName&) = default;
+};
+
+using GroupStep = std::variant<Action, SendFrame, StoreMutes, StoreStandby, StoreCurrentMemory,
+                               StoreLock, StoreMemoryName>;
 struct GroupAction {
     int slot = -1;
     GroupStep step;
@@ -145,9 +168,12 @@ public:
     // The one message: what the operation was and which amplifiers succeeded, were refused,
     // timed out or were skipped (8-bit names as the registry holds them, turned to UTF-8).
     std::string message() const;
+    // What became of `slot` in one sentence (a box's own operation): "Recall memory 05:
+    // amplifier 1 \"Rack\" refused (stays on memory 04)."
+    std::string amplifierMessage(int slot) const;
 
 private:
-    enum class Stage : std::uint8_t { Settings, Confirm, Read, Activate, Done };
+    enum class Stage : std::uint8_t { Settings, Confirm, Read, Activate, Check, Done };
     struct Amp {
         int slot = 0;
         std::optional<std::uint32_t> address;
@@ -155,8 +181,9 @@ private:
         Stage stage = Stage::Done;
         int memory = 0; // recall
         std::optional<Millis> lastSent;
-        std::vector<GroupStep> outbox;            // frames waiting for their pause
-        std::optional<std::uint8_t> reportedLock; // the lock state its status reply gave
+        std::vector<GroupStep> outbox;              // frames waiting for their pause
+        std::optional<std::uint8_t> reportedLock;   // the lock state its status reply gave
+        std::optional<std::uint8_t> reportedMemory; // the current memory its status reply gave
         GroupOutcome outcome;
     };
 

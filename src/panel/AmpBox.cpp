@@ -250,9 +250,12 @@ void AmpBox::connectSignals() {
     connect(BSaveMemory, &QPushButton::clicked, this, [this, i] { emit saveClicked(i); });
     connect(Bsavemem, &QPushButton::clicked, this, [this, i] { emit saveChangesClicked(i); });
     connect(BTestSignal, &QPushButton::clicked, this, [this, i] { emit testSignalClicked(i); });
-    connect(LabelNombre, &QLineEdit::returnPressed, this, [this, i] { emit nameEntered(i); });
-    connect(LabelPreset, &QLineEdit::returnPressed, this, [this, i] { emit presetEntered(i); });
-    connect(ComboMemory, &MemoryCombo::closed, this, [this, i] { emit memoryListClosed(i); });
+    connect(LabelNombre, &QLineEdit::returnPressed, this,
+            [this, i] { emit nameEntered(i, LabelNombre->text()); });
+    connect(LabelPreset, &QLineEdit::returnPressed, this,
+            [this, i] { emit presetEntered(i, LabelPreset->text()); });
+    connect(ComboMemory, &MemoryCombo::closed, this,
+            [this, i] { emit memoryListClosed(i, ComboMemory->currentIndex()); });
     connect(SBFind, &Shape::pressed, this,
             [this, i](Qt::MouseButton b, QPoint) { emit findPressed(i, b); });
     connect(SBFind, &Shape::released, this,

@@ -118,9 +118,11 @@ signals:
     void saveClicked(int index);
     void saveChangesClicked(int index);
     void testSignalClicked(int index);
-    void nameEntered(int index);
-    void presetEntered(int index);
-    void memoryListClosed(int index);
+    // Return in the name or memory-name field: the text as it was entered.
+    void nameEntered(int index, const QString& text);
+    void presetEntered(int index, const QString& text);
+    // The memory list closed with `chosen` (from 0; -1 for none) as its choice.
+    void memoryListClosed(int index, int chosen);
     void findPressed(int index, Qt::MouseButton button);
     void findReleased(int index, Qt::MouseButton button);
     // A right click on the model badge: its popup menu (clone and paste) opens at globalPos.

@@ -1,5 +1,5 @@
-// The frames a start-up and a close send, as the simulated amplifiers record them: the whole
-// ordered list, each frame's bytes to its last non-zero one.
+// The frames a start-up, a memory change and a close send, as the simulated amplifiers record
+// them: the whole ordered list, each frame's bytes to its last non-zero one.
 #include "AppFixture.h"
 #include "QtSupport.h"
 
@@ -67,6 +67,7 @@ class SessionRecordNetTest : public QObject {
 private slots:
     void startUpSendsTheSameFrames_data();
     void startUpSendsTheSameFrames();
+    void memoryChangeSendsTheSameFrames();
     void shutdownEnablesEachChannelOfTheModel_data();
     void shutdownEnablesEachChannelOfTheModel();
 };
@@ -120,6 +121,25 @@ void SessionRecordNetTest::startUpSendsTheSameFrames() {
     QCOMPARE(each[1], first);
     QCOMPARE(each[2], second);
     if (!all.isEmpty()) QCOMPARE(texts(record), all);
+}
+
+// A memory chosen in the second box: its read, then its activation, to that amplifier alone
+// (both carry what the one command frame still holds from the start-up).
+void SessionRecordNetTest::memoryChangeSendsTheSameFrames() {
+    SimProcess sim(windowSimArgs(kTwoAmps));
+    QVERIFY(sim.ready());
+    AppFixture app(StartChoice::NewScene);
+    QVERIFY(sim.barrier());
+    const std::size_t before = sim.received().size();
+    pickWithMouse(app.box(1)->ComboMemory, 9);
+    QTRY_COMPARE(int(app.fondo->registry().slot(1).currentMemory), 9);
+    QTRY_VERIFY(!app.fondo->link().busy());
+    QVERIFY(sim.barrier());
+    QStringList commands;
+    for (const QString& frame : texts(since(sim, before)))
+        if (frame.section(QLatin1Char(' '), 1, 1) == QLatin1String("c")) commands << frame;
+    QCOMPARE(commands, frames({"2 c 1000090100e80350fb", "2 c 0400050900e80350fb"}));
+    QVERIFY(app.dialogs.shown.isEmpty());
 }
 
 void SessionRecordNetTest::shutdownEnablesEachChannelOfTheModel_data() {

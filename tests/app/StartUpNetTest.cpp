@@ -112,12 +112,15 @@ void StartUpNetTest::startUpReadsIdentityNamesThenTheCurrentMemory() {
     QTRY_COMPARE_WITH_TIMEOUT(box->LabON->text(), QStringLiteral("ON"), 3000);
     QVERIFY(box->Labtemp[0]->text() != QStringLiteral("--"));
 
-    // Standby: the switch sends the new state, and the amplifier's stream then confirms it.
+    // Standby: the switch sends the new state and asks the status, whose answer shows the
+    // amplifier heard it; the amplifier's stream then confirms it.
     const qsizetype before = sim.received().size();
     QTest::mouseClick(box->SBOn, Qt::LeftButton);
     const std::vector<Recorded> standby = commands(since(sim, before));
-    QCOMPARE(standby.size(), 1);
+    QCOMPARE(standby.size(), 2);
     QVERIFY(standby[0].isCommand(2) && standby[0].arg(0) == 1);
+    QVERIFY(standby[1].isCommand(6));
+    QVERIFY(app.fondo->registry().slot(0).status.standby());
     QCOMPARE(simSettings(sim, 1).value(QStringLiteral("standby")).toVariant().toInt(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(box->LabON->text(), QStringLiteral("OFF"), 3000);
     QCOMPARE(box->SBOn->fill(), colour::DimGray);
@@ -204,7 +207,8 @@ void StartUpNetTest::aMemoryNotReadOrRefusedDoesNotBecomeCurrent() {
     pickWithMouse(box->ComboMemory, 9);
     QTRY_COMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown[0],
-             QStringLiteral("Timeout. Device IP: 127.0.0.2 is not responding"));
+             QStringLiteral("Recall memory 10: amplifier 1 \"Sim amplifier 1\" did not answer "
+                            "(memory 10 not read)."));
     QTRY_VERIFY(!app.fondo->link().busy());
     QCOMPARE(int(slot.currentMemory), 0);
     QCOMPARE(box->ComboMemory->currentIndex(), 0);
@@ -215,8 +219,8 @@ void StartUpNetTest::aMemoryNotReadOrRefusedDoesNotBecomeCurrent() {
     pickWithMouse(box->ComboMemory, 9);
     QTRY_COMPARE(app.dialogs.shown.size(), 2);
     QCOMPARE(app.dialogs.shown[1],
-             QStringLiteral("amplifier 1 \"Sim amplifier 1\" at 127.0.0.2 refused memory 10: it "
-                            "stays on memory 01."));
+             QStringLiteral("Recall memory 10: amplifier 1 \"Sim amplifier 1\" refused (stays "
+                            "on memory 01)."));
     QTRY_VERIFY(!app.fondo->link().busy());
     QCOMPARE(activations(before), 1);
     QCOMPARE(int(slot.currentMemory), 0);
@@ -240,9 +244,11 @@ void StartUpNetTest::renameMuteAndFind() {
     box->LabelNombre->setText(name40);
     QTest::keyClick(box->LabelNombre, Qt::Key_Return);
     QCOMPARE(app.fondo->registry().slot(0).deviceName, name40.toStdString());
+    // The name, then the status request whose answer shows the amplifier heard it.
     std::vector<Recorded> sent = commands(since(sim, before));
-    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.size(), 2);
     QVERIFY(sent[0].isCommand(27));
+    QVERIFY(sent[1].isCommand(6));
     QCOMPARE(qbytes(sent[0].bytes).mid(3, 32), name40.left(32).toLatin1());
     QCOMPARE(qbytes(sent[0].bytes).at(35), '\0');
     QCOMPARE(simSettings(sim, 1).value(QStringLiteral("name")).toString(), name40.left(32));
@@ -255,24 +261,27 @@ void StartUpNetTest::renameMuteAndFind() {
     QCOMPARE(record.name(), std::string("Chorus"));
     QCOMPARE(box->ComboMemory->itemText(0), QStringLiteral("01 Chorus"));
     sent = commands(since(sim, before));
-    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.size(), 2);
     QVERIFY(sent[0].isCommand(38));
+    QVERIFY(sent[1].isCommand(6));
     QCOMPARE(qbytes(sent[0].bytes).mid(3, 32),
              QByteArray(reinterpret_cast<const char*>(record.bytes.data()) + 8, 32));
 
-    // MUTE sends four channel frames, also on this 2-channel model; again unmutes.
+    // MUTE sends a channel frame for each output of this 2-channel model, then asks the
+    // status; again unmutes.
     for (int mute : {1, 0}) {
         before = sim.received().size();
         QTest::mouseClick(box->SBmute, Qt::LeftButton);
         QCOMPARE(box->SBmute->fill(), mute ? colour::Red : colour::DimGray);
+        QCOMPARE(app.fondo->registry().slot(0).allMuted(), mute == 1);
         sent = commands(since(sim, before));
-        QCOMPARE(sent.size(), 4);
-        for (int ch = 0; ch < 4; ++ch) {
+        QCOMPARE(sent.size(), 3);
+        for (int ch = 0; ch < 2; ++ch) {
             QVERIFY(sent[ch].isCommand(37));
             QCOMPARE(sent[ch].arg(0), mute ? 0 : 1);
             QCOMPARE(sent[ch].arg(1), ch);
-            QCOMPARE(app.fondo->registry().slot(0).mutes[static_cast<std::size_t>(ch)], mute == 1);
         }
+        QVERIFY(sent[2].isCommand(6));
     }
 
     // FIND: a right-button press and release send nothing; the left button sends on and off.

@@ -3,6 +3,7 @@
 // each amplifier is sent and when, what becomes of it, and what the program's copy holds.
 #include "GroupOps.h"
 
+#include "AmpModel.h"
 #include "AmpRegistry.h"
 #include "MemoryData.h"
 #include "Text8.h"
@@ -26,7 +27,9 @@ GroupRequest req(GroupOp op, int memory = 0, std::string name = {}, std::string 
     return r;
 }
 
-enum class Mode { Answering, Refusing, Silent };
+// AckLost: carries every frame out and answers every request but the activation of a memory,
+// whose acknowledge is lost on the way.
+enum class Mode { Answering, Refusing, Silent, AckLost };
 
 std::string ipOf(int slot) {
     return "127.0.0." + std::to_string(2 + slot);
@@ -48,6 +51,7 @@ struct SimAmp {
     PasswordField password{'s', 'e', 'c', 'r', 'e', 't', '0', '1'};
     std::array<bool, 4> muted{};
     bool standby = false;
+    bool ignoresActivation = false; // with AckLost: the activation was not carried out either
 };
 
 class Rig {
@@ -157,8 +161,8 @@ private:
             if (amp.mode == Mode::Refusing) {
                 reply = {0xEE, 0x04};
             } else {
-                amp.currentMemory = *s.arg3;
-                reply = {0, 0};
+                if (!amp.ignoresActivation) amp.currentMemory = *s.arg3;
+                if (amp.mode != Mode::AckLost) reply = {0, 0};
             }
         }
         if (!reply.empty()) replies_.emplace(now + 1, std::pair{s.slot, reply});
@@ -168,48 +172,71 @@ private:
     std::multimap<Millis, std::pair<int, std::vector<std::uint8_t>>> replies_;
 };
 
-// Every operation against an answering, a refusing and a silent amplifier, and in demo mode:
-// the result and the program's copy afterwards (it follows only what was acknowledged).
+// Every operation (a box's MUTE, ON and memory choice are these on one amplifier) against an
+// answering, a refusing and a silent amplifier, one whose acknowledge of an activation is lost,
+// and in demo mode: the result and the program's copy afterwards (it follows only what was
+// acknowledged or reported).
 TEST(GroupOps, EachOperationAgainstEachKindOfAmplifier) {
     struct Case {
         GroupOp op;
-        GroupResult answering, refusing, silent;
-        std::function<bool(const AmpSlot&)> changed; // the copy holds the operation's effect
+        GroupResult refusing; // answering and losing an acknowledge succeed, silent times out
+        // The program's copy of amplifier `i` holds the operation's effect.
+        std::function<bool(const AmpRegistry&, int i)> changed;
+        std::function<void(AmpSlot&)> before = {}; // the copy before, when not the default
     };
     const std::vector<Case> cases{
-        {GroupOp::Mute, GroupResult::Succeeded, GroupResult::Succeeded, GroupResult::TimedOut,
-         [](const AmpSlot& s) { return s.allMuted(); }},
-        {GroupOp::Standby, GroupResult::Succeeded, GroupResult::Succeeded, GroupResult::TimedOut,
-         [](const AmpSlot& s) { return s.status.standbyByte() == 1; }},
-        {GroupOp::Recall, GroupResult::Succeeded, GroupResult::Refused, GroupResult::TimedOut,
-         [](const AmpSlot& s) { return s.currentMemory == 9; }},
-        {GroupOp::Lock, GroupResult::Succeeded, GroupResult::Refused, GroupResult::TimedOut,
-         [](const AmpSlot& s) { return s.locked(); }},
+        {GroupOp::Mute, GroupResult::Succeeded,
+         [](const AmpRegistry& r, int i) { return r.slot(i).allMuted(); }},
+        {GroupOp::Unmute, GroupResult::Succeeded,
+         [](const AmpRegistry& r, int i) { return !r.slot(i).mutes[0] && !r.slot(i).mutes[3]; },
+         [](AmpSlot& s) { s.mutes.fill(true); }},
+        {GroupOp::Standby, GroupResult::Succeeded,
+         [](const AmpRegistry& r, int i) { return r.slot(i).status.standbyByte() == 1; }},
+        {GroupOp::On, GroupResult::Succeeded,
+         [](const AmpRegistry& r, int i) { return r.slot(i).status.standbyByte() == 0; },
+         [](AmpSlot& s) { s.status.setStandbyByte(1); }},
+        {GroupOp::Recall, GroupResult::Refused,
+         [](const AmpRegistry& r, int i) { return r.slot(i).currentMemory == 9; }},
+        {GroupOp::Lock, GroupResult::Refused,
+         [](const AmpRegistry& r, int i) { return r.slot(i).locked(); }},
+        {GroupOp::Rename, GroupResult::Succeeded,
+         [](const AmpRegistry& r, int i) { return r.slot(i).deviceName == "Stage"; }},
+        {GroupOp::RenameMemory, GroupResult::Succeeded,
+         [](const AmpRegistry& r, int i) { return r.record(i, 9).name() == "Stage"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(groupOpText(req(c.op)));
-        Rig rig(3);
+        Rig rig(4);
         rig.amps[1].mode = Mode::Refusing;
         rig.amps[2].mode = Mode::Silent;
-        const GroupRequest request = req(c.op, 9, {}, "newpass1");
-        rig.run({0, 1, 2}, request);
+        rig.amps[3].mode = Mode::AckLost;
+        if (c.before)
+            for (int i = 0; i < 4; ++i)
+                c.before(rig.registry.slot(i));
+        const bool rename = c.op == GroupOp::Rename || c.op == GroupOp::RenameMemory;
+        const GroupRequest request = req(c.op, 9, rename ? "Stage" : "", "newpass1");
+        rig.run({0, 1, 2, 3}, request);
         const auto outcomes = rig.group().outcomes();
-        const std::vector<GroupResult> expected{c.answering, c.refusing, c.silent};
-        for (int i = 0; i < 3; ++i) {
+        const std::vector<GroupResult> expected{GroupResult::Succeeded, c.refusing,
+                                                GroupResult::TimedOut, GroupResult::Succeeded};
+        for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(outcomes[static_cast<std::size_t>(i)].result,
                       expected[static_cast<std::size_t>(i)]);
-            EXPECT_EQ(c.changed(rig.registry.slot(i)),
+            EXPECT_EQ(c.changed(rig.registry, i),
                       expected[static_cast<std::size_t>(i)] == GroupResult::Succeeded);
         }
 
         Rig demo(4, true);
+        if (c.before)
+            for (int i = 0; i < 4; ++i)
+                c.before(demo.registry.slot(i));
         demo.run({0, 1, 2, 3}, request);
         EXPECT_TRUE(demo.sent.empty());
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(demo.group().outcomes()[static_cast<std::size_t>(i)].result,
                       GroupResult::Succeeded);
-            EXPECT_TRUE(c.changed(demo.registry.slot(i)));
+            EXPECT_TRUE(c.changed(demo.registry, i));
         }
     }
 }
@@ -234,7 +261,8 @@ TEST(GroupOps, PacesEachAmplifierOnItsOwn) {
         EXPECT_EQ(many.run(all, request), alone);
         for (int slot = 0; slot < 32; ++slot) {
             const auto frames = many.sentTo(slot);
-            ASSERT_EQ(frames.size(), op == GroupOp::Mute ? 5u : 2u);
+            const int outputs = modelFor(many.registry.slot(slot).modelIndex).outputChannels;
+            ASSERT_EQ(frames.size(), op == GroupOp::Mute ? std::size_t(outputs) + 1 : 2u);
             for (std::size_t i = 1; i < frames.size(); ++i)
                 EXPECT_GE(frames[i].t - frames[i - 1].t, 51);
             EXPECT_TRUE(frames.back().request);
@@ -259,6 +287,41 @@ TEST(GroupOps, SilentAmplifierTimesOutWithoutHoldingTheOthers) {
     EXPECT_EQ(rig.sentTo(0).back().t, 51);
     EXPECT_EQ(rig.registry.slot(1).currentMemory, 3);
     EXPECT_EQ(fromText8(rig.registry.record(0, 9).name()).substr(0, 2), "M9");
+}
+
+// MUTE addresses the outputs the model has (a 2-channel model gets no frame for a third or
+// fourth output), then asks the status; the program's copy counts the amplifier as muted.
+TEST(GroupOps, MutesTheOutputsOfEachModel) {
+    for (const AmpModel& model : kModels) {
+        SCOPED_TRACE(model.name);
+        Rig rig(1);
+        rig.registry.slot(0).modelIndex = model.index;
+        rig.run({0}, req(GroupOp::Mute));
+        const auto frames = rig.sentTo(0);
+        ASSERT_EQ(frames.size(), std::size_t(model.outputChannels) + 1);
+        for (int o = 0; o < 4; ++o)
+            EXPECT_EQ(rig.amps[0].muted[std::size_t(o)], o < model.outputChannels) << o;
+        EXPECT_EQ(frames.back().code, static_cast<std::uint8_t>(CommandCode::RequestStatus));
+        EXPECT_TRUE(rig.registry.slot(0).allMuted());
+    }
+}
+
+// An activation whose acknowledge is lost is settled by the amplifier's status: one that
+// carried it out succeeds, one that did not is refused and the program stays on the memory it
+// reports.
+TEST(GroupOps, ALostActivationAcknowledgeIsSettledByTheStatus) {
+    Rig rig(2);
+    for (int i = 0; i < 2; ++i)
+        rig.amps[i].mode = Mode::AckLost;
+    rig.amps[1].ignoresActivation = true;
+    rig.amps[1].currentMemory = 5;
+    rig.run({0, 1}, req(GroupOp::Recall, 9));
+    EXPECT_EQ(rig.sentTo(0).back().code, static_cast<std::uint8_t>(CommandCode::RequestStatus));
+    EXPECT_EQ(rig.registry.slot(0).currentMemory, 9);
+    EXPECT_EQ(rig.registry.slot(1).currentMemory, 5);
+    EXPECT_EQ(rig.group().message(), "Recall memory 10: 1 of 2 amplifiers done.\n"
+                                     "Succeeded: 1\n"
+                                     "Refused: 2 \"Rack 2\" (stays on memory 06)");
 }
 
 // Locked (unless unlocking), offline, unread and absent amplifiers get nothing and are named;
@@ -324,6 +387,20 @@ TEST(GroupOps, OneMessageForTheWholeGroup) {
                                      "Refused: 2 \"Rack 2\" (stays on memory 04)\n"
                                      "Timed out: 3 \"Rack 3\" (memory 05 not read)\n"
                                      "Skipped: 4 \"Rack 4\" (locked)");
+
+    // One amplifier's part (a box's own operation) in one sentence.
+    const std::vector<std::pair<Mode, std::string>> single{
+        {Mode::Answering, "Recall memory 05: amplifier 1 \"Rack 1\" done."},
+        {Mode::Refusing, "Recall memory 05: amplifier 1 \"Rack 1\" refused (stays on memory 04)."},
+        {Mode::Silent,
+         "Recall memory 05: amplifier 1 \"Rack 1\" did not answer (memory 05 not read)."},
+    };
+    for (const auto& [mode, message] : single) {
+        Rig one(1);
+        one.amps[0].mode = mode;
+        one.run({0}, req(GroupOp::Recall, 4));
+        EXPECT_EQ(one.group().amplifierMessage(0), message);
+    }
 }
 
 } // namespace
