@@ -142,8 +142,7 @@ void TFormFondo::cajabaseLabelNombreKeyDown(int slot, const QString& name) {
     ops::GroupRequest request(ops::GroupOp::Rename);
     request.name = toRecordText(name);
     // A name the amplifier did not take goes back to the one it has.
-    if (!runOnBox(slot, request))
-        box(slot)->LabelNombre->setText(fromRecordText(registry_.slot(slot).deviceName));
+    if (!runOnBox(slot, request)) box(slot)->showName(registry_.slot(slot));
 }
 
 bool TFormFondo::runOnBox(int slot, const ops::GroupRequest& request) {

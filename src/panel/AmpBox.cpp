@@ -298,13 +298,17 @@ bool AmpBox::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void AmpBox::showName(const AmpSlot& slot) {
+    LabelNombre->setText(fromRecordText(slot.deviceName));
+}
+
 void AmpBox::showIdentity(const AmpSlot& slot) {
     const std::uint32_t model = modelColour(slot.modelIndex);
     Rectangle1->setColours(inGroup_ ? kGroupSelectedFill : colour::Black, model);
     Rectangle1->show();
     Rectangle2->setColours(model, model);
     LabelModel->setText(QString::fromLatin1(modelFor(slot.modelIndex).name));
-    LabelNombre->setText(fromRecordText(slot.deviceName));
+    showName(slot);
     LabON->setText(QStringLiteral("OFF"));
     for (int k = 0; k < 4; ++k) {
         const bool shown = channelShown(slot.modelIndex, k);

@@ -40,6 +40,8 @@ public:
 
     // Model colour, model name, device name, "OFF" and the channels the model hides.
     void showIdentity(const AmpSlot& slot);
+    // The device name alone (a name the amplifier did not take goes back to its own).
+    void showName(const AmpSlot& slot);
     // The 64 memory names ("NN name"), the current one selected and shown in LabelPreset.
     void showMemories(const MemoryBank& bank, int currentMemory);
     // Firmware (red when not the expected text), serial and IP texts.

@@ -81,9 +81,9 @@ signals:
     void saveClicked(int index);
     void saveChangesClicked(int index);
     void testSignalClicked(int index);
-    void nameEntered(int index);
-    void presetEntered(int index);
-    void memoryListClosed(int index);
+    void nameEntered(int index, const QString& text);
+    void presetEntered(int index, const QString& text);
+    void memoryListClosed(int index, int chosen);
     void findPressed(int index, Qt::MouseButton button);
     void findReleased(int index, Qt::MouseButton button);
     void modelBadgeMenuRequested(int index, QPoint globalPos);
