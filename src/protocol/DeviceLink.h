@@ -5,9 +5,9 @@
 // the exchanges, discovery and metering. It works on the registry in place; the main window
 // owns both.
 //
-// Waits (Pause, the exchanges, Discover) run a nested event loop, so user events, timers and
-// datagrams keep flowing; handlers may therefore be re-entered. One exchange runs at a time: an
-// exchange started while another waits first waits for that one to end.
+// Waits (Pause, the exchanges, Discover, the start-up) run a nested event loop, so user events,
+// timers and datagrams keep flowing; handlers may therefore be re-entered. One exchange runs at a
+// time: an exchange started while another waits first waits for that one to end.
 
 #include "CommandExchange.h"
 #include "CommandFrame.h"
