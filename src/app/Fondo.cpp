@@ -287,13 +287,9 @@ void TFormFondo::StartUp() {
     const StartChoice answer = question_.askStart();
     registry_.setSceneLoaded(false);
     if (answer == StartChoice::Scene) LoadSceneFile();
-    scan(answer == StartChoice::Demo);
     // Scene slots whose amplifier was not heard stay not present: their boxes show "Not Found"
     // and no command goes to an address nobody answers on.
-    if (!registry_.sceneLoaded() || registry_.demo()) {
-        for (int i = 0; i < registry_.count(); ++i)
-            registry_.slot(i).present = true;
-    }
+    scan(answer == StartChoice::Demo);
 
     if (box(0) == nullptr) { // the reads at once built them already
         hud_.showText(QStringLiteral("Configuring Display..."), this);
@@ -305,12 +301,6 @@ void TFormFondo::StartUp() {
 
     const bool demo = registry_.demo();
     if (demo) link_.releasePorts(); // the demo listens to no amplifier
-    if (!demo && fastScan_) {
-        // The reads at once switched metering off and read the current memories already.
-        for (int i = 0; i < registry_.count(); ++i)
-            if (present(i) && registry_.slot(i).statusRead)
-                log(QStringLiteral("Caja Actual:") + QString::number(i + 1));
-    }
     for (const SessionStep& step :
          startUpSteps(registry_, fastScan_ ? ScanPacing::AtOnce : ScanPacing::Serial))
         performStep(step);

@@ -155,6 +155,14 @@ void StartUpProcedure::take(const ScanActions& actions, Millis now, StartUpActio
 void StartUpProcedure::readsEnded(Millis now, StartUpActions& out) {
     outcomes_ = scan_->outcomes();
     out.emplace_back(startup::ReadsEnd{});
+    // The reads at once read the current memories too: each one read is logged as the reads
+    // one after the other log theirs.
+    if (options_.pacing == ScanPacing::AtOnce) {
+        for (int i = 0; i < registry_.count(); ++i)
+            if (registry_.slot(i).present && registry_.slot(i).statusRead)
+                out.emplace_back(
+                    ScanAction{-1, action::Log{"Caja Actual:" + std::to_string(i + 1)}});
+    }
     // The next frame to any of them, from whatever comes next, waits for its pause too.
     const auto last = scan_->lastSent();
     if (last && *last + FastScan::kPacing > now) {

@@ -99,7 +99,10 @@ struct Rig {
 
     explicit Rig(StartUpProcedure::Options options) : procedure(registry, options) {}
 
-    void event(const std::string& text) { events.push_back(std::to_string(t - t0) + " " + text); }
+    bool readsEnded = false; // the events after the reads have no time (theirs varies)
+    void event(const std::string& text) {
+        events.push_back(readsEnded ? text : std::to_string(t - t0) + " " + text);
+    }
 
     void take(const StartUpActions& actions) {
         for (const StartUpAction& a : actions) {
@@ -116,7 +119,8 @@ struct Rig {
                     text += " " + std::to_string(slot);
                 event(text);
             } else {
-                events.push_back("reads end");
+                readsEnded = true;
+                event("reads end");
             }
         }
     }
@@ -185,6 +189,8 @@ TEST(StartUpProcedure, ReadsWhatWasHeardOneAfterTheOtherOrAtOnce) {
                                                 "reads end"};
     std::vector<std::string> atOnceEvents = serialEvents;
     atOnceEvents[5] = "5000 read at once 0 1";
+    // The current memories were read with the rest.
+    atOnceEvents.insert(atOnceEvents.end(), {"log Caja Actual:1", "log Caja Actual:2"});
     std::vector<std::string> interleaved;
     for (int i = 0; i < 37; ++i)
         interleaved.insert(interleaved.end(), {"0", "1"});
@@ -321,8 +327,9 @@ TEST(StartUpProcedure, AScenesAmplifiersAreReadInTheirSlotsAndTheUnheardNot) {
     }
     rig.heard = {{1100, 3, "127.0.0.4"}, {1200, 2, "127.0.0.3"}};
     rig.run();
-    ASSERT_EQ(rig.events.size(), 6u);
+    ASSERT_EQ(rig.events.size(), 8u);
     EXPECT_EQ(rig.events[4], "5000 read at once 1 2");
+    EXPECT_EQ(rig.events[6], "log Caja Actual:2"); // the slot not heard has none
     EXPECT_FALSE(rig.frames.contains(0));
     EXPECT_FALSE(rig.registry.slot(0).present);
     EXPECT_EQ(rig.registry.count(), 3);
