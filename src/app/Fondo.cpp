@@ -282,20 +282,9 @@ void TFormFondo::StartUp() {
     const StartChoice answer = question_.askStart();
     registry_.setSceneLoaded(false);
     if (answer == StartChoice::Scene) LoadSceneFile();
-    if (answer == StartChoice::Demo) {
-        registry_.setDemo(true);
-        registry_.setCount(4);
-        for (int i = 0; i < 4; ++i)
-            registry_.slot(i).present = true;
-    } else if (!scan()) {
-        fallBackToDemo();
-    }
     // Scene slots whose amplifier was not heard stay not present: their boxes show "Not Found"
     // and no command goes to an address nobody answers on.
-    if (!registry_.sceneLoaded() || registry_.demo()) {
-        for (int i = 0; i < registry_.count(); ++i)
-            registry_.slot(i).present = true;
-    }
+    scan(answer == StartChoice::Demo);
 
     if (box(0) == nullptr) { // the reads at once built them already
         hud_.showText(QStringLiteral("Configuring Display..."), this);
@@ -307,12 +296,6 @@ void TFormFondo::StartUp() {
 
     const bool demo = registry_.demo();
     if (demo) link_.releasePorts(); // the demo listens to no amplifier
-    if (!demo && fastScan_) {
-        // The reads at once switched metering off and read the current memories already.
-        for (int i = 0; i < registry_.count(); ++i)
-            if (present(i) && registry_.slot(i).statusRead)
-                log(QStringLiteral("Caja Actual:") + QString::number(i + 1));
-    }
     for (const SessionStep& step :
          startUpSteps(registry_, fastScan_ ? ScanPacing::AtOnce : ScanPacing::Serial))
         performStep(step);
@@ -346,44 +329,36 @@ void TFormFondo::StartUp() {
           registry_.demo() ? " (demo)" : "", static_cast<long long>(clock.elapsed()));
 }
 
-bool TFormFondo::scan() {
-    hud_.showText(QStringLiteral("Scanning Devices..."), this);
-    Pause(1000);
-    if (!link_.hostFound())
+StartUpResult TFormFondo::scan(bool demo) {
+    if (!demo && !link_.hostFound())
         qWarning("ampdesk: no 192.168.0.x or 192.168.1.x address on this computer, so no "
                  "amplifier can be reached: demo mode. Name the address of the amplifiers' "
                  "network with --host-address ADDR.");
-    const int found = link_.hostFound() ? link_.Discover() : 0;
-    if (found == 0) return false;
-    link_.MergeIntoRegistry();
-    registry_.setDemo(false);
-    // An amplifier that does not answer its identity and status is not asked for anything
-    // more; whatever went missing is told once, after the scan, in one message.
-    std::vector<int> amplifiers;
-    for (int i = 0; i < registry_.count(); ++i)
-        if (registry_.slot(i).present) amplifiers.push_back(i);
-    FastScan::Plan plan{.pacing = ScanPacing::Serial};
-    if (fastScan_) {
-        // The window opens on boxes waiting to be read, and each fills in as its amplifier
-        // has been read; nothing in it can be used until the start-up has ended.
-        reading_ = QSet<int>(amplifiers.begin(), amplifiers.end());
-        buildBoxes();
-        Layout1->setEnabled(false);
-        show();
-        hud_.showText(hud_.text(), this);
-        plan = {.meteringOffFirst = true, .currentMemory = true, .pacing = ScanPacing::AtOnce};
-    }
-    scanOutcomes_ = link_.ReadAmplifiers(amplifiers, plan);
-    return true;
+    StartUpProcedure procedure(registry_,
+                               {.pacing = fastScan_ ? ScanPacing::AtOnce : ScanPacing::Serial,
+                                .hostFound = link_.hostFound(),
+                                .demo = demo});
+    const StartUpResult result =
+        link_.RunStartUp(procedure, [this](const StartUpAction& a) { showStartUp(a); });
+    // Whatever went missing in the reads is told once, after them, in one message.
+    scanOutcomes_ = procedure.outcomes();
+    return result;
 }
 
-void TFormFondo::fallBackToDemo() {
-    hud_.showText(QStringLiteral("No Devices found. Switching to Demo Mode..."), this);
-    Pause(1000);
-    registry_.setDemo(true);
-    registry_.setCount(4);
-    for (int i = 0; i < 4; ++i)
-        registry_.slot(i).present = true;
+void TFormFondo::showStartUp(const StartUpAction& action) {
+    if (const auto* overlay = std::get_if<startup::Overlay>(&action)) {
+        hud_.showText(ui::fromUtf8Text(overlay->text), this);
+        return;
+    }
+    const auto* reads = std::get_if<startup::ReadsBegin>(&action);
+    if (reads == nullptr || reads->pacing != ScanPacing::AtOnce) return;
+    // The window opens on boxes waiting to be read, and each fills in as its amplifier has
+    // been read; nothing in it can be used until the start-up has ended.
+    reading_ = QSet<int>(reads->amplifiers.begin(), reads->amplifiers.end());
+    buildBoxes();
+    Layout1->setEnabled(false);
+    show();
+    hud_.showText(hud_.text(), this);
 }
 
 void TFormFondo::fillBoxTexts() {

@@ -289,9 +289,11 @@ private:
     void send(int slot, const std::function<void(CommandFrame&)>& build);
     bool present(int slot) const;
     void setCaption();
-    bool scan();
+    // Runs the start-up procedure up to the end of the reads (or to demo mode), showing its
+    // overlay texts and, at once, the boxes waiting for their reads.
+    StartUpResult scan(bool demo);
+    void showStartUp(const StartUpAction& action);
     BoxState boxStateOf(int slot) const; // the one state box `slot` shows
-    void fallBackToDemo();
     void buildBoxes();
     // The board's signals to the box handlers.
     void connectBoxBoard();

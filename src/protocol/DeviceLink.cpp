@@ -50,7 +50,9 @@ DeviceLink::DeviceLink(AmpRegistry& registry, Dialogs& dialogs, QObject* parent)
     scanTimer_.setSingleShot(true);
     scanTimer_.setTimerType(Qt::PreciseTimer);
     connect(&scanTimer_, &QTimer::timeout, this, [this] {
-        if (scan_ != nullptr) {
+        if (startUp_ != nullptr) {
+            performStartUp(startUp_->onTimer(now()));
+        } else if (scan_ != nullptr) {
             performScan(scan_->onTimer(now()));
         } else if (group_ != nullptr) {
             // Replies moved aside while another amplifier's request left are read before the
@@ -101,6 +103,9 @@ const QStringList& DeviceLink::log() const {
 }
 bool DeviceLink::busy() const {
     return exchange_.busy() || group_ != nullptr;
+}
+bool DeviceLink::idle() const {
+    return !exchange_.busy() && scan_ == nullptr && startUp_ == nullptr && group_ == nullptr;
 }
 
 // ---- waits
@@ -162,7 +167,7 @@ bool DeviceLink::runExchange(const Start& start) {
 action::Ended DeviceLink::runExchangeEnd(const Start& start) {
     // An exchange started while another waits (from a handler run during that wait) lets the
     // running one end first, so neither overwrites the other's state; so do the reads at once.
-    waitUntil([this] { return !exchange_.busy() && scan_ == nullptr && group_ == nullptr; });
+    waitUntil([this] { return idle(); });
     const quint64 number = ++exchangeStarted_;
     perform(start(now()), number);
     // Nothing running and no end: no reply or time-out will ever end this exchange.
@@ -228,7 +233,7 @@ int DeviceLink::ReadMemoryNames(int slot, const std::function<void(int pairsDone
 
 std::vector<ScanOutcome> DeviceLink::ReadAmplifiers(const std::vector<int>& amplifiers,
                                                     FastScan::Plan plan) {
-    waitUntil([this] { return !exchange_.busy() && scan_ == nullptr && group_ == nullptr; });
+    waitUntil([this] { return idle(); });
     FastScan scan(registry_, amplifiers, plan);
     scan_ = &scan;
     commandSocket();
@@ -247,14 +252,54 @@ std::vector<ScanOutcome> DeviceLink::ReadAmplifiers(const std::vector<int>& ampl
     return scan.outcomes();
 }
 
+StartUpResult DeviceLink::RunStartUp(StartUpProcedure& procedure,
+                                     const std::function<void(const StartUpAction&)>& window) {
+    waitUntil([this] { return idle(); });
+    // Announcements heard from now on go to the procedure while it listens, and are late ones
+    // after it.
+    discovery_ = DiscoveryList();
+    discovery_.close();
+    startUp_ = &procedure;
+    startUpWindow_ = window;
+    performStartUp(procedure.start(now()));
+    armScanTimer();
+    waitUntil([&] { return procedure.done(); });
+    scanTimer_.stop();
+    startUp_ = nullptr;
+    startUpWindow_ = nullptr;
+    return procedure.result();
+}
+
+void DeviceLink::performStartUp(const StartUpActions& actions) {
+    for (const StartUpAction& a : actions) {
+        if (const auto* scan = std::get_if<ScanAction>(&a)) {
+            performScanAction(*scan);
+            continue;
+        }
+        if (startUpWindow_) startUpWindow_(a);
+        if (const auto* listen = std::get_if<startup::Listen>(&a)) {
+            if (!listen->on)
+                ports_.release(udp1_);
+            else if (!openDiscoverySocket() && startUp_ != nullptr)
+                performStartUp(startUp_->listenFailed(now()));
+        } else if (std::holds_alternative<startup::ReadsBegin>(a)) {
+            commandSocket();
+        } else if (std::holds_alternative<startup::ReadsEnd>(a)) {
+            // Every amplifier is read: what is left answers nothing that waits.
+            ports_.clearBacklog(udpCom_);
+        }
+    }
+}
+
 std::optional<Millis> DeviceLink::nextWake() const {
+    if (startUp_ != nullptr) return startUp_->nextWake();
     if (scan_ != nullptr) return scan_->nextWake();
     if (group_ != nullptr) return group_->nextWake();
     return std::nullopt;
 }
 
 void DeviceLink::RunGroup(ops::GroupRun& run) {
-    waitUntil([this] { return !exchange_.busy() && scan_ == nullptr && group_ == nullptr; });
+    waitUntil([this] { return idle(); });
     group_ = &run;
     if (!registry_.demo()) commandSocket();
     performGroup(run.start(now()));
@@ -304,18 +349,22 @@ void DeviceLink::armScanTimer() {
 }
 
 void DeviceLink::performScan(const ScanActions& actions) {
-    for (const ScanAction& a : actions) {
-        if (performCommon(a.action, a.slot)) continue;
-        if (std::holds_alternative<action::DropPending>(a.action)) {
-            dropPendingFrom(a.slot);
-        } else if (const auto* send = std::get_if<action::SendCommand>(&a.action)) {
-            buildRequest(frame_, send->kind, send->code, send->arg3);
-            if (sendFrame(send->kind, send->slot) && scan_ != nullptr)
-                scan_->sentAt(send->slot, now());
-        } else if (const auto* progress = std::get_if<action::Progress>(&a.action)) {
-            if (a.slot >= 0) emit amplifierRead(a.slot);
-            emit progressText(QString::fromStdString(progress->text));
-        }
+    for (const ScanAction& a : actions)
+        performScanAction(a);
+}
+
+void DeviceLink::performScanAction(const ScanAction& a) {
+    if (performCommon(a.action, a.slot)) return;
+    if (std::holds_alternative<action::DropPending>(a.action)) {
+        dropPendingFrom(a.slot);
+    } else if (const auto* send = std::get_if<action::SendCommand>(&a.action)) {
+        buildRequest(frame_, send->kind, send->code, send->arg3);
+        if (!sendFrame(send->kind, send->slot)) return;
+        if (scan_ != nullptr) scan_->sentAt(send->slot, now());
+        if (startUp_ != nullptr) startUp_->sentAt(send->slot, now());
+    } else if (const auto* progress = std::get_if<action::Progress>(&a.action)) {
+        if (a.slot >= 0) emit amplifierRead(a.slot);
+        emit progressText(QString::fromStdString(progress->text));
     }
 }
 
@@ -379,7 +428,10 @@ void DeviceLink::readCommandSocket() {
     // meanwhile are picked up by this loop once the pause is over.
     while (const auto received = ports_.next(udpCom_)) {
         const auto bytes = spanOf(received->data);
-        if (scan_ != nullptr) {
+        if (startUp_ != nullptr) {
+            performStartUp(startUp_->onDatagram(bytes, received->sender, now()));
+            armScanTimer();
+        } else if (scan_ != nullptr) {
             performScan(scan_->onDatagram(bytes, received->sender, now()));
             armScanTimer();
         } else if (group_ != nullptr) {
@@ -457,6 +509,10 @@ int DeviceLink::Discover() {
 void DeviceLink::readDiscoverySocket() {
     while (const auto datagram = ports_.next(udp1_)) {
         const QByteArray& data = datagram->data;
+        if (startUp_ != nullptr && startUp_->listening()) {
+            performStartUp(startUp_->onAnnouncement(spanOf(data), now()));
+            continue;
+        }
         if (const auto line = discovery_.onAnnouncement(spanOf(data)))
             addLog(QString::fromStdString(*line));
         else if (listenLate_) {

@@ -5,9 +5,9 @@
 // the exchanges, discovery and metering. It works on the registry in place; the main window
 // owns both.
 //
-// Waits (Pause, the exchanges, Discover) run a nested event loop, so user events, timers and
-// datagrams keep flowing; handlers may therefore be re-entered. One exchange runs at a time: an
-// exchange started while another waits first waits for that one to end.
+// Waits (Pause, the exchanges, Discover, the start-up) run a nested event loop, so user events,
+// timers and datagrams keep flowing; handlers may therefore be re-entered. One exchange runs at a
+// time: an exchange started while another waits first waits for that one to end.
 
 #include "CommandExchange.h"
 #include "CommandFrame.h"
@@ -21,6 +21,7 @@
 #include "Metering.h"
 #include "ScaledClock.h"
 #include "Session.h"
+#include "StartUpProcedure.h"
 
 #include <QHash>
 #include <QObject>
@@ -92,6 +93,13 @@ public:
     // progressText. Waits for a running exchange first; no other exchange starts meanwhile.
     std::vector<ScanOutcome> ReadAmplifiers(const std::vector<int>& amplifiers,
                                             FastScan::Plan plan);
+    // Runs the start-up procedure to its end (see StartUpProcedure): performs its actions,
+    // feeds it announcements, replies and times, and returns its result. The overlay's texts
+    // and the reads' beginning go to `window` first, in their order (the reads' progress goes
+    // out as progressText, each amplifier read at once as amplifierRead). Waits for a running
+    // exchange first; no other exchange starts meanwhile.
+    StartUpResult RunStartUp(StartUpProcedure& procedure,
+                             const std::function<void(const StartUpAction&)>& window);
     // Subscribes the status stream of every present slot and switches metering on, in rounds
     // of one frame to each amplifier with one pause between rounds (--fast-scan).
     void SubscribeAllAtOnce();
@@ -165,6 +173,10 @@ private:
     // The frame buffer to the slot's command port, without the pause; false when not sent.
     bool sendFrame(FrameKind kind, int slot);
     void performScan(const ScanActions& actions);
+    void performScanAction(const ScanAction& action);
+    void performStartUp(const StartUpActions& actions);
+    // No exchange, read, start-up or group operation runs: another may start.
+    bool idle() const;
     void performGroup(const ops::GroupActions& actions);
     // The timer of the reads at once or of a group operation: its next send or time-out.
     std::optional<Millis> nextWake() const;
@@ -202,15 +214,17 @@ private:
 
     // The host ports (named after their components), bound on first use.
     net::HostPorts ports_;
-    net::HostPorts::Port udp1_;      // discovery
-    net::HostPorts::Port udpCom_;    // commands
-    net::HostPorts::Port udpVu_;     // metering
-    QTimer pauseTimer_;              // TimerEspera
-    QTimer timeoutTimer_;            // TimerTimeout
-    QTimer scanTimer_;               // the reads at once: the next send or time-out
-    FastScan* scan_ = nullptr;       // the reads at once while they run
-    ops::GroupRun* group_ = nullptr; // a group operation while it runs
-    quint64 pauseTicks_ = 0;         // pause timer firings so far
+    net::HostPorts::Port udp1_;           // discovery
+    net::HostPorts::Port udpCom_;         // commands
+    net::HostPorts::Port udpVu_;          // metering
+    QTimer pauseTimer_;                   // TimerEspera
+    QTimer timeoutTimer_;                 // TimerTimeout
+    QTimer scanTimer_;                    // the reads at once: the next send or time-out
+    FastScan* scan_ = nullptr;            // the reads at once while they run
+    StartUpProcedure* startUp_ = nullptr; // the start-up while it runs
+    std::function<void(const StartUpAction&)> startUpWindow_; // its window's part
+    ops::GroupRun* group_ = nullptr;                          // a group operation while it runs
+    quint64 pauseTicks_ = 0;                                  // pause timer firings so far
     net::ScaledClock clock_;
 
     quint64 exchangeStarted_ = 0; // number of the running (or last) exchange

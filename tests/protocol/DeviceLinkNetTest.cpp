@@ -187,6 +187,48 @@ private slots:
         QVERIFY(link->log().isEmpty());
     }
 
+    // The start-up over the sockets: the listening window hears each amplifier once, places
+    // them, and reads each one; the window is told the overlay's text and the reads' start.
+    void startUpHearsEachAmplifierOnceAndReadsIt() {
+        SimProcess sim({"--amps", "3", "--announce-interval", "150", "--models", "7,6,5"});
+        QVERIFY(sim.ready());
+        StartUpProcedure procedure(*registry, {.pacing = ScanPacing::AtOnce});
+        QStringList window;
+        const StartUpResult result = link->RunStartUp(procedure, [&](const StartUpAction& a) {
+            if (const auto* overlay = std::get_if<startup::Overlay>(&a))
+                window << QString::fromStdString(overlay->text);
+            else if (const auto* reads = std::get_if<startup::ReadsBegin>(&a))
+                window << QStringLiteral("read %1").arg(reads->amplifiers.size());
+        });
+        QCOMPARE(result, StartUpResult::Read);
+        QCOMPARE(window,
+                 (QStringList{QStringLiteral("Scanning Devices..."), QStringLiteral("read 3")}));
+        QCOMPARE(procedure.heard(), 3);
+        const QStringList lines =
+            link->log().filter(QStringLiteral("2 0A.53.49.4D.00.02  127.0.0.3"));
+        QVERIFY2(lines.size() >= 2, "the amplifier announced several times in the window");
+        QCOMPARE(registry->count(), 3);
+        QVERIFY(!registry->demo());
+        // The slots follow the order the announcements arrived in, which the network does not
+        // promise: each slot holds one amplifier's address with that amplifier's MAC.
+        std::set<std::string> addresses;
+        for (int i = 0; i < 3; ++i) {
+            const AmpSlot& s = registry->slot(i);
+            addresses.insert(s.ipAddress);
+            QCOMPARE(s.macAddress, "0A.53.49.4D.00.0" + std::to_string(s.ipAddress.back() - '1'));
+            QVERIFY(s.statusRead);
+            QCOMPARE(s.deviceName.substr(0, 14), std::string("Sim amplifier "));
+        }
+        QCOMPARE(addresses, (std::set<std::string>{"127.0.0.2", "127.0.0.3", "127.0.0.4"}));
+        for (const ScanOutcome& o : procedure.outcomes())
+            QVERIFY(o.statusRead && o.nameRead && o.namePairsMissing == 0 && !o.currentMissing);
+        // Announcements after the window are not taken, though the socket stays open.
+        const qsizetype logged = link->log().size();
+        link->Pause(800);
+        QCOMPARE(procedure.heard(), 3);
+        QCOMPARE(link->log().size(), logged);
+    }
+
     void identityStatusAndNames() {
         SimProcess sim({"--amps", "3", "--models", "7,6,5", "--amp", "2:name=Stage_left,memory=9",
                         "--amp", "3:factory=none,firmware=0,lock=locked,password=ABCDEFGH"});
