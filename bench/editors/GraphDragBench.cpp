@@ -11,6 +11,7 @@
 #include "AmpRegistry.h"
 #include "ChannelBlocks.h"
 #include "DeviceLink.h"
+#include "Dialogs.h"
 #include "GraphHandles.h"
 #include "Out.h"
 
@@ -85,7 +86,7 @@ private:
 struct Editor {
     NoDialogs dialogs;
     AmpRegistry registry{'.'};
-    DeviceLink link{registry, dialogs};
+    DeviceLink link{registry};
     EditorClipboards clipboards;
     TFormDevice device{registry, link, clipboards, dialogs};
     explicit Editor(bool live) {

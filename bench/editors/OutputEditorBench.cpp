@@ -8,6 +8,7 @@
 #include "AmpRegistry.h"
 #include "ChannelBlocks.h"
 #include "DeviceLink.h"
+#include "Dialogs.h"
 #include "Out.h"
 #include "OutputEditorCore.h"
 
@@ -71,7 +72,7 @@ void makeBusy(MemoryImage& record) {
 struct Editor {
     NoDialogs dialogs;
     AmpRegistry registry{'.'};
-    DeviceLink link{registry, dialogs};
+    DeviceLink link{registry};
     EditorClipboards clipboards;
     TFormDevice device{registry, link, clipboards, dialogs};
     Editor() {

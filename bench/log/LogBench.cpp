@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     for (int slot = 0; slot < 32; ++slot)
         registry.slot(slot).modelIndex = 0; // four outputs each
     amp::ScriptedDialogs dialogs;
-    amp::DeviceLink link(registry, dialogs);
+    amp::DeviceLink link(registry);
     std::int64_t now = 1'797'172'224'000;
 
     // 1. 32 amplifiers streaming ten records a second each, clip on every output. Steady: one

@@ -11,7 +11,6 @@
 #include "AmpRegistry.h"
 #include "Commands.h"
 #include "DeviceLink.h"
-#include "Dialogs.h"
 #include "GroupOps.h"
 #include "Timing.h"
 
@@ -24,20 +23,6 @@
 #include <vector>
 
 namespace {
-
-class CountingDialogs : public amp::Dialogs {
-public:
-    int messages = 0;
-    void information(const QString&) override { ++messages; }
-    void error(const QString&) override { ++messages; }
-    bool confirm(const QString&) override { return false; }
-    QString openFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-};
 
 double msSince(const QElapsedTimer& clock) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -59,8 +44,9 @@ int main(int argc, char** argv) {
     }
 
     amp::AmpRegistry registry;
-    CountingDialogs dialogs;
-    amp::DeviceLink link(registry, dialogs);
+    amp::DeviceLink link(registry);
+    int messages = 0; // the amplifiers' messages for the user
+    QObject::connect(&link, &amp::DeviceLink::amplifierMessage, [&messages] { ++messages; });
     link.setHostAddress(QStringLiteral("127.0.0.1"));
     for (int i = 0; i < amps; ++i)
         registry.slot(i).ipAddress = "127.0.0." + std::to_string(2 + i);
@@ -123,6 +109,6 @@ int main(int argc, char** argv) {
                 "failed %d, messages %d\n",
                 amps, bestRecall, recallFloor, bestRecall / recallFloor, bestSerialRecall,
                 bestSerialRecall / bestRecall, bestMute, muteFloor, bestMute / muteFloor,
-                bestSerialMute, bestSerialMute / bestMute, failed, dialogs.messages);
+                bestSerialMute, bestSerialMute / bestMute, failed, messages);
     return failed == 0 ? 0 : 1;
 }

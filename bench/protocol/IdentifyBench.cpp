@@ -7,7 +7,6 @@
 
 #include "AmpRegistry.h"
 #include "DeviceLink.h"
-#include "Dialogs.h"
 #include "Timing.h"
 
 #include <QCoreApplication>
@@ -18,20 +17,6 @@
 #include <vector>
 
 namespace {
-
-class CountingDialogs : public amp::Dialogs {
-public:
-    int messages = 0;
-    void information(const QString&) override { ++messages; }
-    void error(const QString&) override { ++messages; }
-    bool confirm(const QString&) override { return false; }
-    QString openFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-};
 
 constexpr int kCommandsPerAmp = 3 + 32;
 constexpr int kCommandPauseMs = 50;
@@ -52,8 +37,9 @@ int main(int argc, char** argv) {
     }
 
     amp::AmpRegistry registry;
-    CountingDialogs dialogs;
-    amp::DeviceLink link(registry, dialogs);
+    amp::DeviceLink link(registry);
+    int messages = 0; // the amplifiers' messages for the user
+    QObject::connect(&link, &amp::DeviceLink::amplifierMessage, [&messages] { ++messages; });
     link.setHostAddress(QStringLiteral("127.0.0.1"));
     for (int i = 0; i < amps; ++i)
         registry.slot(i).ipAddress = "127.0.0." + std::to_string(2 + i);
@@ -84,7 +70,7 @@ int main(int argc, char** argv) {
         std::printf("serial   amps %2d  commands %4d  time %9.1f ms  floor %9.1f ms  ratio %.4f  "
                     "overhead %5.2f %%  failed %d  messages %d\n",
                     amps, amps * kCommandsPerAmp, ms, floorMs, ms / floorMs,
-                    (ms / floorMs - 1.0) * 100.0, failed, dialogs.messages);
+                    (ms / floorMs - 1.0) * 100.0, failed, messages);
         // The identity chain sends the status request from inside the identity request's
         // pause, which restarts the one pause timer: its three commands take two pauses.
         const double pauses = static_cast<double>(amps) * (kCommandsPerAmp - 1);
@@ -104,7 +90,7 @@ int main(int argc, char** argv) {
         std::printf("at once  amps %2d  commands %4d  time %9.1f ms  floor %9.1f ms  ratio %.4f  "
                     "serial/at once %.1f  failed %d  messages %d\n",
                     amps, amps * kCommandsPerAmp, fastMs, fastFloorMs, fastMs / fastFloorMs,
-                    ms / fastMs, fastFailed, dialogs.messages);
+                    ms / fastMs, fastFailed, messages);
         std::fflush(stdout);
         if (failed > 0 || fastFailed > 0) return 1;
     }

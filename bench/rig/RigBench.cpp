@@ -7,7 +7,6 @@
 
 #include "AmpRegistry.h"
 #include "DeviceLink.h"
-#include "Dialogs.h"
 #include "RigBackup.h"
 #include "RigLink.h"
 #include "Timing.h"
@@ -21,20 +20,6 @@
 #include <vector>
 
 namespace {
-
-class CountingDialogs : public amp::Dialogs {
-public:
-    int messages = 0;
-    void information(const QString&) override { ++messages; }
-    void error(const QString&) override { ++messages; }
-    bool confirm(const QString&) override { return false; }
-    QString openFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-};
 
 constexpr int kRequestsPerAmp = 3 + 64;
 
@@ -65,8 +50,9 @@ int main(int argc, char** argv) {
     }
 
     amp::AmpRegistry registry;
-    CountingDialogs dialogs;
-    amp::DeviceLink link(registry, dialogs);
+    amp::DeviceLink link(registry);
+    int messages = 0; // the amplifiers' messages for the user
+    QObject::connect(&link, &amp::DeviceLink::amplifierMessage, [&messages] { ++messages; });
     link.setHostAddress(QStringLiteral("127.0.0.1"));
     std::vector<int> all;
     for (int i = 0; i < amps; ++i) {
@@ -86,7 +72,7 @@ int main(int argc, char** argv) {
     std::printf("at once  amps %2d  requests %4d  time %8.1f ms  floor %7.1f ms  ratio %.3f  "
                 "incomplete %d  messages %d\n",
                 amps, amps * kRequestsPerAmp, atOnceMs, floorMs, atOnceMs / floorMs,
-                incomplete(read), dialogs.messages);
+                incomplete(read), messages);
     std::fflush(stdout);
 
     if (serial) {

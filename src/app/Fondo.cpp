@@ -3,11 +3,11 @@
 #include "About.h"
 #include "CommandLine.h"
 #include "Dialog.h"
+#include "Dialogs.h"
 #include "EventRecorder.h"
 #include "Hud.h"
 #include "InputEditorCore.h"
 #include "Look.h"
-#include "NumberText.h"
 #include "RigWindow.h"
 #include "ScanReport.h"
 #include "TextBridge.h"
@@ -37,7 +37,6 @@ namespace amp {
 
 namespace {
 
-constexpr int kTimerVuMs = 120;
 constexpr int kTimerLedMs = 200;
 constexpr int kPanelSceneHeight = 56;
 constexpr int kMinimumWidth = 700;
@@ -47,7 +46,7 @@ constexpr int kMinimumWidth = 700;
 TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, TFormabout& about,
                        const QString& hostAddress, QWidget* parent)
     : QWidget(parent, Qt::Window), registry_(ui::localeDecimalSeparator()), dialogs_(dialogs),
-      link_(registry_, dialogs_), hud_(hud), question_(question), about_(about),
+      link_(registry_), hud_(hud), question_(question), about_(about),
       workingFolder_(QDir::currentPath()) {
     setObjectName(QStringLiteral("TFormFondo"));
     buildWindow();
@@ -65,13 +64,15 @@ TFormFondo::TFormFondo(Dialogs& dialogs, TFormHUD& hud, TFormdialog& question, T
     else
         link_.setHostAddress(hostAddress);
     connect(&link_, &DeviceLink::progressText, &hud_, &TFormHUD::setText);
+    // Shown at once, inside the exchange that brought it, so it stays in its place among the
+    // frames.
+    connect(
+        &link_, &DeviceLink::amplifierMessage, this,
+        [this](const QString& text) { dialogs_.information(text); }, Qt::DirectConnection);
     connect(&link_, &DeviceLink::amplifierRead, this, [this](int slot) {
         reading_.remove(slot);
         if (box(slot) != nullptr) showBox(slot);
     });
-    const char sep = registry_.decimalSeparator();
-    testGenerator_.sineText = QStringLiteral("1000");
-    testGenerator_.levelText = ui::fromUtf8Text(formatNumber(-20.0, "##0.0", sep));
     createEditorWindows();
 }
 
@@ -152,7 +153,7 @@ void TFormFondo::buildWindow() {
 
     TimerVU = new QTimer(this);
     TimerVU->setObjectName(QStringLiteral("TimerVU"));
-    TimerVU->setInterval(scaledMs(kTimerVuMs));
+    TimerVU->setInterval(scaledMs(kMeteringPeriodMs));
     connect(TimerVU, &QTimer::timeout, this, &TFormFondo::TimerVUTimer);
     TimerLed = new QTimer(this);
     TimerLed->setObjectName(QStringLiteral("TimerLed"));
@@ -227,22 +228,18 @@ void TFormFondo::refreshEditors() {
     emit editorsRefreshRequested();
 }
 
-bool TFormFondo::sendTestGenerator() {
-    return sendTestGeneratorTo(registry_.selected(), testGenerator_.on);
+void TFormFondo::sendTestGenerator() {
+    sendTestGeneratorTo(registry_.selected(), testGenerator_.on);
 }
 
-bool TFormFondo::sendTestGeneratorTo(int slot, bool on) {
-    const auto values =
-        testGeneratorValues({on, testGenerator_.signal, testGenerator_.sineText.toStdString(),
-                             testGenerator_.levelText.toStdString()},
-                            registry_.decimalSeparator());
-    if (!values) return false;
-    buildSetTestGenerator(link_.frame(), *values);
+void TFormFondo::sendTestGeneratorTo(int slot, bool on) {
+    TestGeneratorSettings settings = testGenerator_;
+    settings.on = on;
+    buildSetTestGenerator(link_.frame(), settings);
     if (slot == registry_.selected()) emit testGeneratorSent();
     link_.SendCommand(FrameKind::Command, slot);
     registry_.slot(slot).generatorOn = on;
     if (AmpBox* b = box(slot)) b->showTestSignal(on);
-    return true;
 }
 
 void TFormFondo::cajabaseBTestSignalClick(int slot) {
@@ -441,9 +438,9 @@ void TFormFondo::performStep(const SessionStep& step) {
         send(select->slot, [&](CommandFrame& f) { buildSetSelected(f, select->on); });
     } else if (const auto* generator = std::get_if<step::GeneratorOff>(&step)) {
         if (generator->reset) {
-            testGenerator_.on = false;
-            testGenerator_.levelText =
-                ui::fromUtf8Text(formatNumber(-120.0, "##0.0", registry_.decimalSeparator()));
+            const TestGeneratorSettings start;
+            testGenerator_.on = start.on;
+            testGenerator_.levelTenths = start.levelTenths;
             log(QStringLiteral("memory actual: ") +
                 QString::number(registry_.selectedSlot().currentMemory + 1));
             sendTestGenerator();

@@ -9,12 +9,12 @@
 #include "AmpRegistry.h"
 #include "BoxBoard.h"
 #include "Clipboards.h"
+#include "Commands.h"
 #include "DeviceLink.h"
 #include "GroupSelection.h"
 #include "LateAmplifiers.h"
 #include "SceneFile.h"
 #include "Session.h"
-#include "TestGeneratorSettings.h"
 #include "TimerPause.h"
 
 #include <QPointer>
@@ -98,11 +98,10 @@ public:
     // Asks every editor window to redraw from the selected record.
     void refreshEditors();
     TestGeneratorSettings& testGenerator() { return testGenerator_; }
-    // Sends SetTestGenerator from the generator settings to the selected amplifier; false
-    // (nothing sent) when a text cannot be read as a number.
-    bool sendTestGenerator();
+    // Sends SetTestGenerator with the generator settings to the selected amplifier.
+    void sendTestGenerator();
     // The same settings with the switch `on`, to `slot`; marks the slot's box.
-    bool sendTestGeneratorTo(int slot, bool on);
+    void sendTestGeneratorTo(int slot, bool on);
 
     // Sends `memories` of slot (the program's copy) to its amplifier and then activates the
     // current memory; what the amplifier refuses or leaves unanswered is read back, and what

@@ -1,6 +1,7 @@
 // The main window's part of the event log: the recorder that the link and the window's
 // procedures report to, the EVENTS button in the top bar (it counts the unacknowledged alarms
 // and opens the event window on them) and the event window.
+#include "Dialogs.h"
 #include "EventRecorder.h"
 #include "EventWindow.h"
 #include "Fondo.h"

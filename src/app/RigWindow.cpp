@@ -1,5 +1,6 @@
 #include "RigWindow.h"
 
+#include "Dialogs.h"
 #include "FileIo.h"
 #include "Fondo.h"
 #include "Hud.h"

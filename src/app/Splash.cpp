@@ -1,11 +1,13 @@
 #include "Splash.h"
 
+#include "BoxRules.h"
 #include "CommandLine.h"
 #include "Password.h"
 #include "Style.h"
 #include "Timing.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,7 +38,8 @@ TFormSplash::TFormSplash(TFormPassword& password, std::function<void(bool)> star
     QFont f = Label1->font();
     f.setPointSize(14);
     Label1->setFont(f);
-    Label1->setStyleSheet(QStringLiteral("color: #FF8C00; background: transparent;"));
+    Label1->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                              .arg(QColor::fromRgba(colour::DarkOrange).name()));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setGeometry(0, 270, 537, 30);
     Timer1 = new QTimer(this);

@@ -56,7 +56,7 @@ void buildSetMemoryName(CommandFrame& frame, const MemoryImage& record) {
                              .subspan(MemoryImage::kName, MemoryImage::kNameSize));
 }
 
-void buildSetTestGenerator(CommandFrame& frame, const TestGeneratorValues& settings) {
+void buildSetTestGenerator(CommandFrame& frame, const TestGeneratorSettings& settings) {
     frame.setCommand(CommandCode::SetTestGenerator)
         .setByte(kArg1, flag(settings.on))
         .setByte(kArg2, settings.signal)

@@ -34,16 +34,18 @@ void buildSetChannelEnable(CommandFrame& frame, int output, bool enabled);
 void buildSetDeviceName(CommandFrame& frame, std::string_view name8);
 // Bytes 3..: the record's name field, byte for byte.
 void buildSetMemoryName(CommandFrame& frame, const MemoryImage& record);
-// Byte 3 on/off, 4 the signal (0 pink noise, 1 sine...), 5..6 the sine frequency in Hz,
-// 7..8 the level in tenths of dB.
-struct TestGeneratorValues {
+// The amplifier's test generator as the program holds it for the run (it is in no record).
+// The defaults are what a run starts with and what every start-up resets the switch and the
+// level to: off, pink noise, a 1000 Hz sine, -120.0 dB.
+struct TestGeneratorSettings {
     bool on = false;
-    std::uint8_t signal = 0;
+    std::uint8_t signal = 0; // 0 pink noise, 1 white noise, 2 sine
     std::uint16_t hz = 1000;
-    std::int16_t levelTenths = -1200;
-    friend bool operator==(const TestGeneratorValues&, const TestGeneratorValues&) = default;
+    std::int16_t levelTenths = -1200; // tenths of dB
+    friend bool operator==(const TestGeneratorSettings&, const TestGeneratorSettings&) = default;
 };
-void buildSetTestGenerator(CommandFrame& frame, const TestGeneratorValues& settings);
+// Byte 3 on/off, 4 the signal, 5..6 the sine frequency in Hz, 7..8 the level in tenths of dB.
+void buildSetTestGenerator(CommandFrame& frame, const TestGeneratorSettings& settings);
 // Byte 3: 1 starts the amplifier's status stream, 0 stops it.
 void buildSetMetering(CommandFrame& frame, bool on);
 // Byte 3: the index the amplifier writes into byte 49 of its status records.

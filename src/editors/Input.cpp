@@ -27,7 +27,7 @@ void setIndex(QComboBox* combo, int index) {
 
 TFormampli::TFormampli(AmpRegistry& registry, DeviceLink& link, TFormDevice& device,
                        EditorClipboards& clipboards, TestGeneratorSettings& generator,
-                       std::function<bool()> sendGenerator, Dialogs& dialogs, QWidget* parent)
+                       std::function<void()> sendGenerator, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       registry_(registry), link_(link), device_(device), clipboards_(clipboards),
       generator_(generator), sendGenerator_(std::move(sendGenerator)), dialogs_(dialogs) {
@@ -39,12 +39,6 @@ TFormampli::TFormampli(AmpRegistry& registry, DeviceLink& link, TFormDevice& dev
 
 int TFormampli::input() const {
     return device_.selectedInput();
-}
-
-DelayUnit TFormampli::delayUnit() const {
-    const int i = Combodelayin->currentIndex();
-    return i >= 0 && i < static_cast<int>(kDelayUnitTexts.size()) ? static_cast<DelayUnit>(i)
-                                                                  : DelayUnit::Milliseconds;
 }
 
 InContext TFormampli::context() {
@@ -138,8 +132,9 @@ void TFormampli::edit(const std::function<InReaction()>& change, QLineEdit* fiel
 void TFormampli::showGenerator() {
     CheckNoise->setChecked(generator_.on);
     setIndex(ComboNoise, generator_.signal);
-    EditSine->setText(generator_.sineText);
-    EditLevelNoise->setText(generator_.levelText);
+    EditSine->setText(ui::fromUtf8Text(generatorSineText(generator_)));
+    EditLevelNoise->setText(
+        ui::fromUtf8Text(generatorLevelText(generator_, registry_.decimalSeparator())));
 }
 
 void TFormampli::apply(const InReaction& reaction, QLineEdit* field) {
@@ -164,6 +159,11 @@ void TFormampli::SBChanClick(int channel) {
     device_.FormRefresh();
 }
 
+void TFormampli::CombodelayinClosePopup() {
+    delayUnit_ = delayUnitAt(Combodelayin->currentIndex());
+    InputRefresh();
+}
+
 void TFormampli::eqcomboClosePopup(int band) {
     if (band < 0 || band >= kEqBands) return;
     edit([&] {
@@ -183,19 +183,17 @@ void TFormampli::fieldEntered(QLineEdit* edit, InFieldRef field) {
 // number leaves the settings as they were (so the main window can still switch the generator
 // off), puts the controls back to them and is reported.
 void TFormampli::sendGeneratorFromControls() {
-    const TestGeneratorTexts texts{CheckNoise->isChecked(), std::max(0, ComboNoise->currentIndex()),
-                                   EditSine->text().toStdString(),
-                                   EditLevelNoise->text().toStdString()};
-    if (!testGeneratorValues(texts, registry_.decimalSeparator())) {
+    const auto settings =
+        testGeneratorSettings(CheckNoise->isChecked(), std::max(0, ComboNoise->currentIndex()),
+                              EditSine->text().toStdString(), EditLevelNoise->text().toStdString(),
+                              registry_.decimalSeparator());
+    if (!settings) {
         showGenerator();
         dialogs_.error(QStringLiteral("The test signal was not sent: the sine frequency must be "
                                       "a whole number of Hz and the level a number of dB."));
         return;
     }
-    generator_.on = texts.on;
-    generator_.signal = texts.signal;
-    generator_.sineText = EditSine->text();
-    generator_.levelText = EditLevelNoise->text();
+    generator_ = *settings;
     sendGenerator_();
 }
 

@@ -10,7 +10,6 @@
 #include "EditorWidgets.h"
 #include "InputEditorCore.h"
 #include "ResponseGraphView.h"
-#include "TestGeneratorSettings.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -34,12 +33,15 @@ public:
     static constexpr int kWidth = 878;
     static constexpr int kHeight = 541;
 
-    // sendGenerator sends the generator settings (false: a text is no number, nothing sent).
+    // `generator` is the main window's test generator settings; the controls show it and set it
+    // just before sendGenerator sends it.
     TFormampli(AmpRegistry& registry, DeviceLink& link, TFormDevice& device,
                EditorClipboards& clipboards, TestGeneratorSettings& generator,
-               std::function<bool()> sendGenerator, Dialogs& dialogs, QWidget* parent = nullptr);
+               std::function<void()> sendGenerator, Dialogs& dialogs, QWidget* parent = nullptr);
 
-    DelayUnit delayUnit() const;
+    // The unit the delay is shown and entered in: the window's own state, chosen in
+    // Combodelayin.
+    DelayUnit delayUnit() const { return delayUnit_; }
 
     ResponseGraphView* PaintBox1;
     QLabel* LabelscaleX;
@@ -80,6 +82,7 @@ public slots:
     void showGenerator();
 
     void SBChanClick(int channel);
+    void CombodelayinClosePopup();
     void eqcomboClosePopup(int band);
     void SwitchPEQClick();
     void CheckNoiseClick();
@@ -116,8 +119,9 @@ private:
     TFormDevice& device_;
     EditorClipboards& clipboards_;
     TestGeneratorSettings& generator_;
-    std::function<bool()> sendGenerator_;
+    std::function<void()> sendGenerator_;
     Dialogs& dialogs_;
+    DelayUnit delayUnit_ = DelayUnit::Milliseconds;
     bool placed_ = false;
     GraphEditing* graphEditing_ = nullptr;
 };

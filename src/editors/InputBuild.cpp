@@ -170,11 +170,12 @@ QWidget* TFormampli::buildSidePanel() {
     Editdelayin->setToolTip(QStringLiteral("Max: 247mSec."));
     Combodelayin = selector(QStringLiteral("Combodelayin"), delay);
     addItems(Combodelayin, kDelayUnitTexts);
+    Combodelayin->setCurrentIndex(static_cast<int>(delayUnit_));
     delayGrid->addWidget(Editdelayin, 0, 0);
     delayGrid->addWidget(Combodelayin, 1, 0, 1, 2);
     plainContents(delay);
     column->addWidget(delay);
-    connect(Combodelayin, &ClosingCombo::closed, this, &TFormampli::InputRefresh);
+    connect(Combodelayin, &ClosingCombo::closed, this, &TFormampli::CombodelayinClosePopup);
 
     QGroupBox* generator = group(QStringLiteral("TEST GENERATOR"), side);
     auto* grid = new QGridLayout(generator);

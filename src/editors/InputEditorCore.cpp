@@ -14,6 +14,8 @@ namespace {
 
 constexpr EntryRange kGeneratorLevelRange{-120.0, -20.0};
 constexpr EntryRange kSineRange{10.0, 24000.0};
+// What the level field falls back to after an entry outside its range or no number at all.
+constexpr double kGeneratorLevelRefusedDb = -100.0;
 
 bool isBand(InField f) {
     return f == InField::BandGain || f == InField::BandFrequency || f == InField::BandQ;
@@ -162,21 +164,31 @@ InputView inputView(const MemoryImage& record, int input, const AmpSlot& slot, c
     return v;
 }
 
-std::optional<TestGeneratorValues> testGeneratorValues(const TestGeneratorTexts& t, char sep) {
-    const auto hz = parseInteger(t.sine);
-    const auto db = parseDecimal(t.level, sep);
-    if (!hz || !db || t.signal < 0 || t.signal > 2) return std::nullopt;
+std::string generatorSineText(const TestGeneratorSettings& settings) {
+    return std::to_string(settings.hz);
+}
+
+std::string generatorLevelText(const TestGeneratorSettings& settings, char sep) {
+    return formatNumber(settings.levelTenths / 10.0, "##0.0", sep);
+}
+
+std::optional<TestGeneratorSettings> testGeneratorSettings(bool on, int signal,
+                                                           std::string_view sineText,
+                                                           std::string_view levelText, char sep) {
+    const auto hz = parseInteger(sineText);
+    const auto db = parseDecimal(levelText, sep);
+    if (!hz || !db || signal < 0 || signal > 2) return std::nullopt;
     const double tenths = std::trunc(*db * 10.0);
     if (tenths < -32768.0 || tenths > 32767.0) return std::nullopt;
-    return TestGeneratorValues{
-        t.on, static_cast<std::uint8_t>(t.signal),
+    return TestGeneratorSettings{
+        on, static_cast<std::uint8_t>(signal),
         static_cast<std::uint16_t>(static_cast<unsigned long long>(*hz) & 0xFFFF),
         static_cast<std::int16_t>(tenths)};
 }
 
 GeneratorEntry enterGeneratorLevel(std::string_view text, char sep) {
     const auto db = parseDecimal(text, sep);
-    const std::string reset = formatNumber(-100.0, "###0.0", sep);
+    const std::string reset = formatNumber(kGeneratorLevelRefusedDb, "###0.0", sep);
     if (!db) return {reset, false};
     if (!kGeneratorLevelRange.contains(*db)) return {reset, true};
     return {std::string(text), true};
@@ -184,7 +196,7 @@ GeneratorEntry enterGeneratorLevel(std::string_view text, char sep) {
 
 GeneratorEntry enterGeneratorSine(std::string_view text, char sep) {
     const auto hz = parseDecimal(text, sep);
-    const std::string reset = formatNumber(1000.0, "###00", sep);
+    const std::string reset = formatNumber(TestGeneratorSettings{}.hz, "###00", sep);
     if (!hz) return {reset, false};
     if (!kSineRange.contains(*hz)) return {reset, true};
     return {std::to_string(static_cast<long long>(std::trunc(*hz))), true};

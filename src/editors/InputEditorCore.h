@@ -65,19 +65,17 @@ struct InputView {
 InputView inputView(const MemoryImage& record, int input, const AmpSlot& slot,
                     char decimalSeparator, DelayUnit delayUnit);
 
-// The test generator as its controls hold it.
-struct TestGeneratorTexts {
-    bool on = false;
-    int signal = 0; // 0 pink noise, 1 white noise, 2 sine
-    std::string sine = "1000";
-    std::string level = "-20.0";
-    friend bool operator==(const TestGeneratorTexts&, const TestGeneratorTexts&) = default;
-};
-// What SetTestGenerator carries, read from the texts at the moment of sending: the sine as an
-// integer (low 16 bits), the level in tenths truncated toward zero. Nothing when a text is no
-// number or the signal names no item.
-std::optional<TestGeneratorValues> testGeneratorValues(const TestGeneratorTexts& texts,
-                                                       char decimalSeparator);
+// The generator fields' texts for the settings: the sine in whole hertz, the level in dB with
+// one decimal. Read back with testGeneratorSettings they give the same settings.
+std::string generatorSineText(const TestGeneratorSettings& settings);
+std::string generatorLevelText(const TestGeneratorSettings& settings, char decimalSeparator);
+// The settings the generator's controls hold, read at the moment of sending: the sine text as
+// an integer (low 16 bits), the level text in tenths truncated toward zero. Nothing when a
+// text is no number or the signal names no item.
+std::optional<TestGeneratorSettings> testGeneratorSettings(bool on, int signal,
+                                                           std::string_view sineText,
+                                                           std::string_view levelText,
+                                                           char decimalSeparator);
 
 // Enter in a generator field: the text the field shows afterwards and whether the message goes.
 struct GeneratorEntry {

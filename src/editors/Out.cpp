@@ -47,12 +47,6 @@ void TFormDevice::setSelectedInput(int input) {
     if (isChannel(input)) input_ = input;
 }
 
-DelayUnit TFormDevice::delayUnit() const {
-    const int i = Combodelay->currentIndex();
-    return i >= 0 && i < static_cast<int>(kDelayUnitTexts.size()) ? static_cast<DelayUnit>(i)
-                                                                  : DelayUnit::Milliseconds;
-}
-
 void TFormDevice::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
@@ -223,6 +217,7 @@ void TFormDevice::SBChanClick(int channel) {
 }
 
 void TFormDevice::CombodelayClosePopup() {
+    delayUnit_ = delayUnitAt(Combodelay->currentIndex());
     FormRefresh();
 }
 

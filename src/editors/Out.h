@@ -45,7 +45,8 @@ public:
     // The input editor's selected channel is kept here, beside the output's.
     int selectedInput() const { return input_; }
     void setSelectedInput(int input);
-    DelayUnit delayUnit() const;
+    // The unit the delay is shown and entered in: the window's own state, chosen in Combodelay.
+    DelayUnit delayUnit() const { return delayUnit_; }
     // The channel buttons' menu ("Clone Channel", "Paste Channel") of both editors, opened on
     // the button of channel n at a screen position.
     void popupChannelMenu(int channel, const QPoint& globalPos);
@@ -191,6 +192,7 @@ private:
     int menuChannel_ = -1; // the channel whose button opened the menu
     int output_ = 0;
     int input_ = 0;
+    DelayUnit delayUnit_ = DelayUnit::Milliseconds;
     bool placed_ = false;
     QWidget* editArea_ = nullptr;
     EditHistory history_;

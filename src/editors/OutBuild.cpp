@@ -270,7 +270,7 @@ QWidget* TFormDevice::buildOutput() {
     MaskEditdelay = numberField(QStringLiteral("MaskEditdelay"), {OutField::Delay}, align);
     Combodelay = selector(QStringLiteral("Combodelay"), align);
     addItems(Combodelay, kDelayUnitTexts);
-    Combodelay->setCurrentIndex(static_cast<int>(DelayUnit::Milliseconds));
+    Combodelay->setCurrentIndex(static_cast<int>(delayUnit_));
     alignRow->addWidget(MaskEditdelay);
     alignRow->addWidget(Combodelay);
     plainContents(align);

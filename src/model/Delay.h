@@ -13,6 +13,12 @@ namespace amp {
 enum class DelayUnit : std::uint8_t { Milliseconds = 0, Meters = 1, Feet = 2, Samples = 3 };
 inline constexpr std::array<std::string_view, 4> kDelayUnitTexts{"mSec", "meter", "feet",
                                                                  "Samples"};
+// The unit of selector item `index`; milliseconds when the index names no item.
+constexpr DelayUnit delayUnitAt(int index) {
+    return index >= 0 && index < static_cast<int>(kDelayUnitTexts.size())
+               ? static_cast<DelayUnit>(index)
+               : DelayUnit::Milliseconds;
+}
 
 inline constexpr std::uint32_t kOutputDelayMax = 1440; // 30 ms
 inline constexpr std::uint32_t kInputDelayMax = 11856; // 247 ms

@@ -51,7 +51,7 @@ MeterLook meterLook(float signalLevel, char decimalSeparator) {
     if (look.value >= 20)
         look.colour = colour::Red;
     else if (look.value >= 15)
-        look.colour = kOrange;
+        look.colour = colour::Orange;
     else
         look.colour = colour::Lime;
     return look;

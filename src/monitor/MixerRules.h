@@ -9,7 +9,6 @@
 
 namespace amp {
 
-inline constexpr std::uint32_t kOrange = 0xFFFFA500;
 inline constexpr std::uint32_t kSilver = 0xFFC0C0C0;
 
 // Crosspoint n (0..15) feeds input n / 4 (A..D) to output n % 4; it is bit n of the routing.

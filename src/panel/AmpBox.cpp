@@ -216,7 +216,8 @@ void AmpBox::build() {
     Labalive->hide();
     Laboffline = label("Laboffline", QStringLiteral("OFFLINE"), {0, 110, kBoxWidth, 50}, 28, true);
     Laboffline->setAlignment(Qt::AlignCenter);
-    Laboffline->setStyleSheet(QStringLiteral("color: #ffa500; background: transparent;"));
+    Laboffline->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                  .arg(QColor::fromRgba(colour::Orange).name()));
     Laboffline->setAttribute(Qt::WA_TransparentForMouseEvents);
     Laboffline->hide();
 }

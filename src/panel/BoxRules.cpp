@@ -92,7 +92,7 @@ BoxState boxState(bool demo, bool present, bool statusRead, bool reading, bool o
 }
 
 BoxStateLook boxStateLook(BoxState state) {
-    constexpr std::uint32_t kFault = 0xFFFF4040, kWaiting = 0xFFC0C4CC, kOffline = 0xFFFFA500;
+    constexpr std::uint32_t kFault = 0xFFFF4040, kWaiting = 0xFFC0C4CC;
     switch (state) {
     case BoxState::Live:
         return {};
@@ -103,7 +103,7 @@ BoxStateLook boxStateLook(BoxState state) {
     case BoxState::NotRead:
         return {"Not Read", kFault, 0.3, false};
     case BoxState::Offline:
-        return {"OFFLINE", kOffline, 0.45, true};
+        return {"OFFLINE", colour::Orange, 0.45, true};
     }
     return {};
 }

@@ -29,6 +29,8 @@ inline constexpr std::uint32_t Gold = 0xFFFFD700;
 inline constexpr std::uint32_t DarkGoldenrod = 0xFFB8860B;
 inline constexpr std::uint32_t Navy = 0xFF000080;
 inline constexpr std::uint32_t Orange = 0xFFFFA500;
+// The splash's version text: a deeper orange than the offline mark and the meters' warning.
+inline constexpr std::uint32_t DarkOrange = 0xFFFF8C00;
 inline constexpr std::uint32_t Chocolate = 0xFFD2691E;
 } // namespace colour
 

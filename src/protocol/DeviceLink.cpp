@@ -29,8 +29,8 @@ std::span<const std::uint8_t> spanOf(const QByteArray& bytes) {
 
 } // namespace
 
-DeviceLink::DeviceLink(AmpRegistry& registry, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), registry_(registry), dialogs_(dialogs), exchange_(registry), ports_(this),
+DeviceLink::DeviceLink(AmpRegistry& registry, QObject* parent)
+    : QObject(parent), registry_(registry), exchange_(registry), ports_(this),
       udp1_(
           ports_.add(QStringLiteral("UDP1"), port::kDiscovery, [this] { readDiscoverySocket(); })),
       udpCom_(ports_.add(QStringLiteral("UDPCOM"), port::kCommandHost,
@@ -385,10 +385,10 @@ bool DeviceLink::performCommon(const Action& a, int slot) {
         if (maySend(data->slot))
             sendTo(commandSocket(), data->slot, port::kCommand, data->data.span());
     } else if (const auto* message = std::get_if<action::ShowMessage>(&a)) {
-        // The dialog keeps the amplifier's own wording; the log line also says which one.
+        // The message keeps the amplifier's own wording; the log line also says which one.
         const QString text = QString::fromStdString(message->text);
         addLog(text + QStringLiteral(" (") + amplifierText(slot) + QStringLiteral(")"));
-        dialogs_.information(text);
+        emit amplifierMessage(text);
     } else if (const auto* line = std::get_if<action::Log>(&a)) {
         addLog(QString::fromStdString(line->line));
     } else {

@@ -12,7 +12,6 @@
 #include "CommandExchange.h"
 #include "CommandFrame.h"
 #include "Commands.h"
-#include "Dialogs.h"
 #include "Discovery.h"
 #include "FastScan.h"
 #include "GroupOps.h"
@@ -41,7 +40,7 @@ class AmpRegistry;
 class DeviceLink : public QObject {
     Q_OBJECT
 public:
-    DeviceLink(AmpRegistry& registry, Dialogs& dialogs, QObject* parent = nullptr);
+    explicit DeviceLink(AmpRegistry& registry, QObject* parent = nullptr);
     ~DeviceLink() override;
 
     // Host address: chooseHostAddress() applies the prefix rule to the host's IPv4 addresses;
@@ -155,6 +154,10 @@ signals:
     void lateAnnouncement(const amp::Announcement& announcement);
     void amplifierRead(int slot); // ReadAmplifiers at once: this amplifier's reads have ended
     void frameSent(int slot, const amp::CommandFrame& frame); // a frame left for the slot
+    // A message from an amplifier for the user, in its own wording. Emitted in the middle of
+    // the exchange that brought it, before the exchange goes on: a receiver connected directly
+    // shows it in its place among the frames (a modal message holds the exchange meanwhile).
+    void amplifierMessage(const QString& text);
 
 private:
     void perform(const Actions& actions, quint64 exchange);
@@ -201,7 +204,6 @@ private:
     void timeoutFired();
 
     AmpRegistry& registry_;
-    Dialogs& dialogs_;
     CommandFrame frame_;
     CommandExchange exchange_;
     DiscoveryList discovery_;

@@ -1,6 +1,8 @@
 #pragma once
 // The status stream's receive rule and its staleness rule, without I/O or a clock.
 
+#include "Timing.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -15,14 +17,12 @@ class AmpRegistry;
 // byte 49 >= 32. A longer datagram gives its first 50 bytes. Returns the slot updated.
 std::optional<int> receiveStatus(AmpRegistry& registry, std::span<const std::uint8_t> datagram);
 
-// One metering period: the status refresh's tick, in milliseconds.
-inline constexpr std::int64_t kMeteringPeriodMs = 120;
 // An amplifier whose stream has been silent for this many metering periods (3 s) is offline.
 // Amplifiers stream about ten records a second, so 3 s is some 30 records lost in a row: far
 // beyond a dropped datagram or an amplifier busy writing its flash for a moment, and still soon
 // enough for an operator to notice a dead amplifier before the next cue.
 inline constexpr int kOfflinePeriods = 25;
-inline constexpr std::int64_t kOfflineAfterMs = kMeteringPeriodMs * kOfflinePeriods;
+inline constexpr std::int64_t kOfflineAfterMs = std::int64_t{kMeteringPeriodMs} * kOfflinePeriods;
 
 // Which slots' status streams have gone quiet. Times are milliseconds of one steady clock,
 // given by the caller. A slot is watched from its subscription; until then (and in demo mode,

@@ -17,6 +17,9 @@ inline constexpr std::int64_t kPacingMs = kFramePauseMs + 1;
 // The least time between a reply and the next request to its amplifier: duplicates of the
 // reply come within it and are dropped as the request leaves.
 inline constexpr std::int64_t kReplySettleMs = 50;
+// The metering period: the tick that refreshes the meters and lights from the status records
+// and the unit in which a silent status stream is counted.
+inline constexpr int kMeteringPeriodMs = 120;
 // The pause after a round of metering switches, before the stream is watched.
 inline constexpr int kMeteringPauseMs = 500;
 // How long the start-up listens for announcements.

@@ -110,7 +110,7 @@ void InputEditorNetTest::generatorFramesFollowTheControls() {
     QVERIFY(matches(sent[3], hexFrame("04 00 24 01 02 B801 18FC")));
     // The main window holds what the controls set.
     QVERIFY(live.app->fondo->testGenerator().on);
-    QCOMPARE(live.app->fondo->testGenerator().levelText, QStringLiteral("-100.0"));
+    QCOMPARE(live.app->fondo->testGenerator().levelTenths, std::int16_t(-1000));
 
     // A sine text with decimals typed without Enter cannot go out with the switch: reported,
     // nothing sent, the controls back to what the amplifier has (the sine it last got).
@@ -214,9 +214,9 @@ void InputEditorNetTest::demoEditsStayInTheRecord() {
     enter(in<QLineEdit>("EditLevelNoise"), QStringLiteral("-35.5"));
     const TestGeneratorSettings& generator = live.app->fondo->testGenerator();
     QVERIFY(generator.on);
-    QCOMPARE(generator.signal, 2);
-    QCOMPARE(generator.sineText, QStringLiteral("440"));
-    QCOMPARE(generator.levelText, QStringLiteral("-35.5"));
+    QCOMPARE(generator.signal, std::uint8_t(2));
+    QCOMPARE(generator.hz, std::uint16_t(440));
+    QCOMPARE(generator.levelTenths, std::int16_t(-355));
 
     QTest::mouseClick(in<QPushButton>("Bcopyeq"), Qt::LeftButton);
     QTest::mouseClick(in<QPushButton>("SBChan2"), Qt::LeftButton);

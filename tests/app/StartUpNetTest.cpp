@@ -480,8 +480,7 @@ void StartUpNetTest::secondProgramOnTheHostPortsEndsWithoutSending() {
     SimProcess sim(windowSimArgs({"--amps", "2"}));
     QVERIFY(sim.ready());
     AmpRegistry firstRegistry(',');
-    ScriptedDialogs firstDialogs;
-    DeviceLink first(firstRegistry, firstDialogs);
+    DeviceLink first(firstRegistry);
     QVERIFY(first.claimPorts());
 
     AppFixture app(StartChoice::NewScene);

@@ -259,14 +259,44 @@ TEST(TestGenerator, FieldsAndMessageValues) {
     EXPECT_EQ(enterGeneratorSine("9", '.'), (GeneratorEntry{"1000", true}));
     EXPECT_EQ(enterGeneratorSine("hz", '.'), (GeneratorEntry{"1000", false}));
 
-    EXPECT_EQ(testGeneratorValues({true, 2, "440", "-100.0"}, '.'),
-              (TestGeneratorValues{true, 2, 440, -1000}));
-    EXPECT_EQ(testGeneratorValues({false, 0, "1000", "-20.0"}, '.'),
-              (TestGeneratorValues{false, 0, 1000, -200}));
-    EXPECT_EQ(testGeneratorValues({false, 0, "1000", "-20,5"}, ','),
-              (TestGeneratorValues{false, 0, 1000, -205}));
-    EXPECT_EQ(testGeneratorValues({true, 2, "440.5", "-20.0"}, '.'), std::nullopt);
-    EXPECT_EQ(testGeneratorValues({true, 2, "440", "x"}, '.'), std::nullopt);
+    EXPECT_EQ(testGeneratorSettings(true, 2, "440", "-100.0", '.'),
+              (TestGeneratorSettings{true, 2, 440, -1000}));
+    EXPECT_EQ(testGeneratorSettings(false, 0, "1000", "-20.0", '.'),
+              (TestGeneratorSettings{false, 0, 1000, -200}));
+    EXPECT_EQ(testGeneratorSettings(false, 0, "1000", "-20,5", ','),
+              (TestGeneratorSettings{false, 0, 1000, -205}));
+    EXPECT_EQ(testGeneratorSettings(true, 2, "440.5", "-20.0", '.'), std::nullopt);
+    EXPECT_EQ(testGeneratorSettings(true, 2, "440", "x", '.'), std::nullopt);
+}
+
+// The fields show the settings the main window holds; sending reads them back, so what the
+// fields show must read back as exactly those settings, whatever the separator.
+TEST(TestGenerator, FieldsShowTheSettingsAndReadBackUnchanged) {
+    struct Case {
+        TestGeneratorSettings settings;
+        char separator;
+        std::string sine, level;
+    };
+    const Case cases[] = {
+        {{}, '.', "1000", "-120.0"}, // what every run starts with
+        {{true, 2, 440, -355}, ',', "440", "-35,5"},
+        {{false, 1, 24000, -200}, '.', "24000", "-20.0"},
+        {{true, 0, 10, -5}, '.', "10", "-0.5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(generatorSineText(c.settings), c.sine);
+        EXPECT_EQ(generatorLevelText(c.settings, c.separator), c.level);
+        EXPECT_EQ(
+            testGeneratorSettings(c.settings.on, c.settings.signal, c.sine, c.level, c.separator),
+            c.settings);
+    }
+    // Every level the message can carry survives its text.
+    for (int tenths = -32768; tenths <= 32767; ++tenths) {
+        const TestGeneratorSettings s{false, 0, 1000, static_cast<std::int16_t>(tenths)};
+        const auto back = testGeneratorSettings(false, 0, "1000", generatorLevelText(s, ','), ',');
+        ASSERT_TRUE(back.has_value()) << tenths;
+        ASSERT_EQ(back->levelTenths, tenths);
+    }
 }
 
 } // namespace

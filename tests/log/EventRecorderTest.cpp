@@ -64,7 +64,7 @@ private slots:
         registry->slot(1).macAddress = "0A.53.49.4D.00.02";
         registry->slot(1).ipAddress = "127.0.0.3";
         dialogs = std::make_unique<ScriptedDialogs>();
-        link = std::make_unique<DeviceLink>(*registry, *dialogs);
+        link = std::make_unique<DeviceLink>(*registry);
         auto owned = std::make_unique<FailingSink>();
         sink = owned.get();
         recorder = std::make_unique<EventRecorder>(*registry, *link, QStringLiteral("Logs"),

@@ -62,7 +62,7 @@ TEST(Meters, TextsAndColours) {
         {-79.0f, -57, "---,-dBu", colour::Lime},  {-78.9f, -56, "-56,0dBu", colour::Lime},
         {-120.0f, -98, "---,-dBu", colour::Lime}, {-30.5f, -8, "-8,0dBu", colour::Lime},
         {-22.0f, 0, "0,0dBu", colour::Lime},      {-8.5f, 14, "14,0dBu", colour::Lime},
-        {-7.0f, 15, "15,0dBu", kOrange},          {-3.5f, 19, "19,0dBu", kOrange},
+        {-7.0f, 15, "15,0dBu", colour::Orange},   {-3.5f, 19, "19,0dBu", colour::Orange},
         {-2.0f, 20, "20,0dBu", colour::Red},      {10.0f, 32, "32,0dBu", colour::Red},
     };
     for (const Case& c : cases) {

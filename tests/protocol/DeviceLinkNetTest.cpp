@@ -7,7 +7,6 @@
 #include "DeviceLink.h"
 #include "MemoryData.h"
 #include "QtSupport.h"
-#include "ScriptedDialogs.h"
 #include "Timing.h"
 
 #include <QDeadlineTimer>
@@ -73,7 +72,8 @@ class DeviceLinkNetTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<AmpRegistry> registry;
-    std::unique_ptr<ScriptedDialogs> dialogs;
+    // The amplifiers' messages for the user, as the link reported them.
+    QStringList messages;
     std::unique_ptr<DeviceLink> link;
 
     // Slots 0..n-1 at the simulator's addresses, as discovery and a reported status would
@@ -91,8 +91,10 @@ class DeviceLinkNetTest : public QObject {
 private slots:
     void init() {
         registry = std::make_unique<AmpRegistry>(',');
-        dialogs = std::make_unique<ScriptedDialogs>();
-        link = std::make_unique<DeviceLink>(*registry, *dialogs);
+        messages.clear();
+        link = std::make_unique<DeviceLink>(*registry);
+        connect(link.get(), &DeviceLink::amplifierMessage, this,
+                [this](const QString& text) { messages << text; });
         link->setHostAddress(QStringLiteral("127.0.0.1"));
     }
     void cleanup() {
@@ -105,7 +107,7 @@ private slots:
     // come free when the holder ends.
     void hostPortsAreHeldExclusively() {
         QVERIFY(link->claimPorts());
-        DeviceLink second(*registry, *dialogs);
+        DeviceLink second(*registry);
         second.setHostAddress(QStringLiteral("127.0.0.1"));
         QVERIFY(!second.claimPorts());
         QVERIFY(!second.log().filter(QStringLiteral("UDPCOM")).isEmpty());
@@ -116,7 +118,7 @@ private slots:
             QVERIFY(
                 sharing.bind(QHostAddress::AnyIPv4, port,
                              QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
-            DeviceLink third(*registry, *dialogs);
+            DeviceLink third(*registry);
             QVERIFY2(!third.claimPorts(), qPrintable(QString::number(port)));
         }
         QVERIFY(second.claimPorts());
@@ -255,7 +257,7 @@ private slots:
         QVERIFY(link->log().contains(QStringLiteral("Memory Actual:10")));
         QVERIFY(link->log().contains(QStringLiteral("Nombre:Stage_left")));
         QVERIFY(link->log().contains(QStringLiteral("Modelo:2")));
-        QVERIFY(dialogs->shown.isEmpty());
+        QVERIFY(messages.isEmpty());
 
         // Memory names: 32 requests, memories m and m + 1 from each reply.
         registry->record(1, 63).setName("stale");
@@ -312,7 +314,7 @@ private slots:
                  QStringLiteral("Activating Memory: 06 at IP: 127.0.0.2"));
         QCOMPARE(progress.at(3).first().toString(),
                  QStringLiteral("Saving Memory: 06 at IP: 127.0.0.2"));
-        QVERIFY(dialogs->shown.isEmpty());
+        QVERIFY(messages.isEmpty());
     }
 
     void badCrcLostAndForeignReplies() {
@@ -326,7 +328,7 @@ private slots:
 
         // Four bad checks: one message naming the address; then three bad and a good one.
         QVERIFY(!link->ReadMemory(0, 3));
-        QCOMPARE(dialogs->shown,
+        QCOMPARE(messages,
                  QStringList{QStringLiteral("Timeout. Device IP: 127.0.0.2 is not responding")});
         // The log also says which amplifier it was; the dialog keeps its own text.
         const QStringList said =
@@ -337,13 +339,13 @@ private slots:
         QCOMPARE(registry->record(0, 3), kept);
         QVERIFY(link->ReadMemory(0, 3));
         QCOMPARE(registry->record(0, 3), before);
-        QCOMPARE(dialogs->shown.size(), 1);
+        QCOMPARE(messages.size(), 1);
         QCOMPARE(countStarting(commandsTo(sim, 1), hex("100003")), 8);
 
         // A lost reply: the read is asked once more after its time-out, and that works.
         QVERIFY(link->ReadMemory(1, 0));
         QCOMPARE(countStarting(commandsTo(sim, 2), hex("1000")), 2);
-        QCOMPARE(dialogs->shown.size(), 1);
+        QCOMPARE(messages.size(), 1);
 
         // Replies from another address are not this amplifier's. The identity chain is a
         // start-up exchange: it ends without a message of its own (the start-up names it).
@@ -352,7 +354,7 @@ private slots:
         QCOMPARE(registry->slot(2).modelIndex, model);
         QCOMPARE(registry->slot(2).firmwareText, registry->expectedFirmware());
         QCOMPARE(countStarting(commandsTo(sim, 3), hex("04000c")), 2);
-        QCOMPARE(dialogs->shown.size(), 1);
+        QCOMPARE(messages.size(), 1);
         QVERIFY(!link->busy());
     }
 
@@ -364,7 +366,7 @@ private slots:
             registry->record(0, m).setName("unread");
         // The lost first reply is asked for again; every name arrives, without a message.
         QCOMPARE(link->ReadMemoryNames(0), 0);
-        QVERIFY(dialogs->shown.isEmpty());
+        QVERIFY(messages.isEmpty());
         QCOMPARE(countStarting(commandsTo(sim, 1), hex("04002700")), 2);
         QCOMPARE(countStarting(commandsTo(sim, 1), hex("040027")), 33);
         for (int m = 0; m < 64; ++m)
@@ -381,7 +383,7 @@ private slots:
         QVERIFY(!link->ReadMemory(0, 2));
         link->Pause(4000); // the late replies arrive meanwhile
         QCOMPARE(registry->record(0, 2), mine);
-        QCOMPARE(dialogs->shown, QStringList{QStringLiteral("Timeout. Device is not responding")});
+        QCOMPARE(messages, QStringList{QStringLiteral("Timeout. Device is not responding")});
     }
 
     void exchangeStartedDuringAWaitWaitsForIt() {
@@ -409,7 +411,7 @@ private slots:
         QTRY_VERIFY(inner);
         QCOMPARE(registry->record(0, 1), one);
         QCOMPARE(registry->record(1, 2), two);
-        QVERIFY(dialogs->shown.isEmpty());
+        QVERIFY(messages.isEmpty());
     }
 
     void meteringFillsTheSlots() {

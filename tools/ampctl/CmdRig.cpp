@@ -105,24 +105,13 @@ void say(const std::string& line) {
     std::fflush(stderr);
 }
 
-// Messages of the link's exchanges go to stderr; nothing here asks a question.
-class TerminalDialogs : public Dialogs {
-public:
-    void information(const QString& text) override { say(text.toStdString()); }
-    void error(const QString& text) override { say("error: " + text.toStdString()); }
-    bool confirm(const QString&) override { return false; }
-    QString openFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-};
-
 // The link, its registry and the amplifiers found.
 class Rig {
 public:
-    Rig() : app_(argc_, argv_), link_(registry_, dialogs_) {
+    Rig() : app_(argc_, argv_), link_(registry_) {
+        // The amplifiers' messages of the link's exchanges go to stderr as they come.
+        QObject::connect(&link_, &DeviceLink::amplifierMessage,
+                         [](const QString& text) { say(text.toStdString()); });
         // The progress of the reads at once, at most once a second and the last one.
         QObject::connect(&link_, &DeviceLink::progressText, [this](const QString& text) {
             const auto now = std::chrono::steady_clock::now();
@@ -209,7 +198,6 @@ private:
     char* argv_[2] = {name_, nullptr};
     QCoreApplication app_;
     AmpRegistry registry_{'.'};
-    TerminalDialogs dialogs_;
     DeviceLink link_;
     std::vector<int> slots_;
     std::string last_;

@@ -1,7 +1,7 @@
 #pragma once
 // Every modal message and file dialog of the programs goes through this interface, so tests
-// can script the answers and record every text shown. The real implementation (message boxes
-// and file dialogs) lives with the windows.
+// can script the answers and record every text shown. The message boxes and file dialogs that
+// implement it for the windows are in CommonDialogs.h.
 
 #include <QString>
 
