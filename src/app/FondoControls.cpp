@@ -158,9 +158,27 @@ bool TFormFondo::runOnBox(int slot, const ops::GroupRequest& request) {
         b->showMemories(registry_.bank(slot), s.currentMemory);
     }
     refreshEditors();
-    if (run.outcomes().front().result == ops::GroupResult::Succeeded) return true;
-    const QString message = QString::fromStdString(run.amplifierMessage(slot));
-    log(message);
+    const ops::GroupOutcome outcome = run.outcomes().front();
+    if (outcome.result == ops::GroupResult::Succeeded) return true;
+    // A box speaks of its one amplifier in the words its exchanges always used: a memory that
+    // could not be read names the amplifier's address, any other silence is the plain time-out,
+    // and a memory the amplifier did not take names the one it stays on.
+    QString message;
+    const bool recall = request.op == ops::GroupOp::Recall;
+    if (outcome.result == ops::GroupResult::TimedOut && recall &&
+        outcome.reason.find("not read") != std::string::npos)
+        message = QStringLiteral("Timeout. Device IP: %1 is not responding")
+                      .arg(QString::fromStdString(s.ipAddress));
+    else if (outcome.result == ops::GroupResult::TimedOut)
+        message = QStringLiteral("Timeout. Device is not responding");
+    else if (outcome.result == ops::GroupResult::Refused && recall)
+        message = QStringLiteral("%1 refused memory %2: it stays on memory %3.")
+                      .arg(amplifierName(slot))
+                      .arg(request.memory + 1, 2, 10, QLatin1Char('0'))
+                      .arg(s.currentMemory + 1, 2, 10, QLatin1Char('0'));
+    else
+        message = QString::fromStdString(run.amplifierMessage(slot));
+    log(QString::fromStdString(run.amplifierMessage(slot)));
     // The overlay would stand above the message.
     hud_.hide();
     dialogs_.information(message);

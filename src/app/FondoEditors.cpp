@@ -19,6 +19,7 @@ void TFormFondo::createEditorWindows() {
         [this] { return sendTestGenerator(); }, dialogs_, this);
     registerEditorWindow(ampli_, true);
     connect(this, &TFormFondo::testGeneratorSent, ampli_, &TFormampli::showGenerator);
+    connect(this, &TFormFondo::amplifierSelected, ampli_, &TFormampli::resetChannels);
 
     Boutputview = new QPushButton(QStringLiteral("OUTPUT"), PanelScene);
     Boutputview->setObjectName(QStringLiteral("Boutputview"));

@@ -37,10 +37,6 @@ TFormampli::TFormampli(AmpRegistry& registry, DeviceLink& link, TFormDevice& dev
     connect(&device_, &TFormDevice::refreshed, this, &TFormampli::InputRefresh);
 }
 
-int TFormampli::input() const {
-    return device_.selectedInput();
-}
-
 InContext TFormampli::context() {
     return {registry_.selectedRecord(), input(), registry_.decimalSeparator(), delayUnit()};
 }
@@ -155,7 +151,7 @@ void TFormampli::send(const std::vector<ChannelMessage>& messages) {
 
 void TFormampli::SBChanClick(int channel) {
     if (!isChannel(channel)) return;
-    device_.setSelectedInput(channel);
+    input_ = channel;
     device_.FormRefresh();
 }
 

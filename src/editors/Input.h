@@ -42,6 +42,8 @@ public:
     // The unit the delay is shown and entered in: the window's own state, chosen in
     // Combodelayin.
     DelayUnit delayUnit() const { return delayUnit_; }
+    // The input channel the editor shows (from 0); a newly selected amplifier starts at the first.
+    int selectedInput() const { return input_; }
 
     ResponseGraphView* PaintBox1;
     QLabel* LabelscaleX;
@@ -82,6 +84,7 @@ public slots:
     void showGenerator();
 
     void SBChanClick(int channel);
+    void resetChannels() { input_ = 0; }
     void CombodelayinClosePopup();
     void eqcomboClosePopup(int band);
     void SwitchPEQClick();
@@ -101,7 +104,7 @@ private:
     void buildEqualiser();
     QWidget* buildSidePanel();
     QLineEdit* numberField(const QString& name, InFieldRef field, QWidget* parent);
-    int input() const;
+    int input() const { return input_; }
     InContext context();
     // A change through the core, recorded as one step of the history, then carried out.
     void edit(const std::function<InReaction()>& change, QLineEdit* field = nullptr);
@@ -122,6 +125,7 @@ private:
     std::function<void()> sendGenerator_;
     Dialogs& dialogs_;
     DelayUnit delayUnit_ = DelayUnit::Milliseconds;
+    int input_ = 0;
     bool placed_ = false;
     GraphEditing* graphEditing_ = nullptr;
 };

@@ -43,10 +43,6 @@ TFormDevice::TFormDevice(AmpRegistry& registry, DeviceLink& link, EditorClipboar
     buildWindow();
 }
 
-void TFormDevice::setSelectedInput(int input) {
-    if (isChannel(input)) input_ = input;
-}
-
 void TFormDevice::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
@@ -207,7 +203,6 @@ void TFormDevice::showView(const OutputView& v) {
 
 void TFormDevice::resetChannels() {
     output_ = 0;
-    input_ = 0;
 }
 
 void TFormDevice::SBChanClick(int channel) {

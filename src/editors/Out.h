@@ -42,9 +42,6 @@ public:
                 Dialogs& dialogs, QWidget* parent = nullptr);
 
     int selectedOutput() const { return output_; }
-    // The input editor's selected channel is kept here, beside the output's.
-    int selectedInput() const { return input_; }
-    void setSelectedInput(int input);
     // The unit the delay is shown and entered in: the window's own state, chosen in Combodelay.
     DelayUnit delayUnit() const { return delayUnit_; }
     // The channel buttons' menu ("Clone Channel", "Paste Channel") of both editors, opened on
@@ -191,7 +188,6 @@ private:
     Dialogs& dialogs_;
     int menuChannel_ = -1; // the channel whose button opened the menu
     int output_ = 0;
-    int input_ = 0;
     DelayUnit delayUnit_ = DelayUnit::Milliseconds;
     bool placed_ = false;
     QWidget* editArea_ = nullptr;

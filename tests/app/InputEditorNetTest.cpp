@@ -137,7 +137,7 @@ void InputEditorNetTest::outputEqPastedIntoAnInputKeepsTheBypass() {
     QTest::mouseClick(live.widget<QCheckBox>("SwitchPEQ"), Qt::LeftButton); // output 1 bypassed
     QTest::mouseClick(live.widget<QPushButton>("Bcopyeq"), Qt::LeftButton);
     QTest::mouseClick(in<QPushButton>("SBChan2"), Qt::LeftButton);
-    QCOMPARE(live.device->selectedInput(), 1);
+    QCOMPARE(ampli_->selectedInput(), 1);
     const std::size_t from = live.sim().received().size();
     QTest::mouseClick(in<QPushButton>("Bpasteeq"), Qt::LeftButton);
     QVERIFY(live.waitFor(from, 8));

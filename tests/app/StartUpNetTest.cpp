@@ -207,8 +207,7 @@ void StartUpNetTest::aMemoryNotReadOrRefusedDoesNotBecomeCurrent() {
     pickWithMouse(box->ComboMemory, 9);
     QTRY_COMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown[0],
-             QStringLiteral("Recall memory 10: amplifier 1 \"Sim amplifier 1\" did not answer "
-                            "(memory 10 not read)."));
+             QStringLiteral("Timeout. Device IP: 127.0.0.2 is not responding"));
     QTRY_VERIFY(!app.fondo->link().busy());
     QCOMPARE(int(slot.currentMemory), 0);
     QCOMPARE(box->ComboMemory->currentIndex(), 0);
@@ -219,8 +218,8 @@ void StartUpNetTest::aMemoryNotReadOrRefusedDoesNotBecomeCurrent() {
     pickWithMouse(box->ComboMemory, 9);
     QTRY_COMPARE(app.dialogs.shown.size(), 2);
     QCOMPARE(app.dialogs.shown[1],
-             QStringLiteral("Recall memory 10: amplifier 1 \"Sim amplifier 1\" refused (stays "
-                            "on memory 01)."));
+             QStringLiteral("amplifier 1 \"Sim amplifier 1\" at 127.0.0.2 refused memory 10: it "
+                            "stays on memory 01."));
     QTRY_VERIFY(!app.fondo->link().busy());
     QCOMPARE(activations(before), 1);
     QCOMPARE(int(slot.currentMemory), 0);
