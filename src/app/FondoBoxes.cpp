@@ -66,6 +66,9 @@ void TFormFondo::showBox(int i) {
 void TFormFondo::fitLayout() {
     const QRect extent = Layout1->boxesExtent(QRect(0, 0, 1340, 380));
     QSize wanted(extent.right() + BoxBoard::kMargin, extent.bottom() + BoxBoard::kMargin);
+    // The group bar stands over the foot of the box area once the start-up has run: the window
+    // is that much taller, so the lowest boxes are not hidden under it.
+    if (PanelGroup != nullptr) wanted.rheight() += kGroupBarHeight;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         wanted = wanted.boundedTo(screen->availableGeometry().size() - QSize(0, 40));
     resize(wanted);

@@ -190,6 +190,13 @@ void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
     QVERIFY(fondo.isVisible() && fondo.PanelScene->isVisible());
     QCOMPARE(app.box(3)->LabelNombre->text(), QStringLiteral("Amplifier 4"));
     QCOMPARE(app.box(3)->Labelip->text(), QStringLiteral("IP: 192.168.0.4"));
+    // Every box is whole on the start-up window, none under the group bar at its foot.
+    QVERIFY(QTest::qWaitForWindowExposed(&fondo));
+    for (int i = 0; i < 4; ++i) {
+        const QRect shown(app.box(i)->mapTo(&fondo, QPoint(0, 0)), app.box(i)->size());
+        QVERIFY2(shown.bottom() < fondo.PanelGroup->geometry().top(),
+                 qPrintable(QString::number(i)));
+    }
     QVERIFY(fondo.windowTitle().startsWith(QStringLiteral("AMPDESK v2.30V025   >   HOST IP: ")));
     QVERIFY(fondo.windowTitle().endsWith(QStringLiteral("   >   Scene: Default")));
 
