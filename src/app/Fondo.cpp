@@ -88,6 +88,10 @@ void TFormFondo::buildWindow() {
     Layout1 = new BoxBoard;
     Layout1->resize(1360, 660);
     ScrollBox->setWidget(Layout1);
+    // The group bar at the area's foot leaves room for a scroll bar while one shows; the scroll
+    // area shows and hides its bars after a resize, so their own show and hide re-place it.
+    ScrollBox->verticalScrollBar()->installEventFilter(this);
+    ScrollBox->horizontalScrollBar()->installEventFilter(this);
     connectBoxBoard();
     auto* whole = new QHBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
@@ -176,6 +180,10 @@ bool TFormFondo::eventFilter(QObject* watched, QEvent* event) {
     // The top bar's controls grow after the first show (their style is applied, buttons are
     // shown): the window's minimum follows, so none of them is squeezed or overlaps another.
     if (watched == PanelScene && event->type() == QEvent::LayoutRequest) fitMinimumWidth();
+    if ((watched == ScrollBox->verticalScrollBar() ||
+         watched == ScrollBox->horizontalScrollBar()) &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        placeGroupBar();
     return QWidget::eventFilter(watched, event);
 }
 

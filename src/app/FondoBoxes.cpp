@@ -80,7 +80,8 @@ void TFormFondo::fitLayout() {
 void TFormFondo::fitBoxArea() {
     if (ScrollBox == nullptr) return;
     // Room below the lowest box for the group bar over the area's foot.
-    const int foot = PanelGroup != nullptr && PanelGroup->isVisible() ? kGroupBarHeight : 0;
+    // (Shown, not visible: the window itself may not be shown yet.)
+    const int foot = PanelGroup != nullptr && !PanelGroup->isHidden() ? kGroupBarHeight : 0;
     Layout1->fit(ScrollBox->maximumViewportSize(), style()->pixelMetric(QStyle::PM_ScrollBarExtent),
                  foot);
 }

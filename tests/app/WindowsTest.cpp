@@ -197,6 +197,10 @@ void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
         QVERIFY2(shown.bottom() < fondo.PanelGroup->geometry().top(),
                  qPrintable(QString::number(i)));
     }
+    // The bar lies on the foot of the visible area, beside a scroll bar only while one shows.
+    const QWidget* viewport = fondo.ScrollBox->viewport();
+    QTRY_COMPARE(fondo.PanelGroup->geometry().bottomRight(),
+                 QRect(viewport->mapTo(&fondo, QPoint(0, 0)), viewport->size()).bottomRight());
     QVERIFY(fondo.windowTitle().startsWith(QStringLiteral("AMPDESK v2.30V025   >   HOST IP: ")));
     QVERIFY(fondo.windowTitle().endsWith(QStringLiteral("   >   Scene: Default")));
 
