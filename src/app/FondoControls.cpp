@@ -165,8 +165,7 @@ bool TFormFondo::runOnBox(int slot, const ops::GroupRequest& request) {
     // and a memory the amplifier did not take names the one it stays on.
     QString message;
     const bool recall = request.op == ops::GroupOp::Recall;
-    if (outcome.result == ops::GroupResult::TimedOut && recall &&
-        outcome.reason.find("not read") != std::string::npos)
+    if (outcome.result == ops::GroupResult::TimedOut && outcome.memoryNotRead)
         message = QStringLiteral("Timeout. Device IP: %1 is not responding")
                       .arg(QString::fromStdString(s.ipAddress));
     else if (outcome.result == ops::GroupResult::TimedOut)

@@ -378,6 +378,7 @@ void GroupRun::next(Amp& amp, const action::Ended& end, Millis now, GroupActions
         return;
     case Stage::Read:
         if (!end.success) {
+            amp.outcome.memoryNotRead = true;
             finish(amp, GroupResult::TimedOut, "memory " + twoDigits(amp.memory + 1) + " not read",
                    out);
             return;

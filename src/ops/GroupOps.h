@@ -82,7 +82,8 @@ enum class GroupResult : std::uint8_t { Succeeded, Refused, TimedOut, Skipped };
 struct GroupOutcome {
     int slot = 0;
     GroupResult result = GroupResult::Skipped;
-    std::string reason; // why it was skipped or refused ("locked", "wrong password")
+    std::string reason;         // why it was skipped or refused ("locked", "wrong password")
+    bool memoryNotRead = false; // recall: the memory's settings could not be read
     friend bool operator==(const GroupOutcome&, const GroupOutcome&) = default;
 };
 
