@@ -315,8 +315,12 @@ std::optional<Millis> GroupRun::nextWake() const {
 }
 
 void GroupRun::sentAt(int slot, Millis t) {
-    for (Amp& amp : amps_)
-        if (amp.slot == slot && amp.lastSent && *amp.lastSent < t) amp.lastSent = t;
+    for (Amp& amp : amps_) {
+        if (amp.slot != slot || !amp.lastSent || *amp.lastSent >= t) continue;
+        amp.lastSent = t;
+        // A request the shell sent late gets its whole time-out from when it left.
+        if (amp.lastWasRequest) amp.exchange->requestLeftAt(t);
+    }
 }
 
 bool GroupRun::done() const {
@@ -474,6 +478,10 @@ void GroupRun::flush(Amp& amp, Millis now, GroupActions& out) {
     std::swap(sent.step, amp.outbox.front());
     amp.outbox.erase(amp.outbox.begin());
     amp.lastSent = now;
+    // The exchange's request (not a settings frame) times out from when it leaves, not from
+    // when it was asked for.
+    amp.lastWasRequest = std::holds_alternative<Action>(sent.step) && amp.exchange->busy();
+    if (amp.lastWasRequest) amp.exchange->requestLeftAt(now);
     if (amp.stage == Stage::Settings && amp.outbox.empty()) {
         // The settings are out: the status request after them, at its own pause.
         amp.stage = Stage::Confirm;

@@ -182,6 +182,7 @@ private:
         Stage stage = Stage::Done;
         int memory = 0; // recall
         std::optional<Millis> lastSent;
+        bool lastWasRequest = false;                // the last frame sent was the exchange's
         std::vector<GroupStep> outbox;              // frames waiting for their pause
         std::optional<std::uint8_t> reportedLock;   // the lock state its status reply gave
         std::optional<std::uint8_t> reportedMemory; // the current memory its status reply gave

@@ -147,6 +147,13 @@ void CommandExchange::settle(Millis now, bool answered) {
     answered_ = 0;
 }
 
+void CommandExchange::requestLeftAt(Millis t) {
+    if (!busy_ || holding_ || sends_ == 0 || t <= lastSent_) return;
+    deadline_ += t - lastSent_;
+    if (sends_ == 1) firstSent_ = t;
+    lastSent_ = t;
+}
+
 void CommandExchange::request(Actions& out, Millis now) {
     if (sends_ == 0) firstSent_ = now;
     lastSent_ = now;

@@ -108,6 +108,10 @@ public:
     Actions onDatagram(std::span<const std::uint8_t> datagram, std::string_view sender, Millis now);
     // The time-out timer fired at `now`; nothing happens before the deadline or when idle.
     Actions onExpiry(Millis now);
+    // The request asked for last left at `t`, later than the time it was asked at (a shell
+    // that queues it, or is slow to send it): its time-out and its settling run from then, so
+    // a slow sender never shortens the amplifier's time to answer.
+    void requestLeftAt(Millis t);
 
     bool busy() const { return busy_; }
     ExchangeState state() const { return state_; }

@@ -142,8 +142,11 @@ std::optional<Millis> FastScan::nextWake() const {
 }
 
 void FastScan::sentAt(int slot, Millis t) {
-    for (Amp& amp : amps_)
-        if (amp.slot == slot && amp.lastSent && *amp.lastSent < t) amp.lastSent = t;
+    for (Amp& amp : amps_) {
+        if (amp.slot != slot || !amp.lastSent || *amp.lastSent >= t) continue;
+        amp.lastSent = t;
+        if (amp.lastWasRequest) amp.exchange->requestLeftAt(t);
+    }
 }
 
 void FastScan::take(Amp& amp, const Actions& actions, Millis now, ScanActions& out) {
@@ -241,6 +244,10 @@ void FastScan::flush(Amp& amp, Millis now, ScanActions& out) {
     out.push_back({amp.slot, amp.outbox.front()});
     amp.outbox.erase(amp.outbox.begin());
     amp.lastSent = now;
+    // Everything but the metering switch sent before the first exchange is a request of the
+    // exchange; one that waited for its pause times out from now, not from when it was asked.
+    amp.lastWasRequest = amp.exchange->busy();
+    if (amp.lastWasRequest) amp.exchange->requestLeftAt(now);
 }
 
 } // namespace amp

@@ -78,7 +78,8 @@ public:
     // When onTimer() has something to do next; none once every amplifier is read.
     std::optional<Millis> nextWake() const;
     // The shell's word that the last frame to `slot` left at `t`, read after the send returned:
-    // the amplifier's pause runs from then, however long the send was delayed.
+    // the amplifier's pause, and the time-out of the request that frame carried, run from
+    // then, however long the send was delayed.
     void sentAt(int slot, Millis t);
 
     bool done() const { return finished_ == static_cast<int>(amps_.size()); }
@@ -109,6 +110,7 @@ private:
         int memory = 0; // the memory-name pair asked for
         int number = 0; // 1-based, in the order of the slots
         std::optional<Millis> lastSent;
+        bool lastWasRequest = false;             // the last frame sent was the exchange's request
         std::vector<action::SendCommand> outbox; // requests waiting for their pause
         ScanOutcome outcome;
     };

@@ -75,7 +75,9 @@ public:
                const std::set<int>& offline = {}) {
         run_ = std::make_unique<GroupRun>(registry, slots, request, offline);
         Millis now = 0;
-        perform(run_->start(now), now);
+        const GroupActions first = run_->start(now);
+        now += startLag;
+        perform(first, now);
         for (int guard = 0; guard < 100000 && !run_->done(); ++guard) {
             std::optional<Millis> wake = run_->nextWake();
             if (!replies_.empty() && (!wake || replies_.begin()->first <= *wake)) {
@@ -106,6 +108,8 @@ public:
     AmpRegistry registry;
     std::map<int, SimAmp> amps;
     std::vector<Sent> sent;
+    Millis startLag = 0; // the shell sends the first frames this much later than asked
+    Millis latency = 1;  // from a request to its reply
 
 private:
     void perform(const GroupActions& actions, Millis now) {
@@ -119,6 +123,7 @@ private:
                 if (const auto* send = std::get_if<action::SendCommand>(action)) {
                     sent.push_back(
                         {now, send->slot, static_cast<std::uint8_t>(send->kind), send->code, true});
+                    run_->sentAt(send->slot, now);
                     onRequest(*send, now);
                 }
             }
@@ -165,7 +170,7 @@ private:
                 if (amp.mode != Mode::AckLost) reply = {0, 0};
             }
         }
-        if (!reply.empty()) replies_.emplace(now + 1, std::pair{s.slot, reply});
+        if (!reply.empty()) replies_.emplace(now + latency, std::pair{s.slot, reply});
     }
 
     std::unique_ptr<GroupRun> run_;
@@ -287,6 +292,27 @@ TEST(GroupOps, SilentAmplifierTimesOutWithoutHoldingTheOthers) {
     EXPECT_EQ(rig.sentTo(0).back().t, 51);
     EXPECT_EQ(rig.registry.slot(1).currentMemory, 3);
     EXPECT_EQ(fromText8(rig.registry.record(0, 9).name()).substr(0, 2), "M9");
+}
+
+// A shell busy elsewhere sends the first request seconds after the operation asked for it: the
+// request still gets its whole time-out from when it left, so an amplifier answering within it
+// is asked once and the recall goes through.
+TEST(GroupOps, ARequestSentLateTimesOutFromItsSending) {
+    Rig rig(2);
+    rig.startLag = 3000;
+    rig.latency = CommandExchange::kReadTimeout - 200;
+    rig.run({0, 1}, req(GroupOp::Recall, 9));
+    for (int slot = 0; slot < 2; ++slot) {
+        SCOPED_TRACE(slot);
+        const auto sent = rig.sentTo(slot);
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[0].kind, static_cast<std::uint8_t>(FrameKind::ReadMemory));
+        // The read was not asked again: the activation followed it.
+        EXPECT_NE(sent[1].kind, static_cast<std::uint8_t>(FrameKind::ReadMemory));
+        EXPECT_EQ(rig.group().outcomes()[static_cast<std::size_t>(slot)].result,
+                  GroupResult::Succeeded);
+        EXPECT_EQ(rig.registry.slot(slot).currentMemory, 9);
+    }
 }
 
 // MUTE addresses the outputs the model has (a 2-channel model gets no frame for a third or

@@ -58,9 +58,10 @@ struct ScanRig {
     std::function<bool(const action::SendCommand&, int tries)> answers = [](auto&, int) {
         return true;
     };
-    bool duplicates = false;                  // every reply arrives twice, back to back
-    std::size_t padTo = 0;                    // every shorter reply padded with zeros to this
-    Millis latency = 1;                       // from a request to its reply
+    bool duplicates = false; // every reply arrives twice, back to back
+    std::size_t padTo = 0;   // every shorter reply padded with zeros to this
+    Millis latency = 1;      // from a request to its reply
+    Millis startLag = 0;     // the shell sends the first frames this much later than asked
     std::map<std::pair<int, int>, int> tries; // (slot, code or 100 + memory) -> tries
     struct Due {
         Millis t;
@@ -97,6 +98,7 @@ struct ScanRig {
             if (const auto* s = std::get_if<action::SendCommand>(&a.action)) {
                 EXPECT_EQ(s->slot, a.slot);
                 sent[a.slot].push_back({t, *s});
+                scan->sentAt(a.slot, t);
                 const int key = s->kind == FrameKind::ReadMemory ? 200 + s->code
                                 : s->arg3 && s->code == static_cast<std::uint8_t>(
                                                             CommandCode::RequestMemoryNames)
@@ -124,7 +126,9 @@ struct ScanRig {
 
     // Runs until every amplifier is read: replies as they fall due, the scan's timer as it asks.
     void run() {
-        take(scan->start(t));
+        const ScanActions first = scan->start(t);
+        t += startLag;
+        take(first);
         for (int guard = 0; !scan->done() && guard < 100000; ++guard) {
             std::optional<Millis> next = scan->nextWake();
             for (const Due& d : replies)
@@ -359,6 +363,28 @@ TEST(FastScan, TimeOutsAndRetriesStayWithTheirAmplifier) {
                                         "amplifiers read: 2 of 2"}));
     for (const ScanAction& a : rig.others)
         EXPECT_FALSE(std::holds_alternative<action::ShowMessage>(a.action));
+}
+
+// A shell busy elsewhere (placing 32 boxes on a slow machine) sends the first frames seconds
+// after the scan asked for them: each request still gets its whole time-out from when it left,
+// so an amplifier that answers within it is asked once, not timed out and asked again.
+TEST(FastScan, ARequestSentLateTimesOutFromItsSending) {
+    for (const FastScan::Plan plan :
+         {FastScan::Plan{}, FastScan::Plan{.meteringOffFirst = true, .currentMemory = true}}) {
+        SCOPED_TRACE(plan.meteringOffFirst ? "at once" : "one after the other");
+        ScanRig rig(2, plan);
+        rig.startLag = 3000;
+        rig.latency = CommandExchange::kStartupTimeout - 500;
+        rig.run();
+        for (int slot = 0; slot < 2; ++slot) {
+            const auto identity =
+                std::count_if(rig.sent[slot].begin(), rig.sent[slot].end(), [](const Sent& s) {
+                    return s.frame.code == code(CommandCode::RequestIdentity);
+                });
+            EXPECT_EQ(identity, 1) << "slot " << slot;
+            EXPECT_TRUE(rig.registry.slot(slot).statusRead) << "slot " << slot;
+        }
+    }
 }
 
 // One after the other or at once, with the middle amplifier silent: it gets its identity
