@@ -6,6 +6,7 @@
 #include "LimiterPanel.h"
 #include "Security.h"
 #include "TextBridge.h"
+#include "Timing.h"
 
 #include <QBoxLayout>
 #include <QIcon>
@@ -20,9 +21,6 @@
 namespace amp {
 
 namespace {
-constexpr int kPasteFirstPauseMs = 100;
-constexpr int kPasteDemoPauseMs = 2000;
-constexpr int kPasteLastPauseMs = 400;
 
 // The limiter button has no caption; its icon is a limiter's transfer curve (rising, then
 // held flat above the threshold).

@@ -38,6 +38,11 @@ inline constexpr int kSelectionPauseMs = 200;
 // storing), and the pause between deselecting and enabling the channels.
 inline constexpr int kShutdownPauseMs = 200;
 inline constexpr int kShutdownAfterSavePauseMs = 500;
+// A whole amplifier pasted: the pause before its memories go out and the one after them, with
+// the paste's message shown; in demo mode, where nothing goes out, the message stays as long.
+inline constexpr int kPasteFirstPauseMs = 100;
+inline constexpr int kPasteLastPauseMs = 400;
+inline constexpr int kPasteDemoPauseMs = 2000;
 
 // AMP_TIME_SCALE (default 1.0; a missing, unparsable or non-positive value counts as 1.0),
 // read once.
