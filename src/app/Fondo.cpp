@@ -173,7 +173,10 @@ void TFormFondo::showEvent(QShowEvent* event) {
 }
 
 void TFormFondo::fitMinimumWidth() {
-    setMinimumWidth(std::max(kMinimumWidth, PanelScene->layout()->minimumSize().width()));
+    // Room for a vertical scroll bar too: the top bar gives it way whenever it shows, and
+    // its controls still fit then.
+    const int bar = ScrollBox->verticalScrollBar()->sizeHint().width();
+    setMinimumWidth(std::max(kMinimumWidth, PanelScene->layout()->minimumSize().width() + bar));
 }
 
 bool TFormFondo::eventFilter(QObject* watched, QEvent* event) {
@@ -183,7 +186,7 @@ bool TFormFondo::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == ScrollBox->verticalScrollBar() ||
          watched == ScrollBox->horizontalScrollBar()) &&
         (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-        placeGroupBar();
+        placePanelScene(); // and the group bar with it
     return QWidget::eventFilter(watched, event);
 }
 

@@ -201,6 +201,10 @@ void WindowsTest::demoModeShowsFourBoxesAndSendsNothing() {
     const QWidget* viewport = fondo.ScrollBox->viewport();
     QTRY_COMPARE(fondo.PanelGroup->geometry().bottomRight(),
                  QRect(viewport->mapTo(&fondo, QPoint(0, 0)), viewport->size()).bottomRight());
+    // So does the top bar at its head: across the window, less a scroll bar only while one
+    // shows (no strip left at its right once a start-up's scroll bar has gone).
+    QTRY_COMPARE(fondo.PanelScene->geometry().right(),
+                 QRect(viewport->mapTo(&fondo, QPoint(0, 0)), viewport->size()).right());
     QVERIFY(fondo.windowTitle().startsWith(QStringLiteral("AMPDESK v2.30V025   >   HOST IP: ")));
     QVERIFY(fondo.windowTitle().endsWith(QStringLiteral("   >   Scene: Default")));
 
