@@ -176,14 +176,17 @@ std::optional<TestGeneratorSettings> testGeneratorSettings(bool on, int signal,
                                                            std::string_view sineText,
                                                            std::string_view levelText, char sep) {
     const auto hz = parseInteger(sineText);
-    const auto db = parseDecimal(levelText, sep);
+    auto db = parseDecimal(levelText, sep);
     if (!hz || !db || signal < 0 || signal > 2) return std::nullopt;
-    const double tenths = std::trunc(*db * 10.0);
-    if (tenths < -32768.0 || tenths > 32767.0) return std::nullopt;
-    return TestGeneratorSettings{
-        on, static_cast<std::uint8_t>(signal),
-        static_cast<std::uint16_t>(static_cast<unsigned long long>(*hz) & 0xFFFF),
-        static_cast<std::int16_t>(tenths)};
+    // A text typed without Enter goes out as Enter would have made it: a level the generator
+    // may not play goes out as the refused level, never louder, and a sine it cannot play as
+    // the default one, never as the low bits of the number typed.
+    if (!kGeneratorLevelRange.contains(*db)) db = kGeneratorLevelRefusedDb;
+    const std::uint16_t sine = kSineRange.contains(static_cast<double>(*hz))
+                                   ? static_cast<std::uint16_t>(*hz)
+                                   : TestGeneratorSettings{}.hz;
+    return TestGeneratorSettings{on, static_cast<std::uint8_t>(signal), sine,
+                                 static_cast<std::int16_t>(std::trunc(*db * 10.0))};
 }
 
 GeneratorEntry enterGeneratorLevel(std::string_view text, char sep) {

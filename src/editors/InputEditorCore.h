@@ -70,8 +70,9 @@ InputView inputView(const MemoryImage& record, int input, const AmpSlot& slot,
 std::string generatorSineText(const TestGeneratorSettings& settings);
 std::string generatorLevelText(const TestGeneratorSettings& settings, char decimalSeparator);
 // The settings the generator's controls hold, read at the moment of sending: the sine text as
-// an integer (low 16 bits), the level text in tenths truncated toward zero. Nothing when a
-// text is no number or the signal names no item.
+// whole hertz, the level text in tenths truncated toward zero, each outside its range replaced
+// as its Enter replaces it (1000 Hz, -100.0 dB). Nothing when a text is no number or the
+// signal names no item.
 std::optional<TestGeneratorSettings> testGeneratorSettings(bool on, int signal,
                                                            std::string_view sineText,
                                                            std::string_view levelText,

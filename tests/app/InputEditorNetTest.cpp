@@ -129,6 +129,23 @@ void InputEditorNetTest::generatorFramesFollowTheControls() {
     QVERIFY(waitForGenerator(later, 1));
     QVERIFY(commandsWithCode(live.sim(), kGenerator, later)[0].startsWith(hexFrame("04 00 24 00")));
     QTRY_VERIFY(!in<QCheckBox>("CheckNoise")->isChecked());
+
+    // A level louder than the generator may play and a sine it cannot, typed without Enter:
+    // the switch sends what Enter would have made of them (-100.0 dB, 1000 Hz), and the
+    // fields show it.
+    QLineEdit* level = in<QLineEdit>("EditLevelNoise");
+    level->selectAll();
+    QTest::keyClicks(level, QStringLiteral("6"));
+    sine->selectAll();
+    QTest::keyClicks(sine, QStringLiteral("70000"));
+    const std::size_t typed = live.sim().received().size();
+    QTest::mouseClick(in<QCheckBox>("CheckNoise"), Qt::LeftButton);
+    QVERIFY(waitForGenerator(typed, 1));
+    const QByteArray on = commandsWithCode(live.sim(), kGenerator, typed)[0];
+    QCOMPARE(on.mid(3, 1), hexFrame("01"));
+    QCOMPARE(on.mid(5, 4), hexFrame("E803 18FC"));
+    QCOMPARE(level->text(), QStringLiteral("-100.0"));
+    QCOMPARE(sine->text(), QStringLiteral("1000"));
 }
 
 void InputEditorNetTest::outputEqPastedIntoAnInputKeepsTheBypass() {

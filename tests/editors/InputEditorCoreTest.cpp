@@ -267,6 +267,25 @@ TEST(TestGenerator, FieldsAndMessageValues) {
               (TestGeneratorSettings{false, 0, 1000, -205}));
     EXPECT_EQ(testGeneratorSettings(true, 2, "440.5", "-20.0", '.'), std::nullopt);
     EXPECT_EQ(testGeneratorSettings(true, 2, "440", "x", '.'), std::nullopt);
+    // Typed without Enter and sent with the switch: out of range goes out as Enter makes it
+    // (never louder than -20 dB, never a sine that is only the low bits of the number typed).
+    struct Typed {
+        std::string sine, level;
+        TestGeneratorSettings sent;
+    };
+    const Typed typed[] = {
+        {"440", "-10", {true, 2, 440, -1000}}, // louder than the generator may play
+        {"440", "6", {true, 2, 440, -1000}},   // louder still
+        {"440", "-120.5", {true, 2, 440, -1000}},
+        {"70000", "-30", {true, 2, 1000, -300}}, // 70000 & 0xFFFF would be 4464 Hz
+        {"9", "-30", {true, 2, 1000, -300}},
+        {"-440", "-30", {true, 2, 1000, -300}},
+        {"24000", "-20", {true, 2, 24000, -200}}, // the ends are in range
+        {"10", "-120", {true, 2, 10, -1200}},
+    };
+    for (const Typed& t : typed)
+        EXPECT_EQ(testGeneratorSettings(true, 2, t.sine, t.level, '.'), t.sent)
+            << t.sine << " Hz, " << t.level << " dB";
 }
 
 // The fields show the settings the main window holds; sending reads them back, so what the
@@ -281,7 +300,7 @@ TEST(TestGenerator, FieldsShowTheSettingsAndReadBackUnchanged) {
         {{}, '.', "1000", "-120.0"}, // what every run starts with
         {{true, 2, 440, -355}, ',', "440", "-35,5"},
         {{false, 1, 24000, -200}, '.', "24000", "-20.0"},
-        {{true, 0, 10, -5}, '.', "10", "-0.5"},
+        {{true, 0, 10, -1195}, '.', "10", "-119.5"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(generatorSineText(c.settings), c.sine);
@@ -290,8 +309,8 @@ TEST(TestGenerator, FieldsShowTheSettingsAndReadBackUnchanged) {
             testGeneratorSettings(c.settings.on, c.settings.signal, c.sine, c.level, c.separator),
             c.settings);
     }
-    // Every level the message can carry survives its text.
-    for (int tenths = -32768; tenths <= 32767; ++tenths) {
+    // Every level the generator may play survives its text.
+    for (int tenths = -1200; tenths <= -200; ++tenths) {
         const TestGeneratorSettings s{false, 0, 1000, static_cast<std::int16_t>(tenths)};
         const auto back = testGeneratorSettings(false, 0, "1000", generatorLevelText(s, ','), ',');
         ASSERT_TRUE(back.has_value()) << tenths;
