@@ -244,8 +244,8 @@ void FastScan::flush(Amp& amp, Millis now, ScanActions& out) {
     out.push_back({amp.slot, amp.outbox.front()});
     amp.outbox.erase(amp.outbox.begin());
     amp.lastSent = now;
-    // Everything but the metering switch sent before the first exchange is a request of the
-    // exchange; one that waited for its pause times out from now, not from when it was asked.
+    // Every frame but the metering switch (sent before the exchange starts) is the exchange's
+    // request: one that waited for its pause times out from now, not from when it was asked.
     amp.lastWasRequest = amp.exchange->busy();
     if (amp.lastWasRequest) amp.exchange->requestLeftAt(now);
 }
